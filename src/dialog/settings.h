@@ -1,0 +1,81 @@
+// The parameter window's settings as a plain model: the eighteen fixed-choice
+// lists, the data number with its list of earlier numbers, the series switch
+// and the three object switches. The window shows exactly this model; the
+// headless renderer and the tests drive it directly.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scene/scene_tables.h"
+
+namespace tessaro {
+
+// Indices of the eighteen lists, Combo1(0) .. Combo1(17).
+namespace List {
+enum : int {
+    Quality = 0,
+    Size = 1,
+    ObjectCount = 2,
+    SpreadX = 3,
+    Sharpness = 4,
+    SpreadY = 5,
+    SpreadZ = 6,
+    Zoom = 7,
+    Ambient = 8,
+    Diffuse = 9,
+    Mirror = 10,
+    Highlight = 11,
+    Red = 12,
+    Green = 13,
+    Blue = 14,
+    EyeX = 15,
+    EyeY = 16,
+    EyeZ = 17,
+};
+}  // namespace List
+
+constexpr int ListCount = 18;
+
+// An ordered list of item texts and the index of the selected one.
+class ChoiceList {
+public:
+    ChoiceList() = default;
+    ChoiceList(std::vector<std::string> items, int selected);
+
+    const std::vector<std::string>& Items() const { return items_; }
+    int Index() const { return index_; }
+    // The selected item's text as the list shows it.
+    const std::string& Text() const { return items_.at(static_cast<std::size_t>(index_)); }
+
+    // Selects an item by index; false (and no change) when out of range.
+    bool Select(int index);
+    // Selects the item with exactly this text; false when there is none.
+    bool SelectText(std::string_view text);
+    // Selects the first item whose numeric value (ValueOfText) is `value`.
+    bool SelectValue(double value);
+
+private:
+    std::vector<std::string> items_;
+    int index_ = 0;
+};
+
+struct Settings {
+    // Built with the items and the default selections of a freshly loaded window.
+    Settings();
+
+    std::array<ChoiceList, ListCount> lists;
+    std::string dataNumber;                   // Combo2's text, as typed
+    std::vector<std::string> dataNumberList;  // Combo2's entries; only grows
+    bool series = false;                      // Check1: automatic series of 10 files
+    ObjectSwitches switches;                  // Check2(0..2)
+
+    const std::string& Text(int list) const { return lists.at(static_cast<std::size_t>(list)).Text(); }
+};
+
+// The short name of each list, used by the headless renderer's messages.
+std::string_view ListName(int list);
+
+}  // namespace tessaro

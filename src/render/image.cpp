@@ -1,0 +1,22 @@
+#include "render/image.h"
+
+#include <algorithm>
+
+namespace tessaro {
+
+Image::Image(int width, int height, std::uint32_t colour)
+    : width_(std::max(width, 0)),
+      height_(std::max(height, 0)),
+      pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), colour) {}
+
+void Image::Fill(int x1, int y1, int x2, int y2, std::uint32_t colour) {
+    const int left = std::max(std::min(x1, x2), 0);
+    const int right = std::min(std::max(x1, x2), width_);
+    const int top = std::max(std::min(y1, y2), 0);
+    const int bottom = std::min(std::max(y1, y2), height_);
+    for (int y = top; y < bottom; ++y)
+        std::fill_n(pixels_.begin() + static_cast<std::ptrdiff_t>(Offset(left, y)), std::max(right - left, 0),
+                    colour);
+}
+
+}  // namespace tessaro

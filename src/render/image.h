@@ -1,0 +1,38 @@
+// A picture in memory: width x height packed colours (red + 256 * green +
+// 65536 * blue), rows top to bottom.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace tessaro {
+
+class Image {
+public:
+    Image() = default;
+    Image(int width, int height, std::uint32_t colour = 0);
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    bool Empty() const { return width_ == 0 || height_ == 0; }
+    bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+
+    std::uint32_t At(int x, int y) const { return pixels_[Offset(x, y)]; }
+    void Set(int x, int y, std::uint32_t colour) { pixels_[Offset(x, y)] = colour; }
+    // Fills the rectangle x1 <= x < x2, y1 <= y < y2, clipped to the picture.
+    void Fill(int x1, int y1, int x2, int y2, std::uint32_t colour);
+
+    const std::vector<std::uint32_t>& Pixels() const { return pixels_; }
+    friend bool operator==(const Image&, const Image&) = default;
+
+private:
+    std::size_t Offset(int x, int y) const {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
+    }
+
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<std::uint32_t> pixels_;
+};
+
+}  // namespace tessaro

@@ -1,0 +1,31 @@
+// A whole picture traced at once on several threads. It equals, pixel for
+// pixel, what the block walk paints: every pixel ends up in the colour of
+// its block's traced pixel (block mode) or of its own trace (fine mode).
+#pragma once
+
+#include "render/image.h"
+#include "render/pixel_walk.h"
+#include "scene/scene_tables.h"
+#include "scene/view.h"
+
+namespace tessaro {
+
+// The pixel whose colour pixel (px, py) shows in the finished picture.
+inline int TracedCoordinate(int coordinate, const WalkLayout& layout) {
+    return layout.fine ? coordinate : coordinate / layout.step * layout.step;
+}
+
+// Traces the finished picture. threads < 1 means one thread per core.
+Image RenderPicture(const Scene& scene, const ViewBasis& view, const ObjectSwitches& switches,
+                    const WalkLayout& layout, int threads);
+
+// Calls rowFunction(y) for every y in [0, rows) on `threads` threads
+// (threads < 1: one per core), each row exactly once.
+template <typename RowFunction>
+void ForEachRow(int rows, int threads, RowFunction rowFunction);
+
+int DefaultThreadCount();
+
+}  // namespace tessaro
+
+#include "render/picture_rows.inl"

@@ -1,0 +1,94 @@
+#include "scene/conversions.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace tessaro {
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Length of the longest numeric prefix of text starting at `start`, in the
+// grammar  [sign] digits [. digits] [(e|E) [sign] digits]. Zero when there is
+// no digit before the exponent.
+std::size_t NumberLength(std::string_view text, std::size_t start) {
+    std::size_t i = start;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    std::size_t digits = 0;
+    while (i < text.size() && IsDigit(text[i])) { ++i; ++digits; }
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && IsDigit(text[i])) { ++i; ++digits; }
+    }
+    if (digits == 0) return 0;
+    // An exponent counts only when at least one digit follows it.
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+        if (j < text.size() && IsDigit(text[j])) {
+            while (j < text.size() && IsDigit(text[j])) ++j;
+            i = j;
+        }
+    }
+    return i - start;
+}
+
+double ParsePrefix(std::string_view text, std::size_t start, std::size_t length) {
+    // strtod reads exactly this grammar (and the C locale is never changed).
+    const std::string number(text.substr(start, length));
+    return std::strtod(number.c_str(), nullptr);
+}
+
+}  // namespace
+
+double ValueOfText(std::string_view text) {
+    std::size_t start = 0;
+    while (start < text.size() && IsBlank(text[start])) ++start;
+    const std::size_t length = NumberLength(text, start);
+    if (length == 0) return 0.0;
+    return ParsePrefix(text, start, length);
+}
+
+double StrictValueOfText(std::string_view text) {
+    std::size_t start = 0;
+    while (start < text.size() && IsBlank(text[start])) ++start;
+    const std::size_t length = NumberLength(text, start);
+    std::size_t end = start + length;
+    while (end < text.size() && IsBlank(text[end])) ++end;
+    if (length == 0 || end != text.size())
+        throw Failure("not a number: \"" + std::string(text) + "\"");
+    return ParsePrefix(text, start, length);
+}
+
+std::string TextOfNumber(double x) {
+    if (x == 0.0) return "0";  // also for -0
+    char buffer[40];
+    if (x == std::floor(x) && std::fabs(x) < 1e15) {
+        std::snprintf(buffer, sizeof buffer, "%.0f", x);
+        return buffer;
+    }
+    std::snprintf(buffer, sizeof buffer, "%.15G", x);
+    return buffer;
+}
+
+std::int32_t RoundHalfEven32(double x) {
+    // nearbyint rounds in the current mode, which this program never changes
+    // from the default round-to-nearest-even.
+    const double r = std::nearbyint(x);
+    if (!(r >= -2147483648.0 && r <= 2147483647.0))
+        throw Failure("value out of range: " + TextOfNumber(x));
+    return static_cast<std::int32_t>(r);
+}
+
+std::int16_t RoundToInt16(double x) {
+    const double r = std::nearbyint(x);
+    if (!(r >= -32768.0 && r <= 32767.0))
+        throw Failure("value out of 16-bit range: " + TextOfNumber(x));
+    return static_cast<std::int16_t>(r);
+}
+
+}  // namespace tessaro

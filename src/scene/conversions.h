@@ -1,0 +1,52 @@
+// Conversions between list texts, numbers and colours, used wherever the
+// program reads a list item or the data number.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace tessaro {
+
+// A step that cannot be carried out (a number out of range, a text that is
+// not a number). The render job's recovery and the guarded command steps
+// catch it; nothing else does.
+class Failure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The value of the numeric prefix of a text: leading blanks, tabs and line
+// feeds are skipped, then an optional sign, digits, an optional decimal point
+// with digits and an optional exponent are read. No prefix gives 0.
+// ValueOfText("  8:イメージテスト") is 8, ValueOfText("123abc") is 123.
+double ValueOfText(std::string_view text);
+
+// The value of a text that must be a number as a whole (blanks around it are
+// allowed). Throws Failure for anything else, an empty text included.
+double StrictValueOfText(std::string_view text);
+
+// The plain decimal text of a number, without a leading blank: "15", "-5",
+// "0.25". Up to 15 significant digits; very large or small values use an
+// exponent ("1E+20").
+std::string TextOfNumber(double x);
+
+// Rounds to the nearest signed 16-bit integer, halves to even. A result
+// outside -32768..32767 (or NaN) is a Failure.
+std::int16_t RoundToInt16(double x);
+
+// Rounds to the nearest integer, halves to even, for the few places that
+// round a real that cannot leave the 32-bit range.
+std::int32_t RoundHalfEven32(double x);
+
+// A colour handed to a drawing operation: red + 256 * green + 65536 * blue.
+constexpr std::uint32_t PackColour(int red, int green, int blue) {
+    return static_cast<std::uint32_t>(red) + 256u * static_cast<std::uint32_t>(green) +
+           65536u * static_cast<std::uint32_t>(blue);
+}
+constexpr int RedOf(std::uint32_t colour) { return static_cast<int>(colour & 0xFFu); }
+constexpr int GreenOf(std::uint32_t colour) { return static_cast<int>((colour >> 8) & 0xFFu); }
+constexpr int BlueOf(std::uint32_t colour) { return static_cast<int>((colour >> 16) & 0xFFu); }
+
+}  // namespace tessaro

@@ -1,0 +1,79 @@
+// The scene a picture is traced from: the object and material tables, the
+// object count and the render settings that the commands copy from the lists.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <ostream>
+
+namespace tessaro {
+
+constexpr int TableRows = 100;
+constexpr int TableColumns = 8;
+using Table = std::array<std::array<double, TableColumns>, TableRows>;
+
+// Columns of the object table. Row 0 is always the ground.
+namespace Column {
+enum : int {
+    CentreX,
+    CentreY,
+    CentreZ,
+    // Box: half-extents. Ellipsoid: coefficients a, b, c of a x² + b y² + c z² = 1.
+    SizeX,
+    SizeY,
+    SizeZ,
+    Kind,      // 0 box, 1 ellipsoid
+    Material,  // material row, or -1 for the checkerboard of rows 0 and 1
+};
+}  // namespace Column
+
+namespace ObjectKind {
+constexpr double Box = 0.0;
+constexpr double Ellipsoid = 1.0;
+}  // namespace ObjectKind
+
+constexpr double CheckeredMaterial = -1.0;
+
+// Columns of the material table.
+namespace Material {
+enum : int {
+    Red,
+    Green,
+    Blue,
+    Ambient,
+    Diffuse,
+    Mirror,     // factor on the weight of the reflected ray; 0 ends reflection
+    Highlight,
+    Sharpness,  // how often the highlight cosine is squared
+};
+}  // namespace Material
+
+struct Scene {
+    Table objectTable{};
+    Table materialTable{};
+    // Rows 1..objects were generated; the tracer tests rows 0..objects-1.
+    std::int16_t objects = 0;
+    // The material pass wrote rows 2..materials.
+    std::int16_t materials = 0;
+};
+
+// Copied from the lists by the start, save and new-number commands.
+struct RenderSettings {
+    std::int16_t qualityStep = 0;  // 1, 2, 4, 8, 16, 32
+    double sizeCode = 0;           // 100, 99, 97, 95, 93, 90
+    std::int16_t zoom = 0;         // 2 .. -4
+    friend bool operator==(const RenderSettings&, const RenderSettings&) = default;
+};
+
+// Which kinds of object the tracer draws; read at every object test.
+struct ObjectSwitches {
+    bool ground = true;
+    bool spheres = true;
+    bool cubes = true;
+    friend bool operator==(const ObjectSwitches&, const ObjectSwitches&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Scene& scene);
+std::ostream& operator<<(std::ostream& out, const RenderSettings& settings);
+
+}  // namespace tessaro
