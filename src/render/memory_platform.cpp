@@ -1,0 +1,61 @@
+#include "render/memory_platform.h"
+
+#include <cmath>
+
+#include "scene/conversions.h"
+
+namespace tessaro {
+
+namespace {
+constexpr std::uint32_t DarkBlue = PackColour(0, 0, 128);
+}  // namespace
+
+void MemoryRenderWindow::FixSize(PixelSize size) {
+    fixedSize_ = size;
+    size_ = size;
+    screen_ = Image(size.width, size.height, DarkBlue);
+    kept_ = screen_;
+}
+
+void MemoryRenderWindow::Resize(PixelSize clientSize) {
+    if (fixedSize_ || clientSize == size_) return;
+    size_ = clientSize;
+    screen_ = Image(size_.width, size_.height, DarkBlue);
+    kept_ = screen_;
+}
+
+void MemoryRenderWindow::ClearSurface() {
+    const Image cleared = background_ ? *background_ : Image(size_.width, size_.height, DarkBlue);
+    screen_ = cleared;
+    if (keepImage_) kept_ = cleared;
+    textX_ = textY_ = 0;
+}
+
+void MemoryRenderWindow::FillBox(int x1, int y1, int x2, int y2, std::uint32_t colour) {
+    screen_.Fill(x1, y1, x2, y2, colour);
+    if (keepImage_) kept_.Fill(x1, y1, x2, y2, colour);
+}
+
+void MemoryRenderWindow::SetPixel(int x, int y, std::uint32_t colour) {
+    if (screen_.Contains(x, y)) screen_.Set(x, y, colour);
+    if (keepImage_ && kept_.Contains(x, y)) kept_.Set(x, y, colour);
+}
+
+void MemoryRenderWindow::PrintLine(std::string_view text) {
+    printed_.push_back({textX_, textY_, std::string(text)});
+    textX_ = 0;
+    // A line is about the font's height: points at 96 dots per inch.
+    textY_ += std::ceil(fontPoints_ * 96.0 / 72.0);
+}
+
+void MemoryRenderWindow::SetBackground(const Image* picture) {
+    if (!picture) {
+        background_.reset();
+        return;
+    }
+    background_ = *picture;
+    screen_ = *picture;
+    if (keepImage_) kept_ = *picture;
+}
+
+}  // namespace tessaro

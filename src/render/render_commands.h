@@ -1,0 +1,49 @@
+// The render window's own commands: cancel (double-click, ESC or the popup
+// menu), copy the window's image to the clipboard, copy it to the preview;
+// and the popup menu they are offered in.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "dialog/program_state.h"
+#include "render/platform.h"
+#include "render/render_job.h"
+
+namespace tessaro {
+
+struct MenuItem {
+    std::string name;     // m01, m02, ...
+    std::string caption;  // "-" for a separator
+    std::vector<MenuItem> submenu;
+};
+
+class RenderCommands {
+public:
+    RenderCommands(ProgramState& state, Platform& platform, RenderJob& job)
+        : state_(state), platform_(platform), job_(job) {}
+
+    void Form_DblClick() { Cancel(); }
+    // Character code 27 (ESC) cancels; every other code does nothing.
+    void Form_KeyPress(int characterCode);
+    // True when the popup menu is to be opened: the right button (2) only.
+    static bool Form_MouseDown(int button) { return button == 2; }
+    void m01_Click() { Cancel(); }
+    void m02_Click();
+    void m03_Click();
+
+    // The popup menu's items in order, the time item with its current caption.
+    std::vector<MenuItem> PopupMenu() const;
+    // Runs the handler of a menu item by name; items without one do nothing.
+    void MenuChosen(const std::string& name);
+
+    // Stops a drawing at its next check and keeps the window's current image.
+    void Cancel();
+
+private:
+    ProgramState& state_;
+    Platform& platform_;
+    RenderJob& job_;
+};
+
+}  // namespace tessaro

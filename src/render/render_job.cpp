@@ -1,0 +1,271 @@
+#include "render/render_job.h"
+
+#include <cstdio>
+
+#include "render/desktop_save.h"
+#include "report/report_text.h"
+#include "scene/build_scene.h"
+#include "scene/conversions.h"
+
+namespace tessaro {
+
+namespace {
+
+constexpr std::uint32_t DarkBlue = PackColour(0, 0, 128);
+
+// Recoveries in a row without a finished picture before the job gives up.
+constexpr int RecoveryLimit = 10;
+
+std::string Decimal(int value) { return std::to_string(value); }
+
+}  // namespace
+
+std::vector<std::string> InformationLines(const Settings& settings, DayFraction now) {
+    const ObjectSwitches& s = settings.switches;
+    return {
+        "  ▼キャンセル： [ESC]または、画面をダブルクリック",
+        "  ▽ｵﾌﾞｼﾞｪｸﾄ数：" + settings.Text(List::ObjectCount) + "  ばらつき：" + settings.Text(List::SpreadX) +
+            "/" + settings.Text(List::SpreadY) + "/" + settings.Text(List::SpreadZ) +
+            "  ズーム：" + settings.Text(List::Zoom),
+        std::string("  ▽描画種類　：") + (s.ground ? "1" : "0") + (s.spheres ? "1" : "0") + (s.cubes ? "1" : "0") +
+            "(地面・球・立方体)",
+        "  ▽クオリティ：" + settings.Text(List::Quality),
+        "　▽サイズ　　：" + settings.Text(List::Size),
+        "  ▽開始時刻　：" + FormatJapaneseClock(now),
+        " ",
+        "  ◆ Tessaro Ver1.0 ― ランダムシーン・レイトレーサー",
+    };
+}
+
+std::string ProgressCaption(int y, int height, int pictureCount, DayFraction remaining) {
+    // y / H as a single-precision fraction, shown as a whole percentage.
+    const float fraction = height > 0 ? static_cast<float>(static_cast<double>(y) / height) : 1.0f;
+    const int percent = RoundHalfEven32(static_cast<double>(fraction) * 100);
+    return Decimal(percent) + "% Count=" + Decimal(pictureCount) + " あと " + FormatClock(remaining);
+}
+
+// The pixel walk of one picture, with the job's yields, cancel checks,
+// progress captions and end estimate at its steps.
+class JobWalk : public WalkSteps {
+public:
+    explicit JobWalk(RenderJob& job) : job_(job), state_(job.state_), window_(job.platform_.renderWindow) {}
+
+    bool BeginRow(int y) override {
+        job_.yielder_.Yield();
+        if (job_.ShouldLeave()) return false;
+        const int s = job_.layout_.step;
+        const int height = job_.layout_.height;
+        const DayFraction now = job_.platform_.clock.TimeOfDay();
+        if (y > 0) state_.rowTime = Elapsed(now, state_.renderStartTime) / static_cast<float>(y / static_cast<double>(s));
+        const DayFraction remaining = static_cast<float>((height - y) / static_cast<double>(s)) * state_.rowTime;
+        job_.SetCaption(ProgressCaption(y, height, job_.pictureCount_, remaining));
+        state_.timeItem = "あと " + FormatClock(remaining);
+        window_.SetTimeItem(state_.timeItem);
+        if (y == 2 * s) {
+            // The estimated end lands on the seventh row of the information text.
+            window_.SetTextPosition(0, height / 1.7);
+            for (int i = 0; i < 6; ++i) window_.PrintLine("");
+            const DayFraction end =
+                state_.renderStartTime + state_.rowTime * static_cast<float>(height / static_cast<double>(s));
+            window_.PrintLine("  ▼終了予定　：" + FormatJapaneseClock(end));
+        }
+        return true;
+    }
+
+    bool BeginBlock(int, int) override {
+        job_.yielder_.Yield();
+        return !job_.ShouldLeave();
+    }
+
+    Rgb Trace(int px, int py) override {
+        // The scene, view and switches are read afresh at every pixel: a
+        // change made during the picture shows from the next pixel on.
+        return job_.tracer_.Trace(state_.scene, state_.view, state_.dialog.settings.switches, px, py,
+                                  job_.layout_.width, job_.layout_.height);
+    }
+
+    void BeforePaint() override { job_.yielder_.Yield(); }
+
+    void FillBox(int x1, int y1, int x2, int y2, std::uint32_t colour) override {
+        window_.FillBox(x1, y1, x2, y2, colour);
+    }
+    void SetPixel(int x, int y, std::uint32_t colour) override { window_.SetPixel(x, y, colour); }
+
+private:
+    RenderJob& job_;
+    ProgramState& state_;
+    RenderWindow& window_;
+};
+
+void RenderJob::SetCaption(std::string caption) {
+    state_.dialog.caption = std::move(caption);
+    platform_.dialog.StateChanged();
+}
+
+void RenderJob::Form_Activate() {
+    const std::string& caption = state_.dialog.caption;
+    if (caption.find(FinishedMark) != std::string::npos || caption == CancelledCaption ||
+        caption == FailedCaption)
+        return;
+    if (state_.jobActive || state_.ending) return;
+    if (running_) {
+        // A cancelled job has not left yet: start after it has, never inside it.
+        startPending_ = true;
+        return;
+    }
+    do {
+        startPending_ = false;
+        state_.jobActive = true;
+        state_.dialog.commandEnabled[Command::Start] = false;
+        state_.dialog.commandEnabled[Command::NewNumber] = false;
+        platform_.dialog.StateChanged();
+        running_ = true;
+        RenderScene();
+        running_ = false;
+    } while (startPending_ && !state_.ending);
+}
+
+Image RenderJob::CaptureWindow() {
+    RenderWindow& window = platform_.renderWindow;
+    window.Focus();
+    Image picture = window.Capture();
+    // The clipboard belongs to the desktop: failing to reach it must not cost
+    // the picture, which the callers take from here.
+    try {
+        platform_.clipboard.SetImage(picture);
+    } catch (const std::exception&) {
+    }
+    yielder_.Yield();
+    return picture;
+}
+
+void RenderJob::RenderScene() {
+    RenderWindow& window = platform_.renderWindow;
+    int recoveries = 0;
+    try {
+        // Job start: just beyond the screen's top-left corner (-10 twips),
+        // on top of other windows.
+        window.MoveTo(-1, -1);
+        state_.cancelFlag = false;
+        pictureCount_ = 1;
+        window.SetTopmost(true);
+        layout_.height = RoundToInt16(window.ClientHeight());
+        layout_.width = RoundToInt16(window.ClientWidth());
+    } catch (const std::exception&) {
+        EndAfterFailedRecovery();
+        return;
+    }
+    for (;;) {
+        try {
+            PreparePicture();
+            if (DrawPicture() == PictureEnd::Left) return;
+            recoveries = 0;
+            if (!CompletePicture()) return;
+            // The series goes on with a new scene from the clock; the view
+            // and the window stay.
+            ++pictureCount_;
+            state_.random.ReseedFromClock(platform_.clock.TimerReading());
+            BuildScene(state_.dialog.settings, state_.random, state_.scene);
+        } catch (const std::exception&) {
+            if (ShouldLeave()) return;
+            if (++recoveries > RecoveryLimit) {
+                EndAfterFailedRecovery();
+                return;
+            }
+            try {
+                Recover();
+            } catch (const std::exception&) {
+                EndAfterFailedRecovery();
+                return;
+            }
+        }
+    }
+}
+
+void RenderJob::PreparePicture() {
+    RenderWindow& window = platform_.renderWindow;
+    window.Focus();
+    // Empty the clipboard, and with it the window's background picture.
+    platform_.clipboard.Clear();
+    window.SetBackground(nullptr);
+    window.KeepImage(true);
+    window.ClearSurface();
+    window.KeepImage(false);
+    window.ClearSurface();
+    window.Repaint();
+
+    layout_ = LayoutFor(layout_.width, layout_.height, state_.renderSettings.qualityStep);
+    state_.renderStartTime = platform_.clock.TimeOfDay();
+    state_.rowTime = 0;
+
+    const double clientHeight = window.ClientHeight();
+    window.SetFontSize(static_cast<float>(clientHeight) / 28);
+    window.SetTextPosition(0, clientHeight / 1.7);
+    for (const std::string& line : InformationLines(state_.dialog.settings, platform_.clock.TimeOfDay()))
+        window.PrintLine(line);
+    tracer_.BeginPicture(state_.scene, state_.view, state_.dialog.settings.switches, layout_);
+}
+
+RenderJob::PictureEnd RenderJob::DrawPicture() {
+    JobWalk walk(*this);
+    return WalkPicture(layout_, walk) ? PictureEnd::Finished : PictureEnd::Left;
+}
+
+bool RenderJob::CompletePicture() {
+    const Image picture = CaptureWindow();
+    state_.dialog.preview = picture;
+    platform_.dialog.StateChanged();
+    platform_.renderWindow.SetTopmost(false);
+
+    if (!(state_.dialog.settings.series && pictureCount_ < 11)) {
+        EndJob(picture, "");
+        return false;
+    }
+    try {
+        SaveWithoutReplacing(platform_.files, state_.dialog.preview, state_.desktopFolder,
+                             "Tessaro" + FormatCompactClock(platform_.clock.TimeOfDay()));
+    } catch (const std::exception&) {
+        // A series that cannot save stops here and keeps its picture.
+        EndJob(picture, std::string(" ") + std::string(SaveFailedCaption));
+        return false;
+    }
+    return true;
+}
+
+void RenderJob::EndJob(const Image& picture, std::string_view captionSuffix) {
+    RenderWindow& window = platform_.renderWindow;
+    // The finished picture becomes the background, so it survives repaints.
+    window.KeepImage(true);
+    window.SetBackground(&picture);
+    for (int command : {Command::Start, Command::Save, Command::NewNumber})
+        state_.dialog.commandEnabled[command] = true;
+    const DayFraction now = platform_.clock.TimeOfDay();
+    state_.report = BuildReport(state_.dialog.settings, state_.renderStartTime, now);
+    platform_.report.SetText(state_.report);
+    SetCaption(std::string(FinishedMark) + "(" + Decimal(pictureCount_) + ")ﾌｧｲﾙ - " +
+               FormatClock(Elapsed(now, state_.renderStartTime)) + std::string(captionSuffix));
+    platform_.dialog.RestoreAndFocus();
+    state_.jobActive = false;
+}
+
+void RenderJob::Recover() {
+    // One value of the random source is used up, then a new view and scene.
+    state_.random.NextRandom(1);
+    state_.view = SetUpView(state_.dialog.settings, static_cast<float>(platform_.renderWindow.ClientWidth()),
+                            state_.renderSettings);
+    BuildScene(state_.dialog.settings, state_.random, state_.scene);
+}
+
+void RenderJob::EndAfterFailedRecovery() {
+    // Even this must not leave the program stuck: the job ends, the
+    // buttons come back and the caption says what happened.
+    try {
+        platform_.renderWindow.SetTopmost(false);
+    } catch (const std::exception&) {
+    }
+    state_.jobActive = false;
+    for (int command : {Command::Start, Command::NewNumber}) state_.dialog.commandEnabled[command] = true;
+    SetCaption(std::string(FailedCaption));
+}
+
+}  // namespace tessaro
