@@ -1,0 +1,82 @@
+#include "scene/conversions.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace tessaro {
+namespace {
+
+struct ValueCase {
+    const char* name;
+    std::string text;
+    double expected;
+    friend void PrintTo(const ValueCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class ValueOfTextTest : public testing::TestWithParam<ValueCase> {};
+
+TEST_P(ValueOfTextTest, ReadsTheNumericPrefix) {
+    EXPECT_EQ(ValueOfText(GetParam().text), GetParam().expected) << '"' << GetParam().text << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ValueOfTextTest,
+    testing::Values(ValueCase{"QualityItem", "  8:イメージテスト", 8}, ValueCase{"SizeItem", " 95:画面 1/3", 95},
+                    ValueCase{"TrailingLetters", "123abc", 123}, ValueCase{"Empty", "", 0},
+                    ValueCase{"NoNumber", "abc", 0}, ValueCase{"Negative", "-5", -5},
+                    ValueCase{"DoubleMinus", "--5", 0}, ValueCase{"ExponentThenLetter", "1.5e2x", 150},
+                    ValueCase{"ExponentWithoutDigits", "1e", 1}, ValueCase{"LeadingPoint", ".5", 0.5},
+                    ValueCase{"TabAndBlank", "\t 7", 7}, ValueCase{"LoneSign", "+", 0},
+                    ValueCase{"LonePoint", ".", 0}, ValueCase{"HexIsNotRead", "0x1A", 0}),
+    [](const testing::TestParamInfo<ValueCase>& info) { return std::string(info.param.name); });
+
+TEST(StrictValueOfText, AcceptsAWholeNumberWithBlanksAround) {
+    EXPECT_EQ(StrictValueOfText("5"), 5);
+    EXPECT_EQ(StrictValueOfText(" -2.5e1 "), -25);
+}
+
+TEST(StrictValueOfText, RejectsAnythingThatIsNotJustANumber) {
+    for (const char* text : {"", "   ", "abc", "5x", "--5", "1e", "8:イメージ", "."})
+        EXPECT_THROW(StrictValueOfText(text), Failure) << '"' << text << '"';
+}
+
+TEST(TextOfNumber, WritesPlainDecimalText) {
+    EXPECT_EQ(TextOfNumber(15), "15");
+    EXPECT_EQ(TextOfNumber(-5), "-5");
+    EXPECT_EQ(TextOfNumber(0), "0");
+    EXPECT_EQ(TextOfNumber(-0.0), "0");
+    EXPECT_EQ(TextOfNumber(0.25), "0.25");
+    EXPECT_EQ(TextOfNumber(999998), "999998");
+}
+
+struct RoundCase {
+    const char* name;
+    double value;
+    int expected;
+    friend void PrintTo(const RoundCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class RoundToInt16Test : public testing::TestWithParam<RoundCase> {};
+
+TEST_P(RoundToInt16Test, RoundsHalvesToEven) { EXPECT_EQ(RoundToInt16(GetParam().value), GetParam().expected); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, RoundToInt16Test,
+    testing::Values(RoundCase{"ZeroPointFive", 0.5, 0}, RoundCase{"OnePointFive", 1.5, 2},
+                    RoundCase{"TwoPointFive", 2.5, 2}, RoundCase{"MinusZeroPointFive", -0.5, 0},
+                    RoundCase{"MinusOnePointFive", -1.5, -2}, RoundCase{"HundredTwentySevenPointFive", 127.5, 128},
+                    RoundCase{"JustAboveHalf", 2.5000001, 3}, RoundCase{"Largest", 32767.4, 32767},
+                    RoundCase{"Smallest", -32768.5, -32768}),
+    [](const testing::TestParamInfo<RoundCase>& info) { return std::string(info.param.name); });
+
+TEST(RoundToInt16, FailsOutsideTheSigned16BitRange) {
+    for (double value : {32767.5, -32769.0, 1e9, std::numeric_limits<double>::quiet_NaN(),
+                         std::numeric_limits<double>::infinity()})
+        EXPECT_THROW(RoundToInt16(value), Failure) << value;
+}
+
+}  // namespace
+}  // namespace tessaro
