@@ -1,0 +1,145 @@
+// A Program wired to in-memory fakes of every window and service, with
+// yields that dispatch at every call and run a hook the test sets: a handler
+// "clicked" inside the hook runs nested in the job, as it would in the window.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dialog/program.h"
+#include "render/memory_platform.h"
+#include "scene/conversions.h"
+
+namespace tessaro::testing {
+
+class FakeDialog : public DialogWindow {
+public:
+    explicit FakeDialog(const ProgramState* const* state) : state_(state) {}
+    void StateChanged() override {
+        const std::string& caption = (*state_)->dialog.caption;
+        if (captions.empty() || captions.back() != caption) captions.push_back(caption);
+    }
+    void RestoreAndFocus() override { ++focused; }
+    PixelSize ScreenSize() const override { return {1920, 1080}; }
+
+    std::vector<std::string> captions;
+    int focused = 0;
+
+private:
+    const ProgramState* const* state_;
+};
+
+class FakeReport : public ReportWindow {
+public:
+    void SetText(const std::string& t) override { text = t; }
+    void Show() override { ++shown; }
+    std::string text;
+    int shown = 0;
+};
+
+class FakeFiles : public PictureFiles {
+public:
+    bool SaveNewBmp(const Image& picture, const std::string& path) override {
+        if (failing) throw Failure("disk full");
+        if (saved.count(path)) return false;
+        saved[path] = picture;
+        order.push_back(path);
+        return true;
+    }
+    std::map<std::string, Image> saved;
+    std::vector<std::string> order;
+    bool failing = false;
+};
+
+class FakeClock : public Clock {
+public:
+    DayFraction TimeOfDay() override {
+        const DayFraction t = now;
+        now += step;
+        return t;
+    }
+    std::uint64_t TimerReading() override { return 42; }  // the same tick every time
+    DayFraction now = tessaro::TimeOfDay(12, 0, 0);
+    DayFraction step = 0;  // added after every reading
+};
+
+class HookEvents : public EventPump {
+public:
+    void ProcessEvents() override {
+        ++calls;
+        if (hook) hook();
+    }
+    std::function<void()> hook;
+    int calls = 0;
+};
+
+// Counts traces and can fail on a chosen one.
+class CountingTracer : public PixelTracer {
+public:
+    Rgb Trace(const Scene& scene, const ViewBasis& view, const ObjectSwitches& switches, int px, int py, int width,
+              int height) override {
+        ++traces;
+        if (failOn && failOn(traces)) throw Failure("injected failure");
+        return PixelTracer::Trace(scene, view, switches, px, py, width, height);
+    }
+    int traces = 0;
+    std::function<bool(int)> failOn;
+};
+
+// Counts what is painted.
+class CountingWindow : public MemoryRenderWindow {
+public:
+    void FillBox(int x1, int y1, int x2, int y2, std::uint32_t colour) override {
+        ++fills;
+        MemoryRenderWindow::FillBox(x1, y1, x2, y2, colour);
+    }
+    void SetPixel(int x, int y, std::uint32_t colour) override {
+        ++pixels;
+        MemoryRenderWindow::SetPixel(x, y, colour);
+    }
+    int fills = 0;
+    int pixels = 0;
+};
+
+class ProgramFixture : public ::testing::Test {
+protected:
+    ProgramFixture()
+        : dialog(&statePointer),
+          platform{window, clipboard, files, clock, events, dialog, report},
+          program(platform, ProgramOptions{"", "/home/user/Desktop", std::chrono::nanoseconds(0), &tracer}) {
+        statePointer = &program.State();
+        // A small, quick picture: a sixth of the screen (320 x 180), 32-pixel blocks.
+        Settings().lists[List::Quality].Select(5);
+        Settings().lists[List::Size].Select(5);
+        Settings().dataNumber = "4711";
+    }
+
+    ProgramState& State() { return program.State(); }
+    tessaro::Settings& Settings() { return program.State().dialog.settings; }
+    const std::string& Caption() { return program.State().dialog.caption; }
+    bool Enabled(int command) { return program.State().dialog.commandEnabled[command]; }
+
+    // The start button, then the activation that showing the window causes.
+    void Start() {
+        program.Dialog().Command1_Click(Command::Start);
+        program.Job().Form_Activate();
+    }
+
+    const ProgramState* statePointer = nullptr;
+    CountingWindow window;
+    MemoryClipboard clipboard;
+    FakeFiles files;
+    FakeClock clock;
+    HookEvents events;
+    FakeDialog dialog;
+    FakeReport report;
+    CountingTracer tracer;
+    Platform platform;
+    Program program;
+};
+
+}  // namespace tessaro::testing
