@@ -1,0 +1,138 @@
+#include "scene/scene_dump.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "dialog/settings.h"
+
+namespace tessaro {
+
+namespace {
+
+bool IsContinuation(unsigned char c) { return (c & 0xC0u) == 0x80u; }
+
+// Length of the well-formed UTF-8 sequence that starts at text[i], or 0 when
+// the bytes there are not one (overlong forms and surrogates included).
+std::size_t Utf8Length(std::string_view text, std::size_t i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80u) return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80u, high = 0xBFu;  // range of the second byte
+    if (lead >= 0xC2u && lead <= 0xDFu) length = 2;
+    else if (lead == 0xE0u) { length = 3; low = 0xA0u; }
+    else if (lead == 0xEDu) { length = 3; high = 0x9Fu; }
+    else if (lead >= 0xE1u && lead <= 0xEFu) length = 3;
+    else if (lead == 0xF0u) { length = 4; low = 0x90u; }
+    else if (lead == 0xF4u) { length = 4; high = 0x8Fu; }
+    else if (lead >= 0xF1u && lead <= 0xF3u) length = 4;
+    else return 0;
+    if (i + length > text.size()) return 0;
+    if (byte(1) < low || byte(1) > high) return 0;
+    for (std::size_t k = 2; k < length; ++k)
+        if (!IsContinuation(byte(k))) return 0;
+    return length;
+}
+
+template <typename Row>
+std::string NumberArray(const Row& row) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        if (i > 0) out += ", ";
+        out += JsonNumber(row[i]);
+    }
+    return out + "]";
+}
+
+std::string VectorArray(Vec3 v) { return NumberArray(std::array<double, 3>{v.x, v.y, v.z}); }
+
+// A table's rows 0..lastRow, one row per line.
+std::string TableArray(const Table& table, int lastRow) {
+    std::string out = "[\n";
+    for (int row = 0; row <= lastRow; ++row) {
+        out += "    " + NumberArray(table[static_cast<std::size_t>(row)]);
+        out += row < lastRow ? ",\n" : "\n";
+    }
+    return out + "  ]";
+}
+
+}  // namespace
+
+std::string JsonString(std::string_view text) {
+    std::string out = "\"";
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+            ++i;
+        } else if (u < 0x20u) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(u));
+            out += escaped;
+            ++i;
+        } else if (const std::size_t length = Utf8Length(text, i); length > 0) {
+            out.append(text, i, length);
+            i += length;
+        } else {
+            out += "\xEF\xBF\xBD";  // U+FFFD REPLACEMENT CHARACTER
+            ++i;
+        }
+    }
+    return out + "\"";
+}
+
+std::string JsonNumber(double value) {
+    if (!std::isfinite(value)) return "null";
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+std::string SceneDumpJson(const SceneDumpInput& input) {
+    const Settings& settings = input.settings;
+    const Scene& scene = input.scene;
+    const ViewBasis& view = input.view;
+    // Rows 0..objects; a count outside the tables is cut to them.
+    const int lastRow = std::min<int>(std::max<int>(scene.objects, 0), TableRows - 1);
+
+    std::string lists = "[";
+    for (int list = 0; list < ListCount; ++list) {
+        if (list > 0) lists += ", ";
+        lists += JsonString(settings.Text(list));
+    }
+    lists += "]";
+    const ObjectSwitches& s = settings.switches;
+    const std::string switches = std::string("[") + (s.ground ? "1" : "0") + ", " + (s.spheres ? "1" : "0") +
+                                 ", " + (s.cubes ? "1" : "0") + "]";
+
+    std::string out = "{\n";
+    out += "  \"format\": \"tessaro-scene-1\",\n";
+    out += "  \"dataNumber\": " + JsonString(settings.dataNumber) + ",\n";
+    out += "  \"lists\": " + lists + ",\n";
+    out += "  \"switches\": " + switches + ",\n";
+    out += "  \"width\": " + std::to_string(input.width) + ",\n";
+    out += "  \"height\": " + std::to_string(input.height) + ",\n";
+    out += "  \"qualityStep\": " + std::to_string(input.renderSettings.qualityStep) + ",\n";
+    out += "  \"sizeCode\": " + JsonNumber(input.renderSettings.sizeCode) + ",\n";
+    out += "  \"zoom\": " + std::to_string(input.renderSettings.zoom) + ",\n";
+    out += "  \"objects\": " + std::to_string(scene.objects) + ",\n";
+    out += "  \"objectTable\": " + TableArray(scene.objectTable, lastRow) + ",\n";
+    out += "  \"materialTable\": " + TableArray(scene.materialTable, lastRow) + ",\n";
+    out += "  \"view\": {\n";
+    out += "    \"eye\": " + VectorArray(view.eye) + ",\n";
+    out += "    \"right\": " + VectorArray(view.right) + ",\n";
+    out += "    \"up\": " + VectorArray(view.up) + ",\n";
+    out += "    \"back\": " + VectorArray(view.back) + ",\n";
+    out += "    \"light\": " + VectorArray(view.light) + ",\n";
+    out += "    \"screenScale\": " + JsonNumber(view.screenScale) + "\n";
+    out += "  }\n";
+    out += "}\n";
+    return out;
+}
+
+}  // namespace tessaro
