@@ -1,0 +1,352 @@
+#include "options.h"
+
+#include <array>
+
+#include "scene/conversions.h"
+
+namespace tessaro {
+
+namespace {
+
+enum class Kind { Data, List, Triple, Size, Path, Threads, Flag };
+
+struct OptionSpec {
+    std::string_view name;  // without the leading "--"
+    Kind kind;
+    std::array<int, 3> lists;  // the lists a List or Triple option selects in
+    std::string_view valueName;
+    std::string_view help;
+};
+
+constexpr int MaxThreads = 1024;
+constexpr int MaxSide = 32767;
+
+constexpr OptionSpec Specs[] = {
+    {"data", Kind::Data, {}, "TEXT", "data number that seeds the scene; the same number gives the same picture"},
+    {"quality", Kind::List, {List::Quality}, "N", "quality step: edge of the traced blocks; 1 traces every pixel"},
+    {"size-code", Kind::List, {List::Size}, "N",
+     "share of the screen: 100 all, 99 2/3, 97 1/2, 95 1/3, 93 1/4, 90 1/6; also scales the view"},
+    {"screen", Kind::Size, {}, "WxH", "screen size in pixels that the size code takes its share of"},
+    {"window", Kind::Size, {}, "WxH", "picture size in pixels instead of the share of the screen"},
+    {"objects", Kind::List, {List::ObjectCount}, "N", "number of objects"},
+    {"spread", Kind::Triple, {List::SpreadX, List::SpreadY, List::SpreadZ}, "X,Y,Z",
+     "spread of the object positions along x, y and z"},
+    {"eye", Kind::Triple, {List::EyeX, List::EyeY, List::EyeZ}, "X,Y,Z", "eye position; it looks at the origin"},
+    {"zoom", Kind::List, {List::Zoom}, "N", "zoom"},
+    {"color", Kind::Triple, {List::Red, List::Green, List::Blue}, "R,G,B", "colour level of red, green and blue"},
+    {"ambient", Kind::List, {List::Ambient}, "N", "ambient light level"},
+    {"diffuse", Kind::List, {List::Diffuse}, "N", "diffuse light level"},
+    {"mirror", Kind::List, {List::Mirror}, "N", "mirror level: weight of reflections"},
+    {"highlight", Kind::List, {List::Highlight}, "N", "highlight level"},
+    {"sharpness", Kind::List, {List::Sharpness}, "N", "sharpness of the highlights"},
+    {"no-ground", Kind::Flag, {}, "", "leave out the ground"},
+    {"no-spheres", Kind::Flag, {}, "", "leave out the ellipsoids"},
+    {"no-cubes", Kind::Flag, {}, "", "leave out the boxes"},
+    {"out", Kind::Path, {}, "FILE", "picture file: 24-bit BMP, or PNG when the name ends in .png"},
+    {"dump-scene", Kind::Path, {}, "FILE", "also write the scene's settings, tables and view as JSON"},
+    {"threads", Kind::Threads, {}, "N", "threads to trace on; the picture is the same for every count"},
+    {"quiet", Kind::Flag, {}, "", "print nothing but errors"},
+    {"help", Kind::Flag, {}, "", "show this text and exit"},
+    {"version", Kind::Flag, {}, "", "show the version and exit"},
+};
+
+const OptionSpec* FindSpec(std::string_view name) {
+    for (const OptionSpec& spec : Specs)
+        if (spec.name == name) return &spec;
+    return nullptr;
+}
+
+std::string Option(const OptionSpec& spec) { return "--" + std::string(spec.name); }
+
+// The axis letters of a triple option: "X,Y,Z" gives X, Y and Z.
+std::string_view Axis(const OptionSpec& spec, int axis) { return spec.valueName.substr(2 * axis, 1); }
+
+std::string TripleAllowedText(const OptionSpec& spec, const Settings& settings) {
+    // Axes that offer the same values are named together: "X, Y: ...; Z: ...".
+    std::array<std::string, 3> allowed;
+    for (int axis = 0; axis < 3; ++axis) allowed[axis] = AllowedText(settings.lists[spec.lists[axis]]);
+    if (allowed[0] == allowed[1] && allowed[1] == allowed[2]) return allowed[0] + " each";
+    std::string text;
+    std::array<bool, 3> done{};
+    for (int axis = 0; axis < 3; ++axis) {
+        if (done[axis]) continue;
+        if (!text.empty()) text += "; ";
+        text += Axis(spec, axis);
+        for (int other = axis + 1; other < 3; ++other)
+            if (allowed[other] == allowed[axis]) {
+                text += ", " + std::string(Axis(spec, other));
+                done[other] = true;
+            }
+        text += ": " + allowed[axis];
+    }
+    return text;
+}
+
+std::string AllowedFor(const OptionSpec& spec) {
+    static const Settings fresh;
+    switch (spec.kind) {
+        case Kind::Data: return "a data number such as 4711";
+        case Kind::List: return AllowedText(fresh.lists[spec.lists[0]]);
+        case Kind::Triple: return TripleAllowedText(spec, fresh);
+        case Kind::Size: return "WIDTHxHEIGHT, each 1 to " + std::to_string(MaxSide);
+        case Kind::Path: return "a file name";
+        case Kind::Threads: return "1 to " + std::to_string(MaxThreads);
+        case Kind::Flag: return "no value";
+    }
+    return {};
+}
+
+// The value a list shows for its selected item, as a number: "8" for "  8:イメージテスト".
+std::string SelectedValue(const Settings& settings, int list) {
+    return TextOfNumber(ValueOfText(settings.Text(list)));
+}
+
+std::string DefaultFor(const OptionSpec& spec) {
+    static const Settings fresh;
+    switch (spec.kind) {
+        case Kind::Data: return "a new number from the clock, printed";
+        case Kind::List: return SelectedValue(fresh, spec.lists[0]);
+        case Kind::Triple:
+            return SelectedValue(fresh, spec.lists[0]) + "," + SelectedValue(fresh, spec.lists[1]) + "," +
+                   SelectedValue(fresh, spec.lists[2]);
+        case Kind::Size: return spec.name == "screen" ? "1920x1080" : "the size code's share of the screen";
+        case Kind::Path: return spec.name == "out" ? "tessaro-<data number>.bmp" : "none";
+        case Kind::Threads: return "one per core";
+        case Kind::Flag: return {};
+    }
+    return {};
+}
+
+std::string NotOffered(const OptionSpec& spec, std::string_view value) {
+    if (value.empty()) return Option(spec) + ": empty value; allowed: " + AllowedFor(spec);
+    return Option(spec) + ": " + std::string(value) + " is not offered; allowed: " + AllowedFor(spec);
+}
+
+// Selects the item whose value the text names; false when the text is not a
+// number or no item has its value.
+bool SelectListValue(ChoiceList& list, std::string_view text) {
+    try {
+        return list.SelectValue(StrictValueOfText(text));
+    } catch (const Failure&) {
+        return false;
+    }
+}
+
+std::optional<int> ParseCount(std::string_view text, int max) {
+    if (text.empty()) return std::nullopt;
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+        if (value > max) return std::nullopt;
+    }
+    return value;
+}
+
+// Applies one option with its value; the error line, or empty.
+std::string Apply(const OptionSpec& spec, std::string_view value, Options& options) {
+    Settings& settings = options.settings;
+    switch (spec.kind) {
+        case Kind::Data:
+            settings.dataNumber = std::string(value);
+            options.dataGiven = true;
+            return {};
+        case Kind::List:
+            if (!SelectListValue(settings.lists[spec.lists[0]], value)) return NotOffered(spec, value);
+            return {};
+        case Kind::Triple: {
+            std::array<std::string_view, 3> parts;
+            std::size_t start = 0;
+            for (int axis = 0; axis < 3; ++axis) {
+                const std::size_t comma = value.find(',', start);
+                if ((axis < 2) == (comma == std::string_view::npos))
+                    return Option(spec) + ": " + std::string(value) + " is not three values " +
+                           std::string(spec.valueName) + "; allowed: " + AllowedFor(spec);
+                parts[axis] = value.substr(start, axis < 2 ? comma - start : std::string_view::npos);
+                start = comma + 1;
+            }
+            for (int axis = 0; axis < 3; ++axis) {
+                if (SelectListValue(settings.lists[spec.lists[axis]], parts[axis])) continue;
+                std::string error = Option(spec) + ": " + std::string(Axis(spec, axis));
+                if (parts[axis].empty()) {
+                    error += " is missing";
+                } else {
+                    error += ' ';
+                    error += parts[axis];
+                    error += " is not offered";
+                }
+                return error + "; allowed: " + AllowedFor(spec);
+            }
+            return {};
+        }
+        case Kind::Size: {
+            const std::optional<PixelSize> size = ParseSize(value);
+            if (!size) return NotOffered(spec, value);
+            (spec.name == "screen" ? options.screen : options.window.emplace()) = *size;
+            return {};
+        }
+        case Kind::Path:
+            if (value.empty()) return Option(spec) + ": empty file name; allowed: " + AllowedFor(spec);
+            (spec.name == "out" ? options.outPath : options.dumpPath) = std::string(value);
+            return {};
+        case Kind::Threads: {
+            const std::optional<int> count = ParseCount(value, MaxThreads);
+            if (!count || *count < 1) return NotOffered(spec, value);
+            options.threads = *count;
+            return {};
+        }
+        case Kind::Flag: break;
+    }
+    return {};
+}
+
+void SetFlag(const OptionSpec& spec, Options& options) {
+    if (spec.name == "no-ground") options.settings.switches.ground = false;
+    else if (spec.name == "no-spheres") options.settings.switches.spheres = false;
+    else if (spec.name == "no-cubes") options.settings.switches.cubes = false;
+    else if (spec.name == "quiet") options.quiet = true;
+    else if (spec.name == "help") options.help = true;
+    else if (spec.name == "version") options.version = true;
+}
+
+}  // namespace
+
+std::optional<PixelSize> ParseSize(std::string_view text) {
+    const std::size_t x = text.find('x');
+    if (x == std::string_view::npos) return std::nullopt;
+    const std::optional<int> width = ParseCount(text.substr(0, x), MaxSide);
+    const std::optional<int> height = ParseCount(text.substr(x + 1), MaxSide);
+    if (!width || !height || *width < 1 || *height < 1) return std::nullopt;
+    return PixelSize{*width, *height};
+}
+
+std::string AllowedText(const ChoiceList& list) {
+    std::vector<double> values;
+    for (const std::string& item : list.Items()) values.push_back(ValueOfText(item));
+    std::string text;
+    for (std::size_t i = 0; i < values.size();) {
+        // At least four values rising in equal steps read "first to last",
+        // with the step named when it is not 1.
+        std::size_t end = i + 1;
+        if (end < values.size() && values[end] > values[i]) {
+            const double step = values[end] - values[i];
+            while (end < values.size() && values[end] - values[end - 1] == step) ++end;
+        }
+        if (!text.empty()) text += ", ";
+        if (end - i >= 4) {
+            const double step = values[i + 1] - values[i];
+            text += TextOfNumber(values[i]);
+            text += " to ";
+            text += TextOfNumber(values[end - 1]);
+            if (step != 1) {
+                text += " in steps of ";
+                text += TextOfNumber(step);
+            }
+            i = end;
+        } else {
+            text += TextOfNumber(values[i]);
+            ++i;
+        }
+    }
+    return text;
+}
+
+RenderSettings ReadRenderSettings(const Settings& settings) {
+    RenderSettings rs;
+    rs.qualityStep = RoundToInt16(ValueOfText(settings.Text(List::Quality).substr(0, 3)));
+    rs.sizeCode = ValueOfText(settings.Text(List::Size).substr(0, 3));
+    rs.zoom = RoundToInt16(ValueOfText(settings.Text(List::Zoom)));
+    return rs;
+}
+
+PixelSize ClientSize(const Options& options) {
+    if (options.window) return *options.window;
+    return RenderWindowSize(options.screen, ReadRenderSettings(options.settings).sizeCode);
+}
+
+std::string OutputPath(const Options& options) {
+    if (!options.outPath.empty()) return options.outPath;
+    return "tessaro-" + options.settings.dataNumber + ".bmp";
+}
+
+ParsedOptions ParseOptions(const std::vector<std::string>& args) {
+    ParsedOptions parsed;
+    Options& options = parsed.options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (arg.size() < 3 || !arg.starts_with("--")) {
+            parsed.error = std::string(arg) + ": unexpected argument; see --help";
+            return parsed;
+        }
+        const std::size_t equals = arg.find('=');
+        const std::string_view name = arg.substr(2, equals == std::string_view::npos ? arg.npos : equals - 2);
+        const OptionSpec* spec = FindSpec(name);
+        if (spec == nullptr) {
+            parsed.error = "--" + std::string(name) + ": unknown option; see --help";
+            return parsed;
+        }
+        if (spec->kind == Kind::Flag) {
+            if (equals != std::string_view::npos) {
+                parsed.error = Option(*spec) + ": takes no value";
+                return parsed;
+            }
+            SetFlag(*spec, options);
+            if (options.help || options.version) return parsed;
+            continue;
+        }
+        std::string_view value;
+        if (equals != std::string_view::npos) {
+            value = arg.substr(equals + 1);
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            parsed.error = Option(*spec) + ": missing value; allowed: " + AllowedFor(*spec);
+            return parsed;
+        }
+        parsed.error = Apply(*spec, value, options);
+        if (!parsed.error.empty()) return parsed;
+    }
+
+    // The size code's share of a small screen can round to nothing.
+    if (!options.window) {
+        const PixelSize client = ClientSize(options);
+        if (client.width < 1 || client.height < 1) {
+            const std::string screen = std::to_string(options.screen.width) + "x" +
+                                       std::to_string(options.screen.height);
+            parsed.error = "--screen: " + screen + " is too small for size code " +
+                           SelectedValue(options.settings, List::Size) + " (the window would be " +
+                           std::to_string(client.width) + "x" + std::to_string(client.height) + ")";
+        }
+    }
+    return parsed;
+}
+
+std::string UsageText() {
+    std::string text =
+        "Usage: tessaro-render [OPTION]...\n"
+        "Traces one picture of a random scene of boxes and ellipsoids on a checkered\n"
+        "ground and saves it. Every value is one that the parameter window offers.\n"
+        "\n";
+    for (const OptionSpec& spec : Specs) {
+        std::string head(2, ' ');
+        head += Option(spec);
+        if (!spec.valueName.empty()) {
+            head += ' ';
+            head += spec.valueName;
+        }
+        head.resize(std::max<std::size_t>(head.size() + 1, 24), ' ');
+        text += head + std::string(spec.help) + "\n";
+        if (spec.kind == Kind::Flag) continue;
+        const std::string indent(24, ' ');
+        if (spec.kind == Kind::List || spec.kind == Kind::Triple)
+            text += indent + "allowed: " + AllowedFor(spec) + "\n";
+        text += indent + "default: " + DefaultFor(spec) + "\n";
+    }
+    text +=
+        "\n"
+        "Exit status: 0 done, 1 a file could not be written or the render failed,\n"
+        "2 a bad command line.\n";
+    return text;
+}
+
+}  // namespace tessaro

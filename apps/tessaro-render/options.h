@@ -1,0 +1,62 @@
+// The command line of tessaro-render: every parameter of the parameter
+// window as an option that accepts exactly the items its list offers.
+// Parsing does no I/O; errors come back as one line of text.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dialog/settings.h"
+#include "render/window_size.h"
+
+namespace tessaro {
+
+struct Options {
+    Settings settings;  // lists, data number text and object switches
+    bool dataGiven = false;  // false: a new data number is picked from the clock
+    PixelSize screen{1920, 1080};
+    std::optional<PixelSize> window;  // the client size, instead of the size code's share of the screen
+    std::string outPath;   // empty: "tessaro-<data number>.bmp"
+    std::string dumpPath;  // empty: no scene dump
+    int threads = 0;       // 0: one per core
+    bool quiet = false;
+    bool help = false;
+    bool version = false;
+};
+
+struct ParsedOptions {
+    Options options;
+    // Empty when the command line is good; otherwise one line naming the
+    // option, the value and what is allowed, e.g.
+    // "--quality: 3 is not offered; allowed: 1, 2, 4, 8, 16, 32".
+    std::string error;
+};
+
+// Parses the arguments after the program name. Both "--opt VALUE" and
+// "--opt=VALUE" are accepted; a later option overrides an earlier one.
+// --help and --version end the parsing where they stand.
+ParsedOptions ParseOptions(const std::vector<std::string>& args);
+
+// The usage text of --help: every option with its allowed values and default.
+std::string UsageText();
+
+// "WIDTHxHEIGHT" with each side 1..32767; nothing for any other text.
+std::optional<PixelSize> ParseSize(std::string_view text);
+
+// The values a list offers, in list order, with runs of consecutive whole
+// numbers shortened: "1, 2, 4, 8, 16, 32", "2 to 50".
+std::string AllowedText(const ChoiceList& list);
+
+// The picture's size: --window, or the size code's share of the screen.
+PixelSize ClientSize(const Options& options);
+
+// The file the picture goes to: --out, or "tessaro-<data number>.bmp".
+std::string OutputPath(const Options& options);
+
+// The render settings the start command copies from the lists: the numbers
+// in the first three characters of the quality and size items, and the zoom.
+RenderSettings ReadRenderSettings(const Settings& settings);
+
+}  // namespace tessaro

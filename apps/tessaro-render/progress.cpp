@@ -1,0 +1,49 @@
+#include "progress.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tessaro {
+
+namespace {
+
+// "m:ss", or "h:mm:ss" from an hour on.
+std::string Duration(double seconds) {
+    const long total = std::lround(std::max(seconds, 0.0));
+    char text[32];
+    if (total >= 3600)
+        std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", total / 3600, total / 60 % 60, total % 60);
+    else
+        std::snprintf(text, sizeof text, "%ld:%02ld", total / 60, total % 60);
+    return text;
+}
+
+}  // namespace
+
+std::string ProgressBar::Line(int done, int total, double elapsedSeconds) {
+    constexpr int width = 30;
+    const double fraction = total > 0 ? std::clamp(static_cast<double>(done) / total, 0.0, 1.0) : 1.0;
+    const int filled = static_cast<int>(fraction * width);
+    std::string line(1, '[');
+    line.append(static_cast<std::size_t>(filled), '#');
+    line.append(static_cast<std::size_t>(width - filled), ' ');
+    line += ']';
+    char percent[8];
+    std::snprintf(percent, sizeof percent, "%4d%%", static_cast<int>(fraction * 100));
+    line += percent;
+    if (done >= total)
+        line += "  " + Duration(elapsedSeconds) + " in all";
+    else if (done > 0)
+        line += "  " + Duration(elapsedSeconds * (1 - fraction) / fraction) + " left";
+    return line;
+}
+
+void ProgressBar::Update(int done, int total) {
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    // Pad over what a longer previous line left behind.
+    std::fprintf(out_, "\r%-60s", Line(done, total, elapsed).c_str());
+    if (done >= total) std::fputc('\n', out_);
+    std::fflush(out_);
+}
+
+}  // namespace tessaro

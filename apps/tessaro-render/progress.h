@@ -1,0 +1,28 @@
+// A one-line progress bar with percent and remaining time, redrawn in place
+// on a terminal.
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+namespace tessaro {
+
+class ProgressBar {
+public:
+    explicit ProgressBar(std::FILE* out) : out_(out), start_(std::chrono::steady_clock::now()) {}
+
+    // Redraws the line for `done` of `total`; the last call (done == total)
+    // ends the line.
+    void Update(int done, int total);
+
+    // The line for `done` of `total` after `elapsedSeconds`, without the
+    // carriage return: "[#####               ]  25%  0:12 left".
+    static std::string Line(int done, int total, double elapsedSeconds);
+
+private:
+    std::FILE* out_;
+    std::chrono::steady_clock::time_point start_;
+};
+
+}  // namespace tessaro
