@@ -1,0 +1,60 @@
+# The headless renderer: unit tests of its options and of the core units it
+# writes files with, then smoke tests of the built program.
+tessaro_add_test(tessaro_cli_tests
+  cli/options_test.cpp
+  cli/window_size_test.cpp
+  cli/data_number_test.cpp
+  cli/picture_file_test.cpp
+  cli/scene_dump_test.cpp
+  cli/band_render_test.cpp
+  ${PROJECT_SOURCE_DIR}/apps/tessaro-render/options.cpp
+  ${PROJECT_SOURCE_DIR}/apps/tessaro-render/band_render.cpp
+  ${PROJECT_SOURCE_DIR}/apps/tessaro-render/progress.cpp
+)
+target_include_directories(tessaro_cli_tests PRIVATE ${PROJECT_SOURCE_DIR}/apps/tessaro-render)
+
+# tessaro_cli_smoke(NAME EXIT code [STDOUT regex] [STDERR regex] [FILES f...] ARGS a...):
+# runs tessaro-render with ARGS and checks its exit code, its output and that
+# it wrote FILES (removed before the run).
+function(tessaro_cli_smoke name)
+  cmake_parse_arguments(SMOKE "" "EXIT;STDOUT;STDERR" "FILES;ARGS" ${ARGN})
+  string(REPLACE ";" "|" args "${SMOKE_ARGS}")
+  string(REPLACE ";" "|" files "${SMOKE_FILES}")
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_COMMAND}
+      -DPROGRAM=$<TARGET_FILE:tessaro-render>
+      "-DARGS=${args}"
+      -DEXPECT_EXIT=${SMOKE_EXIT}
+      "-DEXPECT_STDOUT=${SMOKE_STDOUT}"
+      "-DEXPECT_STDERR=${SMOKE_STDERR}"
+      "-DEXPECT_FILES=${files}"
+      -P ${CMAKE_CURRENT_SOURCE_DIR}/cli/run_renderer.cmake)
+endfunction()
+
+set(smoke_dir ${CMAKE_CURRENT_BINARY_DIR}/cli-smoke)
+file(MAKE_DIRECTORY ${smoke_dir})
+
+tessaro_cli_smoke(cli.help EXIT 0
+  STDOUT "--quality N.*allowed: 1, 2, 4, 8, 16, 32.*--no-cubes.*--version"
+  ARGS --help)
+tessaro_cli_smoke(cli.version EXIT 0 STDOUT "^tessaro-render ${PROJECT_VERSION}.$" ARGS --version)
+tessaro_cli_smoke(cli.quality_not_offered EXIT 2
+  STDERR "^tessaro-render: --quality: 3 is not offered; allowed: 1, 2, 4, 8, 16, 32.$"
+  ARGS --quality 3)
+tessaro_cli_smoke(cli.unwritable_output EXIT 1
+  STDERR "^tessaro-render: cannot write ${smoke_dir}/missing/x.bmp: No such file or directory.$"
+  ARGS --window 8x4 --quality 4 --data 1 --quiet --out ${smoke_dir}/missing/x.bmp)
+tessaro_cli_smoke(cli.tiny_render EXIT 0
+  STDERR "^wrote ${smoke_dir}/smoke.bmp.wrote ${smoke_dir}/smoke.json.$"
+  FILES ${smoke_dir}/smoke.bmp ${smoke_dir}/smoke.json
+  ARGS --window 64x36 --quality 1 --data 4711 --out ${smoke_dir}/smoke.bmp --dump-scene ${smoke_dir}/smoke.json)
+
+# The picture does not depend on the number of threads.
+foreach(threads 1 2)
+  tessaro_cli_smoke(cli.threads_${threads} EXIT 0 FILES ${smoke_dir}/threads-${threads}.bmp
+    ARGS --window 96x54 --quality 1 --data 4711 --quiet --threads ${threads} --out ${smoke_dir}/threads-${threads}.bmp)
+  set_tests_properties(cli.threads_${threads} PROPERTIES FIXTURES_SETUP cli_threads)
+endforeach()
+add_test(NAME cli.threads_same_picture
+  COMMAND ${CMAKE_COMMAND} -E compare_files ${smoke_dir}/threads-1.bmp ${smoke_dir}/threads-2.bmp)
+set_tests_properties(cli.threads_same_picture PROPERTIES FIXTURES_REQUIRED cli_threads)

@@ -1,0 +1,192 @@
+#include "options.h"
+
+#include <gtest/gtest.h>
+
+#include "cli/test_name.h"
+
+#include "scene/conversions.h"
+
+namespace tessaro {
+namespace {
+
+ParsedOptions Parse(std::vector<std::string> args) { return ParseOptions(args); }
+
+std::string Joined(const std::vector<std::string>& args) {
+    std::string text;
+    for (const std::string& arg : args) text += arg + " ";
+    return text;
+}
+
+TEST(Options, NoArgumentsGiveTheWindowsDefaults) {
+    const ParsedOptions parsed = Parse({});
+    ASSERT_EQ(parsed.error, "");
+    const Options& o = parsed.options;
+    const Settings fresh;
+    for (int list = 0; list < ListCount; ++list) EXPECT_EQ(o.settings.Text(list), fresh.Text(list)) << list;
+    EXPECT_EQ(o.settings.switches, ObjectSwitches{});
+    EXPECT_FALSE(o.dataGiven);
+    EXPECT_EQ(o.screen, (PixelSize{1920, 1080}));
+    EXPECT_FALSE(o.window.has_value());
+    EXPECT_EQ(o.threads, 0);
+    EXPECT_FALSE(o.quiet || o.help || o.version);
+    // Size code 95 takes a third of the screen.
+    EXPECT_EQ(ClientSize(o), (PixelSize{640, 360}));
+    EXPECT_EQ(ReadRenderSettings(o.settings), (RenderSettings{8, 95, 0}));
+}
+
+struct ListCase {
+    std::vector<std::string> args;
+    int list;
+    std::string text;  // the item selected
+};
+
+class OptionSelects : public testing::TestWithParam<ListCase> {};
+
+TEST_P(OptionSelects, TheItemWithThatValue) {
+    const ParsedOptions parsed = Parse(GetParam().args);
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.settings.Text(GetParam().list), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, OptionSelects,
+    testing::Values(ListCase{{"--quality", "1"}, List::Quality, "  1:超ハイクオリティ"},
+                    ListCase{{"--quality=32"}, List::Quality, " 32:ラフレイアウト"},
+                    ListCase{{"--size-code", "100"}, List::Size, "100:フルスクリーン"},
+                    ListCase{{"--size-code=90"}, List::Size, " 90:画面 1/6"},
+                    ListCase{{"--objects", "50"}, List::ObjectCount, "50"},
+                    ListCase{{"--zoom", "-4"}, List::Zoom, "-4"},
+                    ListCase{{"--zoom=2"}, List::Zoom, "2"},
+                    ListCase{{"--eye", "-50,0,1"}, List::EyeX, "-50"},
+                    ListCase{{"--eye", "-50,0,1"}, List::EyeY, "0"},
+                    ListCase{{"--eye", "-50,0,1"}, List::EyeZ, "1"},
+                    ListCase{{"--spread=0,50,7"}, List::SpreadZ, "7"},
+                    ListCase{{"--color", "0,9,3"}, List::Red, "0"},
+                    ListCase{{"--color", "0,9,3"}, List::Green, "9"},
+                    ListCase{{"--sharpness", "0"}, List::Sharpness, "0"},
+                    ListCase{{"--mirror", "9"}, List::Mirror, "9"},
+                    // A later option wins.
+                    ListCase{{"--ambient", "1", "--ambient", "2"}, List::Ambient, "2"}),
+    [](const testing::TestParamInfo<ListCase>& info) { return CaseName(info.index, Joined(info.param.args)); });
+
+TEST(Options, ValuesThatAreNotLists) {
+    const ParsedOptions parsed =
+        Parse({"--data", "-17x", "--window=100x50", "--screen", "1366x768", "--out", "a.png", "--dump-scene=s.json",
+               "--threads", "3", "--no-ground", "--no-cubes", "--quiet"});
+    ASSERT_EQ(parsed.error, "");
+    const Options& o = parsed.options;
+    EXPECT_TRUE(o.dataGiven);
+    EXPECT_EQ(o.settings.dataNumber, "-17x");
+    EXPECT_EQ(o.window, (PixelSize{100, 50}));
+    EXPECT_EQ(ClientSize(o), (PixelSize{100, 50}));
+    EXPECT_EQ(o.screen, (PixelSize{1366, 768}));
+    EXPECT_EQ(OutputPath(o), "a.png");
+    EXPECT_EQ(o.dumpPath, "s.json");
+    EXPECT_EQ(o.threads, 3);
+    EXPECT_EQ(o.settings.switches, (ObjectSwitches{false, true, false}));
+    EXPECT_TRUE(o.quiet);
+}
+
+TEST(Options, DefaultOutputIsNamedAfterTheDataNumber) {
+    ParsedOptions parsed = Parse({"--data", "4711"});
+    EXPECT_EQ(OutputPath(parsed.options), "tessaro-4711.bmp");
+}
+
+TEST(Options, HelpAndVersionEndTheParsing) {
+    ParsedOptions help = Parse({"--help", "--quality", "3"});
+    EXPECT_EQ(help.error, "");
+    EXPECT_TRUE(help.options.help);
+    ParsedOptions version = Parse({"--version", "--bogus"});
+    EXPECT_EQ(version.error, "");
+    EXPECT_TRUE(version.options.version);
+}
+
+struct BadCase {
+    std::vector<std::string> args;
+    std::string error;
+};
+
+class BadCommandLine : public testing::TestWithParam<BadCase> {};
+
+TEST_P(BadCommandLine, GivesOneLineNamingTheOptionAndWhatIsAllowed) {
+    EXPECT_EQ(Parse(GetParam().args).error, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, BadCommandLine,
+    testing::Values(
+        BadCase{{"--quality", "3"}, "--quality: 3 is not offered; allowed: 1, 2, 4, 8, 16, 32"},
+        BadCase{{"--quality=8abc"}, "--quality: 8abc is not offered; allowed: 1, 2, 4, 8, 16, 32"},
+        BadCase{{"--quality"}, "--quality: missing value; allowed: 1, 2, 4, 8, 16, 32"},
+        BadCase{{"--size-code", "98"}, "--size-code: 98 is not offered; allowed: 100, 99, 97, 95, 93, 90"},
+        BadCase{{"--objects", "1"}, "--objects: 1 is not offered; allowed: 2 to 50"},
+        BadCase{{"--objects", "2.5"}, "--objects: 2.5 is not offered; allowed: 2 to 50"},
+        BadCase{{"--zoom", "3"}, "--zoom: 3 is not offered; allowed: 2, 1, 0, -1, -2, -3, -4"},
+        BadCase{{"--sharpness", ""}, "--sharpness: empty value; allowed: 0 to 9"},
+        BadCase{{"--spread", "1,51,3"}, "--spread: Y 51 is not offered; allowed: 0 to 50 each"},
+        BadCase{{"--spread", "1,2"}, "--spread: 1,2 is not three values X,Y,Z; allowed: 0 to 50 each"},
+        BadCase{{"--color", "1,2,3,4"}, "--color: 1,2,3,4 is not three values R,G,B; allowed: 0 to 9 each"},
+        BadCase{{"--color", "1,,2"}, "--color: G is missing; allowed: 0 to 9 each"},
+        // The distance list offers 1 where the others offer 0.
+        BadCase{{"--eye", "0,0,0"},
+                "--eye: Z 0 is not offered; allowed: X, Y: -50 to 50 in steps of 5; "
+                "Z: -50 to -5 in steps of 5, 1, 5 to 50 in steps of 5"},
+        BadCase{{"--eye", "1,0,1"},
+                "--eye: X 1 is not offered; allowed: X, Y: -50 to 50 in steps of 5; "
+                "Z: -50 to -5 in steps of 5, 1, 5 to 50 in steps of 5"},
+        BadCase{{"--screen", "0x1080"}, "--screen: 0x1080 is not offered; allowed: WIDTHxHEIGHT, each 1 to 32767"},
+        BadCase{{"--window", "32768x10"}, "--window: 32768x10 is not offered; allowed: WIDTHxHEIGHT, each 1 to 32767"},
+        BadCase{{"--window", "-64x36"}, "--window: -64x36 is not offered; allowed: WIDTHxHEIGHT, each 1 to 32767"},
+        BadCase{{"--window"}, "--window: missing value; allowed: WIDTHxHEIGHT, each 1 to 32767"},
+        // A sixth of a 2 x 2 screen rounds to no pixel at all.
+        BadCase{{"--screen", "2x2", "--size-code", "90"},
+                "--screen: 2x2 is too small for size code 90 (the window would be 0x0)"},
+        BadCase{{"--threads", "0"}, "--threads: 0 is not offered; allowed: 1 to 1024"},
+        BadCase{{"--threads", "1025"}, "--threads: 1025 is not offered; allowed: 1 to 1024"},
+        BadCase{{"--threads", "-2"}, "--threads: -2 is not offered; allowed: 1 to 1024"},
+        BadCase{{"--out="}, "--out: empty file name; allowed: a file name"},
+        BadCase{{"--dump-scene"}, "--dump-scene: missing value; allowed: a file name"},
+        BadCase{{"--data"}, "--data: missing value; allowed: a data number such as 4711"},
+        BadCase{{"--qualty", "8"}, "--qualty: unknown option; see --help"},
+        BadCase{{"-q"}, "-q: unexpected argument; see --help"},
+        BadCase{{"picture.bmp"}, "picture.bmp: unexpected argument; see --help"},
+        BadCase{{"--quiet=yes"}, "--quiet: takes no value"},
+        // The first fault is the one reported.
+        BadCase{{"--zoom", "9", "--quality", "3"}, "--zoom: 9 is not offered; allowed: 2, 1, 0, -1, -2, -3, -4"}),
+    [](const testing::TestParamInfo<BadCase>& info) { return CaseName(info.index, Joined(info.param.args)); });
+
+struct SizeCase {
+    std::string text;
+    std::optional<PixelSize> size;
+};
+
+class SizeText : public testing::TestWithParam<SizeCase> {};
+
+TEST_P(SizeText, ReadsWidthAndHeight) { EXPECT_EQ(ParseSize(GetParam().text), GetParam().size) << GetParam().text; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, SizeText,
+    testing::Values(SizeCase{"640x360", PixelSize{640, 360}}, SizeCase{"1x1", PixelSize{1, 1}},
+                    SizeCase{"32767x32767", PixelSize{32767, 32767}}, SizeCase{"007x08", PixelSize{7, 8}},
+                    SizeCase{"", std::nullopt}, SizeCase{"x", std::nullopt}, SizeCase{"640", std::nullopt},
+                    SizeCase{"640x", std::nullopt}, SizeCase{"x360", std::nullopt}, SizeCase{"0x1", std::nullopt},
+                    SizeCase{"1x0", std::nullopt}, SizeCase{"+1x5", std::nullopt}, SizeCase{"1 x5", std::nullopt},
+                    SizeCase{"640X360", std::nullopt}, SizeCase{"1x2x3", std::nullopt},
+                    SizeCase{"32768x1", std::nullopt}, SizeCase{"1x99999999999999999999", std::nullopt}),
+    [](const testing::TestParamInfo<SizeCase>& info) { return CaseName(info.index, info.param.text); });
+
+TEST(Options, UsageNamesEveryOptionWithItsValuesAndDefault) {
+    const std::string usage = UsageText();
+    for (const char* option : {"--data TEXT", "--quality N", "--size-code N", "--screen WxH", "--window WxH",
+                               "--objects N", "--spread X,Y,Z", "--eye X,Y,Z", "--zoom N", "--color R,G,B",
+                               "--ambient N", "--diffuse N", "--mirror N", "--highlight N", "--sharpness N",
+                               "--no-ground", "--no-spheres", "--no-cubes", "--out FILE", "--dump-scene FILE",
+                               "--threads N", "--quiet", "--help", "--version"})
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+    EXPECT_NE(usage.find("allowed: 1, 2, 4, 8, 16, 32\n"), std::string::npos);
+    EXPECT_NE(usage.find("default: 20,40,20\n"), std::string::npos);
+    EXPECT_NE(usage.find("default: 1920x1080\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tessaro
