@@ -8,3 +8,11 @@ tessaro_add_test(core_scene_test
   scene/build_scene_test.cpp
 )
 tessaro_add_test(core_settings_test dialog/settings_test.cpp)
+tessaro_add_test(core_tracer_test
+  tracer/intersection_test.cpp
+  tracer/shading_test.cpp
+)
+tessaro_add_test(core_render_test
+  render/pixel_walk_test.cpp
+  render/picture_test.cpp
+)
