@@ -1,0 +1,161 @@
+#include "render/picture.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "dialog/settings.h"
+#include "render/image.h"
+#include "render/pixel_walk.h"
+#include "scene/build_scene.h"
+#include "scene/random_source.h"
+
+namespace tessaro {
+namespace {
+
+// Paints the walk onto an image the way the render window does: clipped
+// boxes and pixels, straight from the tracer.
+class PaintingSteps : public WalkSteps {
+public:
+    PaintingSteps(const Scene& scene, const ViewBasis& view, int width, int height)
+        : image(width, height, Unpainted), scene_(scene), view_(view) {}
+
+    static constexpr std::uint32_t Unpainted = 0x01020304;  // no packed colour has a fourth byte
+    Image image;
+
+    bool BeginRow(int) override { return true; }
+    bool BeginBlock(int, int) override { return true; }
+    Rgb Trace(int px, int py) override {
+        return TracePixel(scene_, view_, ObjectSwitches{}, px, py, image.Width(), image.Height());
+    }
+    void FillBox(int x1, int y1, int x2, int y2, std::uint32_t colour) override {
+        image.Fill(x1, y1, x2, y2, colour);
+    }
+    void SetPixel(int x, int y, std::uint32_t colour) override {
+        if (image.Contains(x, y)) image.Set(x, y, colour);
+    }
+
+private:
+    const Scene& scene_;
+    const ViewBasis& view_;
+};
+
+struct SceneAndView {
+    Scene scene;
+    ViewBasis view;
+};
+
+SceneAndView DefaultScene(int width, int quality) {
+    const Settings settings;
+    RandomSource random;
+    random.NextRandom(-4711.0f);
+    SceneAndView result;
+    result.view = SetUpView(settings, static_cast<float>(width), RenderSettings{static_cast<std::int16_t>(quality), 95, 0});
+    BuildScene(settings, random, result.scene);
+    return result;
+}
+
+class PictureTest : public testing::TestWithParam<int> {};
+
+TEST_P(PictureTest, RenderPictureEqualsWhatTheWalkPaints) {
+    constexpr int width = 37;
+    constexpr int height = 23;
+    const int quality = GetParam();
+    const SceneAndView s = DefaultScene(width, quality);
+    const WalkLayout layout = LayoutFor(width, height, quality);
+
+    PaintingSteps painter(s.scene, s.view, width, height);
+    ASSERT_TRUE(WalkPicture(layout, painter));
+    const Image rendered = RenderPicture(s.scene, s.view, ObjectSwitches{}, layout, 1);
+
+    ASSERT_EQ(rendered.Width(), width);
+    ASSERT_EQ(rendered.Height(), height);
+    int differing = 0;
+    std::uint32_t colours = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            EXPECT_NE(painter.image.At(x, y), PaintingSteps::Unpainted) << "unpainted " << x << ',' << y;
+            if (rendered.At(x, y) != painter.image.At(x, y) && ++differing <= 5)
+                ADD_FAILURE() << "pixel " << x << ',' << y << ": " << rendered.At(x, y) << " vs "
+                              << painter.image.At(x, y);
+            colours |= rendered.At(x, y);
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_NE(colours, 0u) << "the picture is black: the scene is not in view";
+}
+
+INSTANTIATE_TEST_SUITE_P(Qualities, PictureTest, testing::Values(1, 2, 8, 32),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return "Quality" + std::to_string(info.param);
+                         });
+
+TEST(RenderPicture, ThreadCountDoesNotChangeThePicture) {
+    constexpr int width = 61;
+    constexpr int height = 47;
+    for (int quality : {1, 4}) {
+        const SceneAndView s = DefaultScene(width, quality);
+        const WalkLayout layout = LayoutFor(width, height, quality);
+        const Image one = RenderPicture(s.scene, s.view, ObjectSwitches{}, layout, 1);
+        EXPECT_EQ(one, RenderPicture(s.scene, s.view, ObjectSwitches{}, layout, 3)) << "quality " << quality;
+        EXPECT_EQ(one, RenderPicture(s.scene, s.view, ObjectSwitches{}, layout, 0)) << "quality " << quality;
+    }
+}
+
+TEST(RenderPicture, BlockPixelsTakeTheColourOfTheirTracedPixel) {
+    constexpr int width = 20;
+    constexpr int height = 12;
+    const SceneAndView s = DefaultScene(width, 8);
+    const WalkLayout layout = LayoutFor(width, height, 8);
+    const Image image = RenderPicture(s.scene, s.view, ObjectSwitches{}, layout, 2);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            ASSERT_EQ(image.At(x, y), PackRgb(TracePixel(s.scene, s.view, {}, x / 8 * 8, y / 8 * 8, width, height)))
+                << x << ',' << y;
+    EXPECT_TRUE(RenderPicture(s.scene, s.view, ObjectSwitches{}, LayoutFor(0, 5, 8), 2).Empty());
+}
+
+TEST(ForEachRow, VisitsEveryRowOnceAndPassesAFailureOn) {
+    std::vector<std::atomic<int>> visits(100);
+    ForEachRow(100, 4, [&](int y) { ++visits[static_cast<std::size_t>(y)]; });
+    for (int y = 0; y < 100; ++y) EXPECT_EQ(visits[static_cast<std::size_t>(y)].load(), 1) << y;
+
+    EXPECT_THROW(ForEachRow(50, 3,
+                            [](int y) {
+                                if (y == 17) throw Failure("row 17");
+                            }),
+                 Failure);
+}
+
+struct FillCase {
+    const char* name;
+    int x1, y1, x2, y2;
+    const char* expected;  // rows of a 4 x 3 image, '#' filled
+    friend void PrintTo(const FillCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class ImageFillTest : public testing::TestWithParam<FillCase> {};
+
+TEST_P(ImageFillTest, FillsTheClippedRectangle) {
+    const FillCase& c = GetParam();
+    Image image(4, 3, 0);
+    image.Fill(c.x1, c.y1, c.x2, c.y2, 7);
+    std::string rows;
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 4; ++x) rows += image.At(x, y) == 7 ? '#' : '.';
+        rows += y < 2 ? "/" : "";
+    }
+    EXPECT_EQ(rows, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rectangles, ImageFillTest,
+    testing::Values(FillCase{"Inside", 1, 1, 3, 2, "..../.##./...."}, FillCase{"OverTheTopLeft", -2, -2, 2, 1, "##../..../...."},
+                    FillCase{"OverTheBottomRight", 3, 2, 10, 10, "..../..../...#"},
+                    FillCase{"CornersSwapped", 3, 2, 1, 1, "..../.##./...."},
+                    FillCase{"Empty", 2, 1, 2, 3, "..../..../...."},
+                    FillCase{"RightOfThePicture", 4, 0, 8, 3, "..../..../...."},
+                    FillCase{"BelowThePicture", 0, 3, 4, 7, "..../..../...."}),
+    [](const testing::TestParamInfo<FillCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tessaro
