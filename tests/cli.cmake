@@ -6,9 +6,7 @@ tessaro_add_test(tessaro_cli_tests
   cli/data_number_test.cpp
   cli/picture_file_test.cpp
   cli/scene_dump_test.cpp
-  cli/band_render_test.cpp
   ${PROJECT_SOURCE_DIR}/apps/tessaro-render/options.cpp
-  ${PROJECT_SOURCE_DIR}/apps/tessaro-render/band_render.cpp
   ${PROJECT_SOURCE_DIR}/apps/tessaro-render/progress.cpp
 )
 target_include_directories(tessaro_cli_tests PRIVATE ${PROJECT_SOURCE_DIR}/apps/tessaro-render)
@@ -58,3 +56,15 @@ endforeach()
 add_test(NAME cli.threads_same_picture
   COMMAND ${CMAKE_COMMAND} -E compare_files ${smoke_dir}/threads-1.bmp ${smoke_dir}/threads-2.bmp)
 set_tests_properties(cli.threads_same_picture PROPERTIES FIXTURES_REQUIRED cli_threads)
+
+# The run report, and a series of ten saved pictures plus the eleventh.
+tessaro_cli_smoke(cli.report EXIT 0 FILES ${smoke_dir}/report.txt
+  ARGS --window 32x18 --quality 16 --data 4711 --quiet --out ${smoke_dir}/report.bmp --report ${smoke_dir}/report.txt)
+add_test(NAME cli.series_folder COMMAND sh -c "rm -rf '${smoke_dir}/series' && mkdir '${smoke_dir}/series'")
+set_tests_properties(cli.series_folder PROPERTIES FIXTURES_SETUP cli_series_folder)
+tessaro_cli_smoke(cli.series EXIT 0 FILES ${smoke_dir}/series-last.bmp
+  ARGS --window 32x18 --quality 16 --data 4711 --quiet --series ${smoke_dir}/series --out ${smoke_dir}/series-last.bmp)
+set_tests_properties(cli.series PROPERTIES FIXTURES_SETUP cli_series FIXTURES_REQUIRED cli_series_folder)
+add_test(NAME cli.series_ten_files
+  COMMAND sh -c "ls '${smoke_dir}'/series/Tessaro*.BMP | wc -l | grep -qx 10")
+set_tests_properties(cli.series_ten_files PROPERTIES FIXTURES_REQUIRED cli_series)

@@ -1,4 +1,4 @@
-// tessaro-render: traces one picture without a window and saves it.
+// tessaro-render: draws a picture without a window and saves it.
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,14 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "band_render.h"
+#include "dialog/program.h"
 #include "options.h"
 #include "progress.h"
+#include "render/memory_platform.h"
 #include "render/picture_file.h"
-#include "scene/build_scene.h"
+#include "render/system_platform.h"
 #include "scene/conversions.h"
-#include "scene/data_number.h"
-#include "scene/random_source.h"
 #include "scene/scene_dump.h"
 
 #ifndef TESSARO_VERSION
@@ -28,58 +27,80 @@ using namespace tessaro;
 
 namespace {
 
-constexpr const char* Program = "tessaro-render";
+constexpr const char* ProgramName = "tessaro-render";
 
-// A fresh data number from the clock, the way the new-number command picks
-// one: 0 to 999998.
-std::string NewDataNumber(RandomSource& random) {
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    random.ReseedFromClock(static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
-    const float r = random.NextRandom(1);
-    return TextOfNumber(std::floor(r * 999999.0));
-}
+// The parameter window without a screen: the caption is all it shows.
+class HeadlessDialog : public DialogWindow {
+public:
+    explicit HeadlessDialog(PixelSize screen) : screen_(screen) {}
+    void StateChanged() override {}
+    void RestoreAndFocus() override {}
+    PixelSize ScreenSize() const override { return screen_; }
 
-// The one place that produces the picture; the options, the files and the
-// progress display do not depend on how.
-Image RenderImage(const Scene& scene, const ViewBasis& view, const ObjectSwitches& switches,
-                  const WalkLayout& layout, int threads, const BandProgress& progress) {
-    return RenderInBands(scene, view, switches, layout, threads, 50, progress);
-}
+private:
+    PixelSize screen_;
+};
+
+class HeadlessReport : public ReportWindow {
+public:
+    void SetText(const std::string&) override {}
+    void Show() override {}
+};
 
 void Say(const Options& options, const std::string& line) {
     if (!options.quiet) std::fprintf(stderr, "%s\n", line.c_str());
 }
 
+// Draws through the same program and render job as the desktop window, on
+// an in-memory window; the pixels are traced ahead on several threads.
 int Run(Options& options) {
-    Settings& settings = options.settings;
-    RandomSource random;
-    if (!options.dataGiven) {
-        settings.dataNumber = NewDataNumber(random);
-        Say(options, "data number: " + settings.dataNumber);
-    }
-    ReseedFromDataNumber(random, settings.dataNumber);
-    const RenderSettings renderSettings = ReadRenderSettings(settings);
-    const PixelSize client = ClientSize(options);
-    const ViewBasis view = SetUpView(settings, static_cast<float>(client.width), renderSettings);
-    Scene scene;
-    BuildScene(settings, random, scene);
+    MemoryRenderWindow window;
+    if (options.window) window.FixSize(*options.window);
+    MemoryClipboard clipboard;
+    DiskPictureFiles files;
+    SystemClock clock;
+    NoEvents events;
+    HeadlessDialog dialog(options.screen);
+    HeadlessReport report;
+    Platform platform{window, clipboard, files, clock, events, dialog, report};
 
     std::optional<ProgressBar> bar;
     if (!options.quiet && ::isatty(STDERR_FILENO)) bar.emplace(stderr);
-    BandProgress progress;
-    if (bar) progress = [&bar](int done, int total) { bar->Update(done, total); };
-    const Image image = RenderImage(scene, view, settings.switches,
-                                    LayoutFor(client.width, client.height, renderSettings.qualityStep),
-                                    options.threads, progress);
+    AheadTracer tracer(options.threads, [&bar](int done, int total) {
+        if (bar) bar->Update(done, total);
+    });
+    Program program(platform, ProgramOptions{"", options.seriesDir, std::chrono::milliseconds(5), &tracer});
+    ProgramState& state = program.State();
+    state.dialog.settings = options.settings;
+    state.dialog.settings.series = !options.seriesDir.empty();
+
+    if (!options.dataGiven) {
+        // A new number, as the new-number command picks one.
+        program.Dialog().Command1_Click(Command::NewNumber);
+        Say(options, "data number: " + state.dialog.settings.dataNumber);
+    }
+    program.Dialog().Command1_Click(Command::Start);
+    program.Job().Form_Activate();
+
+    const std::string& caption = state.dialog.caption;
+    if (caption.find(FinishedMark) != 0) throw Failure("the picture could not be drawn");
+    if (caption.find(SaveFailedCaption) != std::string::npos)
+        throw Failure("the series could not be saved in " + options.seriesDir);
 
     // Files are written only once the picture is finished.
     const std::string outPath = OutputPath(options);
-    SavePicture(image, outPath);
+    SavePicture(window.Screen(), outPath);
     Say(options, "wrote " + outPath);
     if (!options.dumpPath.empty()) {
-        const std::string json = SceneDumpJson({settings, client.width, client.height, renderSettings, scene, view});
+        const std::string json =
+            SceneDumpJson({state.dialog.settings, RoundToInt16(window.ClientWidth()),
+                           RoundToInt16(window.ClientHeight()), state.renderSettings, state.scene, state.view});
         SaveBytesAtomically(options.dumpPath, json);
         Say(options, "wrote " + options.dumpPath);
+    }
+    if (!options.reportPath.empty()) {
+        SaveBytesAtomically(options.reportPath, state.report);
+        Say(options, "wrote " + options.reportPath);
     }
     return 0;
 }
@@ -90,7 +111,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
     ParsedOptions parsed = ParseOptions(args);
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "%s: %s\n", Program, parsed.error.c_str());
+        std::fprintf(stderr, "%s: %s\n", ProgramName, parsed.error.c_str());
         return 2;
     }
     if (parsed.options.help) {
@@ -98,13 +119,13 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (parsed.options.version) {
-        std::printf("%s %s\n", Program, TESSARO_VERSION);
+        std::printf("%s %s\n", ProgramName, TESSARO_VERSION);
         return 0;
     }
     try {
         return Run(parsed.options);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s: %s\n", Program, e.what());
+        std::fprintf(stderr, "%s: %s\n", ProgramName, e.what());
         return 1;
     }
 }

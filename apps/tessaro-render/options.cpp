@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "render/desktop_save.h"
 #include "scene/conversions.h"
 
 namespace tessaro {
@@ -44,6 +45,9 @@ constexpr OptionSpec Specs[] = {
     {"no-cubes", Kind::Flag, {}, "", "leave out the boxes"},
     {"out", Kind::Path, {}, "FILE", "picture file: 24-bit BMP, or PNG when the name ends in .png"},
     {"dump-scene", Kind::Path, {}, "FILE", "also write the scene's settings, tables and view as JSON"},
+    {"report", Kind::Path, {}, "FILE", "also write the run report (UTF-8, CR LF line ends)"},
+    {"series", Kind::Path, {}, "DIR",
+     "automatic series: pictures 1 to 10 saved into DIR as Tessaro<hhnnss>.BMP, the 11th to --out"},
     {"threads", Kind::Threads, {}, "N", "threads to trace on; the picture is the same for every count"},
     {"quiet", Kind::Flag, {}, "", "print nothing but errors"},
     {"help", Kind::Flag, {}, "", "show this text and exit"},
@@ -187,7 +191,10 @@ std::string Apply(const OptionSpec& spec, std::string_view value, Options& optio
         }
         case Kind::Path:
             if (value.empty()) return Option(spec) + ": empty file name; allowed: " + AllowedFor(spec);
-            (spec.name == "out" ? options.outPath : options.dumpPath) = std::string(value);
+            if (spec.name == "out") options.outPath = value;
+            else if (spec.name == "dump-scene") options.dumpPath = value;
+            else if (spec.name == "report") options.reportPath = value;
+            else options.seriesDir = value;
             return {};
         case Kind::Threads: {
             const std::optional<int> count = ParseCount(value, MaxThreads);
@@ -266,7 +273,7 @@ PixelSize ClientSize(const Options& options) {
 
 std::string OutputPath(const Options& options) {
     if (!options.outPath.empty()) return options.outPath;
-    return "tessaro-" + options.settings.dataNumber + ".bmp";
+    return "tessaro-" + SafeNamePart(options.settings.dataNumber) + ".bmp";
 }
 
 ParsedOptions ParseOptions(const std::vector<std::string>& args) {

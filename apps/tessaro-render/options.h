@@ -20,6 +20,8 @@ struct Options {
     std::optional<PixelSize> window;  // the client size, instead of the size code's share of the screen
     std::string outPath;   // empty: "tessaro-<data number>.bmp"
     std::string dumpPath;  // empty: no scene dump
+    std::string reportPath;  // empty: no run report
+    std::string seriesDir;   // not empty: an automatic series saved into this folder
     int threads = 0;       // 0: one per core
     bool quiet = false;
     bool help = false;
