@@ -1,5 +1,7 @@
 #include "scene/conversions.h"
 
+#include <locale.h>  // newlocale, uselocale
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +10,26 @@
 namespace tessaro {
 
 namespace {
+
+// Number texts are read and written in the C locale whatever the process
+// locale is: a window toolkit may set it from the environment (Qt does on
+// Unix), and with a decimal comma strtod would stop at '.' and printf would
+// write "0,25", so a typed data number would give another scene. The switch
+// holds for the calling thread only, for the lifetime of this object.
+class CNumbers {
+public:
+    CNumbers() : previous_(uselocale(CLocale())) {}
+    ~CNumbers() { uselocale(previous_); }
+    CNumbers(const CNumbers&) = delete;
+    CNumbers& operator=(const CNumbers&) = delete;
+
+private:
+    static locale_t CLocale() {
+        static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t{});
+        return c;
+    }
+    locale_t previous_;
+};
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -38,8 +60,9 @@ std::size_t NumberLength(std::string_view text, std::size_t start) {
 }
 
 double ParsePrefix(std::string_view text, std::size_t start, std::size_t length) {
-    // strtod reads exactly this grammar (and the C locale is never changed).
+    // strtod reads exactly this grammar in the C locale.
     const std::string number(text.substr(start, length));
+    const CNumbers cNumbers;
     return std::strtod(number.c_str(), nullptr);
 }
 
@@ -66,6 +89,7 @@ double StrictValueOfText(std::string_view text) {
 
 std::string TextOfNumber(double x) {
     if (x == 0.0) return "0";  // also for -0
+    const CNumbers cNumbers;
     char buffer[40];
     if (x == std::floor(x) && std::fabs(x) < 1e15) {
         std::snprintf(buffer, sizeof buffer, "%.0f", x);

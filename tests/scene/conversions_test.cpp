@@ -1,5 +1,6 @@
 #include "scene/conversions.h"
 
+#include <clocale>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -76,6 +77,34 @@ TEST(RoundToInt16, FailsOutsideTheSigned16BitRange) {
     for (double value : {32767.5, -32769.0, 1e9, std::numeric_limits<double>::quiet_NaN(),
                          std::numeric_limits<double>::infinity()})
         EXPECT_THROW(RoundToInt16(value), Failure) << value;
+}
+
+// A window toolkit may set the process locale from the environment (Qt does
+// on Unix). Number texts must still read and write with a decimal point, or
+// a typed data number such as "1.5" gives another scene than elsewhere.
+class CommaLocaleTest : public testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = std::setlocale(LC_NUMERIC, nullptr);
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8", "nl_NL.UTF-8"})
+            if (std::setlocale(LC_NUMERIC, name) && *std::localeconv()->decimal_point == ',') return;
+        std::setlocale(LC_NUMERIC, previous_.c_str());
+        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    }
+    void TearDown() override { std::setlocale(LC_NUMERIC, previous_.c_str()); }
+
+private:
+    std::string previous_;
+};
+
+TEST_F(CommaLocaleTest, NumbersStillUseTheDecimalPoint) {
+    EXPECT_EQ(ValueOfText("1.5"), 1.5);
+    EXPECT_EQ(ValueOfText("1.5e2x"), 150);
+    EXPECT_EQ(StrictValueOfText(" 2.25 "), 2.25);
+    EXPECT_EQ(TextOfNumber(0.25), "0.25");
+    EXPECT_EQ(TextOfNumber(-2.5), "-2.5");
+    // The data number's road to the random source: "-" and its text, read back.
+    EXPECT_EQ(ValueOfText("-" + TextOfNumber(ValueOfText("0.5"))), -0.5);
 }
 
 }  // namespace
