@@ -1,0 +1,36 @@
+// The platform pieces that need Qt but no window of their own: the system
+// clipboard, the event pump the job yields through, and the conversion
+// between the core's pictures and QImage.
+#pragma once
+
+#include <QImage>
+#include <QRgb>
+
+#include "render/platform.h"
+#include "scene/conversions.h"
+
+namespace tessaro {
+
+// Packed red + 256 * green + 65536 * blue <-> Qt's 0xffRRGGBB.
+constexpr QRgb ToQRgb(std::uint32_t colour) { return qRgb(RedOf(colour), GreenOf(colour), BlueOf(colour)); }
+constexpr std::uint32_t FromQRgb(QRgb rgb) { return PackColour(qRed(rgb), qGreen(rgb), qBlue(rgb)); }
+
+// An opaque 32-bit QImage of the picture, device pixel ratio 1.
+QImage ToQImage(const Image& picture);
+// The picture of any QImage (alpha is dropped); a null image gives an empty one.
+Image FromQImage(const QImage& image);
+
+class QtClipboard : public Clipboard {
+public:
+    void Clear() override;
+    void SetImage(const Image& image) override;
+    // None when the clipboard holds no picture or cannot be reached.
+    std::optional<Image> GetImage() override;
+};
+
+class QtEventPump : public EventPump {
+public:
+    void ProcessEvents() override;
+};
+
+}  // namespace tessaro
