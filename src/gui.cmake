@@ -1,0 +1,30 @@
+# The desktop program: the Qt 6 Widgets windows over the core. The windows
+# and the Qt platform pieces build as one library, which the program and its
+# GUI tests link.
+find_package(Qt6 REQUIRED COMPONENTS Widgets)
+
+set(_gui ${PROJECT_SOURCE_DIR}/src)
+add_library(tessaro_gui STATIC
+  ${_gui}/render/qt_platform.cpp
+  ${_gui}/render/render_window_widget.cpp
+  ${_gui}/report/doodle_pad.cpp
+  ${_gui}/report/report_window.cpp
+  ${_gui}/dialog/parameter_window.cpp
+  ${_gui}/dialog/desktop_program.cpp
+)
+set_target_properties(tessaro_gui PROPERTIES AUTOMOC ON)
+target_link_libraries(tessaro_gui PUBLIC tessaro_core Qt6::Widgets PRIVATE tessaro_options)
+
+add_executable(tessaro ${_gui}/dialog/main.cpp)
+set_target_properties(tessaro PROPERTIES AUTOMOC ON)
+qt_add_resources(tessaro tessaro_icons
+  PREFIX /icons
+  BASE ${PROJECT_SOURCE_DIR}/data
+  FILES ${PROJECT_SOURCE_DIR}/data/tessaro.png
+)
+target_link_libraries(tessaro PRIVATE tessaro_gui tessaro_core tessaro_options)
+
+install(TARGETS tessaro RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/data/tessaro.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/data/tessaro.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${PROJECT_SOURCE_DIR}/data/tessaro.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps)

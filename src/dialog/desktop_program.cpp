@@ -1,0 +1,29 @@
+#include "dialog/desktop_program.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace tessaro {
+
+DesktopProgram::DesktopProgram(const ProgramOptions& options)
+    : report_(&dialog_),
+      platform_{render_, clipboard_, files_, clock_, events_, dialog_, report_},
+      program_(platform_, options) {
+    dialog_.CloseWithThis(&render_);
+    dialog_.CloseWithThis(&report_);
+    render_.Attach(&program_);
+    dialog_.Attach(program_);
+}
+
+DesktopProgram::~DesktopProgram() {
+    render_.Attach(nullptr);
+    dialog_.Detach();
+}
+
+void DesktopProgram::Start() {
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        dialog_.move(StartPosition(screen->size(), dialog_.size()));
+    dialog_.show();
+}
+
+}  // namespace tessaro
