@@ -1,0 +1,194 @@
+// The desktop program's windows driven through their widgets: a picture from
+// the start button to the finished caption, cancelling with ESC, the popup
+// menu's copy commands, the report text and the controls that write the
+// settings.
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+
+#include "gui_fixture.h"
+#include "render/window_size.h"
+
+using namespace tessaro;
+using namespace tessaro::test;
+
+namespace {
+
+const QString FinishedOne = QStringLiteral("描画終了！(1)ﾌｧｲﾙ - ");
+constexpr int PictureTimeout = 60000;
+
+// A small, coarse picture: the render window is a sixth of the screen.
+void DrawFastPicture(DesktopProgram& program) {
+    ChooseQualityAndSize(program, " 32:ラフレイアウト", " 90:画面 1/6");
+    program.Dialog().Command(Command::Start).click();
+    QTRY_VERIFY_WITH_TIMEOUT(Caption(program).startsWith(FinishedOne), PictureTimeout);
+    QTRY_VERIFY(!program.Core().Job().Running());
+}
+
+QAction* FindAction(QMenu& menu, const QString& name) {
+    for (QAction* action : menu.actions()) {
+        if (action->data().toString() == name) return action;
+        if (QMenu* submenu = action->menu())
+            if (QAction* inner = FindAction(*submenu, name)) return inner;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+class WindowsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { SetUpApplicationFonts(); }
+
+    void startDrawsPictureIntoPreviewClipboardAndReport() {
+        QTemporaryDir desktop;
+        auto program = MakeProgram(desktop);
+        QGuiApplication::clipboard()->clear();
+        QCOMPARE(Caption(*program), QStringLiteral("Tessaro Ver1.0"));
+
+        DrawFastPicture(*program);
+
+        const DialogState& dialog = program->Core().State().dialog;
+        QCOMPARE(Caption(*program), QString::fromStdString(dialog.caption));
+        RenderWindowWidget& render = program->Render();
+        QVERIFY(render.isVisible());
+        const PixelSize expected = RenderWindowSize(program->Dialog().ScreenSize(), 90);
+        QCOMPARE(render.Surface().size(), QSize(expected.width, expected.height));
+        QCOMPARE(render.windowFlags().testFlag(Qt::WindowStaysOnTopHint), false);
+
+        // The preview and the clipboard hold the window as it shows the picture.
+        const Image shown = render.Capture();
+        QCOMPARE(dialog.preview, shown);
+        QCOMPARE(program->Dialog().Preview().Picture().size(), render.Surface().size());
+        QVERIFY(std::any_of(shown.Pixels().begin(), shown.Pixels().end(),
+                            [](std::uint32_t c) { return c != PackColour(0, 0, 128); }));
+        QCOMPARE(FromQImage(QGuiApplication::clipboard()->image()), shown);
+        for (int command : {Command::Start, Command::Save, Command::NewNumber, Command::Report})
+            QVERIFY(program->Dialog().Command(command).isEnabled());
+
+        // The report: sixteen lines, shown by the report button.
+        program->Dialog().Command(Command::Report).click();
+        QVERIFY(program->Report().isVisible());
+        const QString report = program->Report().Text().toPlainText();
+        QCOMPARE(report.split(QLatin1Char('\n')).size(), 16);
+        QVERIFY(report.startsWith(QStringLiteral("●描画パラメータ")));
+        QCOMPARE(report, QString::fromStdString(program->Core().State().report).replace("\r\n", "\n"));
+    }
+
+    void escapeCancelsPictureInProgress() {
+        QTemporaryDir desktop;
+        auto program = MakeProgram(desktop);
+        // The finest quality on the whole screen: far too long to finish first.
+        ChooseQualityAndSize(*program, "  1:超ハイクオリティ", "100:フルスクリーン");
+        bool sent = false;
+        // ESC arrives through the event queue, at one of the job's yields.
+        connect(&program->Dialog(), &QWidget::windowTitleChanged, this, [&](const QString& title) {
+            if (sent || !title.contains(QStringLiteral("Count="))) return;
+            sent = true;
+            QCoreApplication::postEvent(&program->Render(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape,
+                                                                           Qt::NoModifier, QStringLiteral("\x1b")));
+        });
+        program->Dialog().Command(Command::Start).click();
+
+        QTRY_VERIFY_WITH_TIMEOUT(!program->Core().Job().Running() && sent, PictureTimeout);
+        QCOMPARE(Caption(*program), QStringLiteral("キャンセルしました。"));
+        QVERIFY(program->Dialog().Command(Command::Start).isEnabled());
+        QVERIFY(program->Dialog().Command(Command::NewNumber).isEnabled());
+        QVERIFY(!program->Dialog().Command(Command::Save).isEnabled());
+        QVERIFY(!program->Render().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(program->Core().State().dialog.preview.Empty());
+    }
+
+    void menuCommandsCopyWindowImage() {
+        QTemporaryDir desktop;
+        auto program = MakeProgram(desktop);
+        DrawFastPicture(*program);
+        RenderWindowWidget& render = program->Render();
+        const Image shown = render.Capture();
+
+        QGuiApplication::clipboard()->clear();
+        program->Core().RenderWindowCommands().MenuChosen("m02");
+        QCOMPARE(FromQImage(QGuiApplication::clipboard()->image()), shown);
+
+        program->Core().State().dialog.preview = Image();
+        program->Dialog().StateChanged();
+        QVERIFY(program->Dialog().Preview().Picture().isNull());
+        program->Core().RenderWindowCommands().MenuChosen("m03");
+        QCOMPARE(program->Core().State().dialog.preview, shown);
+        QCOMPARE(FromQImage(program->Dialog().Preview().Picture()), shown);
+    }
+
+    void rightButtonOpensPopupMenu() {
+        QTemporaryDir desktop;
+        auto program = MakeProgram(desktop);
+        DrawFastPicture(*program);
+        program->Core().State().dialog.preview = Image();
+        program->Dialog().StateChanged();
+
+        QStringList captions;
+        bool timeItemEnabled = false;
+        // Looks at the open menu, chooses "プレビューへコピー" and closes it.
+        QTimer::singleShot(0, this, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            for (QAction* action : menu->actions()) captions << (action->isSeparator() ? "-" : action->text());
+            QAction* timeItem = FindAction(*menu, "m04");
+            timeItemEnabled = timeItem && timeItem->isEnabled();
+            QAction* copy = FindAction(*menu, "m03");
+            QVERIFY(copy);
+            copy->trigger();
+            menu->close();
+        });
+        QTest::mouseClick(&program->Render(), Qt::RightButton, {}, QPoint(10, 10));
+
+        QCOMPARE(captions.size(), 5);
+        QCOMPARE(captions.mid(0, 4), QStringList({"キャンセル", "-", "現在の画像をコピー", "-"}));
+        QVERIFY2(captions[4].startsWith(QStringLiteral("あと ")), qPrintable(captions[4]));
+        QVERIFY(timeItemEnabled);
+        QCOMPARE(program->Core().State().dialog.preview, program->Render().Capture());
+        QCOMPARE(Caption(*program).startsWith(FinishedOne), true);
+    }
+
+    void controlsWriteSettingsAndShowThem() {
+        QTemporaryDir desktop;
+        auto program = MakeProgram(desktop);
+        ParameterWindow& dialog = program->Dialog();
+        Settings& settings = program->Core().State().dialog.settings;
+
+        // Unchecking all three object switches disables the start button;
+        // checking one enables it again.
+        for (int i = 0; i < 3; ++i) dialog.Switch(i).click();
+        QCOMPARE(settings.switches, (ObjectSwitches{false, false, false}));
+        QVERIFY(!dialog.Command(Command::Start).isEnabled());
+        dialog.Switch(1).click();
+        QCOMPARE(settings.switches, (ObjectSwitches{false, true, false}));
+        QVERIFY(dialog.Command(Command::Start).isEnabled());
+
+        dialog.Series().click();
+        QVERIFY(settings.series);
+        dialog.List(List::EyeZ).setCurrentIndex(0);
+        QCOMPARE(settings.Text(List::EyeZ), std::string("-50"));
+
+        // The data number as typed; Enter adds nothing to the list.
+        QTest::keyClicks(dialog.DataNumber().lineEdit(), "4711x");
+        QTest::keyClick(dialog.DataNumber().lineEdit(), Qt::Key_Return);
+        QCOMPARE(settings.dataNumber, std::string("4711x"));
+        QCOMPARE(dialog.DataNumber().count(), 0);
+
+        // A new number shows in the field and in the list.
+        dialog.Command(Command::NewNumber).click();
+        QCOMPARE(settings.dataNumberList.size(), std::size_t{1});
+        QCOMPARE(dialog.DataNumber().count(), 1);
+        QCOMPARE(dialog.DataNumber().itemText(0).toStdString(), settings.dataNumberList[0]);
+        QCOMPARE(dialog.DataNumber().currentText().toStdString(), settings.dataNumber);
+    }
+};
+
+QTEST_MAIN(WindowsTest)
+#include "windows_test.moc"
