@@ -144,10 +144,12 @@ INSTANTIATE_TEST_SUITE_P(Levels, SharpnessTest,
 
 // The eye between a floor (top face y = -1) and a ceiling (bottom face
 // y = 1), looking straight down: the ray bounces between them. Each hit adds
-// ambient 0.2 times the weight, which the mirror value halves at every hit.
+// ambient 0.2 times the weight, which a mirror value of 0.5 halves at every
+// hit. With the light straight up, the ceiling shadows the floor and faces
+// away from the light itself, so diffuse and highlight never add anything.
 struct MirrorCase {
     const char* name;
-    double mirror;
+    Surface surface;
     bool ceiling;
     int component;
     friend void PrintTo(const MirrorCase& c, std::ostream* out) { *out << c.name; }
@@ -159,8 +161,7 @@ TEST_P(MirrorTest, ReflectsAtMostFourTimes) {
     const MirrorCase& c = GetParam();
     const Row floor = Box({0, -2, 0}, {5, 1, 5}, 2);
     const Row ceiling = Box({0, 2, 0}, {5, 1, 5}, 2);
-    const std::initializer_list<std::pair<int, Surface>> surfaces = {
-        {2, Surface{.ambient = 0.2, .mirror = c.mirror}}};
+    const std::initializer_list<std::pair<int, Surface>> surfaces = {{2, c.surface}};
     const Scene scene = c.ceiling ? MakeScene({floor, ceiling}, surfaces) : MakeScene({floor}, surfaces);
     const auto v = static_cast<std::int16_t>(c.component);
     EXPECT_EQ(CentrePixel(scene, LookingDown({0, 0, 0}, {0, 1, 0})), (Rgb{v, v, v}));
@@ -168,10 +169,13 @@ TEST_P(MirrorTest, ReflectsAtMostFourTimes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Mirrors, MirrorTest,
-    testing::Values(MirrorCase{"MirrorZeroEndsAtTheFirstHit", 0, true, 51},
+    testing::Values(MirrorCase{"MirrorZeroEndsAtTheFirstHit", Surface{.ambient = 0.2}, true, 51},
                     // 0.2 * (1 + 1/2 + 1/4 + 1/8 + 1/16) = 0.3875 -> 98.8; a sixth hit would give 100.
-                    MirrorCase{"FifthHitIsTheLast", 0.5, true, 99},
-                    MirrorCase{"ReflectionIntoNothingAddsNothing", 0.5, false, 51}),
+                    MirrorCase{"FifthHitIsTheLast", Surface{.ambient = 0.2, .mirror = 0.5}, true, 99},
+                    // In shadow every hit keeps ambient * C * weight only.
+                    MirrorCase{"ShadowedHitsAddAmbientTimesWeight",
+                               Surface{.ambient = 0.2, .diffuse = 0.5, .mirror = 0.5, .highlight = 0.3}, true, 99},
+                    MirrorCase{"ReflectionIntoNothingAddsNothing", Surface{.ambient = 0.2, .mirror = 0.5}, false, 51}),
     [](const testing::TestParamInfo<MirrorCase>& info) { return std::string(info.param.name); });
 
 // The ground seen from straight above (x, 10, z), the slab centred below the
