@@ -14,9 +14,9 @@ void Image::Fill(int x1, int y1, int x2, int y2, std::uint32_t colour) {
     const int right = std::min(std::max(x1, x2), width_);
     const int top = std::max(std::min(y1, y2), 0);
     const int bottom = std::min(std::max(y1, y2), height_);
+    if (left >= right || top >= bottom) return;  // wholly outside
     for (int y = top; y < bottom; ++y)
-        std::fill_n(pixels_.begin() + static_cast<std::ptrdiff_t>(Offset(left, y)), std::max(right - left, 0),
-                    colour);
+        std::fill_n(pixels_.begin() + static_cast<std::ptrdiff_t>(Offset(left, y)), right - left, colour);
 }
 
 }  // namespace tessaro
