@@ -133,26 +133,39 @@ private slots:
 
         QStringList captions;
         bool timeItemEnabled = false;
+        bool copyFound = false;
         // Looks at the open menu, chooses "プレビューへコピー" and closes it.
         QTimer::singleShot(0, this, [&] {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            QVERIFY(menu);
+            if (!menu) return;
             for (QAction* action : menu->actions()) captions << (action->isSeparator() ? "-" : action->text());
             QAction* timeItem = FindAction(*menu, "m04");
             timeItemEnabled = timeItem && timeItem->isEnabled();
-            QAction* copy = FindAction(*menu, "m03");
-            QVERIFY(copy);
-            copy->trigger();
+            if (QAction* copy = FindAction(*menu, "m03")) {
+                copyFound = true;
+                copy->trigger();
+            }
             menu->close();
         });
         QTest::mouseClick(&program->Render(), Qt::RightButton, {}, QPoint(10, 10));
 
+        QVERIFY(copyFound);
         QCOMPARE(captions.size(), 5);
         QCOMPARE(captions.mid(0, 4), QStringList({"キャンセル", "-", "現在の画像をコピー", "-"}));
         QVERIFY2(captions[4].startsWith(QStringLiteral("あと ")), qPrintable(captions[4]));
         QVERIFY(timeItemEnabled);
         QCOMPARE(program->Core().State().dialog.preview, program->Render().Capture());
         QCOMPARE(Caption(*program).startsWith(FinishedOne), true);
+    }
+
+    void japaneseTextHasGlyphs() {
+        // Both design fonts must land on a font with Japanese glyphs, or the
+        // windows show boxes.
+        for (const char* family : {ProportionalGothic, FixedGothic}) {
+            const QFontMetrics metrics(DesignFont(family, 9.75));
+            for (char32_t c : {U'描', U'ﾌ', U'▼', U'＝'})
+                QVERIFY2(metrics.inFontUcs4(c), qPrintable(QFontInfo(DesignFont(family, 9.75)).family()));
+        }
     }
 
     void controlsWriteSettingsAndShowThem() {
