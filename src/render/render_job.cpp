@@ -102,18 +102,20 @@ void RenderJob::SetCaption(std::string caption) {
     platform_.dialog.StateChanged();
 }
 
-void RenderJob::Form_Activate() {
+bool RenderJob::MayStart() const {
     const std::string& caption = state_.dialog.caption;
-    if (caption.find(FinishedMark) != std::string::npos || caption == CancelledCaption ||
-        caption == FailedCaption)
-        return;
-    if (state_.jobActive || state_.ending) return;
+    const bool ended = caption.find(FinishedMark) != std::string::npos || caption == CancelledCaption ||
+                       caption == FailedCaption;
+    return !ended && !state_.jobActive && !state_.ending;
+}
+
+void RenderJob::Form_Activate() {
     if (running_) {
         // A cancelled job has not left yet: start after it has, never inside it.
-        startPending_ = true;
+        if (MayStart()) startPending_ = true;
         return;
     }
-    do {
+    while (MayStart()) {
         startPending_ = false;
         state_.jobActive = true;
         state_.dialog.commandEnabled[Command::Start] = false;
@@ -122,7 +124,10 @@ void RenderJob::Form_Activate() {
         running_ = true;
         RenderScene();
         running_ = false;
-    } while (startPending_ && !state_.ending);
+        // A start asked for meanwhile still counts only if nothing (another
+        // cancel, say) has ruled it out since.
+        if (!startPending_) break;
+    }
 }
 
 Image RenderJob::CaptureWindow() {

@@ -49,6 +49,9 @@ private:
     void EndJob(const Image& picture, std::string_view captionSuffix);
     void Recover();
     void EndAfterFailedRecovery();
+    // The caption does not mark an ended, cancelled or failed job, and no
+    // job is active.
+    bool MayStart() const;
     bool ShouldLeave() const { return state_.cancelFlag || state_.ending; }
     void SetCaption(std::string caption);
 

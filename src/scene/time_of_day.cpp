@@ -20,6 +20,15 @@ ClockParts Split(DayFraction t) {
     return {static_cast<int>(s / 3600), static_cast<int>(s / 60 % 60), static_cast<int>(s % 60)};
 }
 
+// The hour, minute and second of t's time-of-day part through a printf
+// pattern with three %02d.
+std::string Format(DayFraction t, const char* pattern) {
+    const ClockParts p = Split(t);
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, pattern, p.hour, p.minute, p.second);
+    return buffer;
+}
+
 }  // namespace
 
 DayFraction Elapsed(DayFraction later, DayFraction earlier) {
@@ -28,25 +37,10 @@ DayFraction Elapsed(DayFraction later, DayFraction earlier) {
     return d;
 }
 
-std::string FormatClock(DayFraction t) {
-    const ClockParts p = Split(t);
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", p.hour, p.minute, p.second);
-    return buffer;
-}
+std::string FormatClock(DayFraction t) { return Format(t, "%02d:%02d:%02d"); }
 
-std::string FormatJapaneseClock(DayFraction t) {
-    const ClockParts p = Split(t);
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%02d時%02d分%02d秒", p.hour, p.minute, p.second);
-    return buffer;
-}
+std::string FormatJapaneseClock(DayFraction t) { return Format(t, "%02d時%02d分%02d秒"); }
 
-std::string FormatCompactClock(DayFraction t) {
-    const ClockParts p = Split(t);
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%02d%02d%02d", p.hour, p.minute, p.second);
-    return buffer;
-}
+std::string FormatCompactClock(DayFraction t) { return Format(t, "%02d%02d%02d"); }
 
 }  // namespace tessaro

@@ -219,6 +219,22 @@ TEST_F(RenderJobTest, StartDuringACancelledJobRunsAfterItHasLeft) {
     EXPECT_FALSE(program.Job().Running());
 }
 
+TEST_F(RenderJobTest, AStartCancelledAgainBeforeTheOldJobLeftDoesNotRun) {
+    bool done = false;
+    events.hook = [&] {
+        if (tracer.traces == 5 && !done) {
+            done = true;
+            program.RenderWindowCommands().Cancel();
+            program.Dialog().Command1_Click(Command::Start);
+            program.Job().Form_Activate();
+            program.RenderWindowCommands().Cancel();
+        }
+    };
+    Start();
+    EXPECT_EQ(Count(window.Printed(), "  ▼キャンセル"), 1);
+    EXPECT_EQ(Caption(), "キャンセルしました。");
+}
+
 TEST_F(RenderJobTest, TimesAcrossMidnightArePositive) {
     clock.now = TimeOfDay(23, 59, 50);
     events.hook = [&] {
