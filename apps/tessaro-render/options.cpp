@@ -11,7 +11,7 @@ namespace {
 
 enum class Kind { Data, List, Triple, Size, Path, Threads, Flag };
 
-struct OptionSpec {
+struct OptionDef {
     std::string_view name;  // without the leading "--"
     Kind kind;
     std::array<int, 3> lists;  // the lists a List or Triple option selects in
@@ -22,7 +22,7 @@ struct OptionSpec {
 constexpr int MaxThreads = 1024;
 constexpr int MaxSide = 32767;
 
-constexpr OptionSpec Specs[] = {
+constexpr OptionDef Definitions[] = {
     {"data", Kind::Data, {}, "TEXT", "data number that seeds the scene; the same number gives the same picture"},
     {"quality", Kind::List, {List::Quality}, "N", "quality step: edge of the traced blocks; 1 traces every pixel"},
     {"size-code", Kind::List, {List::Size}, "N",
@@ -54,31 +54,31 @@ constexpr OptionSpec Specs[] = {
     {"version", Kind::Flag, {}, "", "show the version and exit"},
 };
 
-const OptionSpec* FindSpec(std::string_view name) {
-    for (const OptionSpec& spec : Specs)
-        if (spec.name == name) return &spec;
+const OptionDef* FindDefinition(std::string_view name) {
+    for (const OptionDef& def : Definitions)
+        if (def.name == name) return &def;
     return nullptr;
 }
 
-std::string Option(const OptionSpec& spec) { return "--" + std::string(spec.name); }
+std::string Option(const OptionDef& def) { return "--" + std::string(def.name); }
 
 // The axis letters of a triple option: "X,Y,Z" gives X, Y and Z.
-std::string_view Axis(const OptionSpec& spec, int axis) { return spec.valueName.substr(2 * axis, 1); }
+std::string_view Axis(const OptionDef& def, int axis) { return def.valueName.substr(2 * axis, 1); }
 
-std::string TripleAllowedText(const OptionSpec& spec, const Settings& settings) {
+std::string TripleAllowedText(const OptionDef& def, const Settings& settings) {
     // Axes that offer the same values are named together: "X, Y: ...; Z: ...".
     std::array<std::string, 3> allowed;
-    for (int axis = 0; axis < 3; ++axis) allowed[axis] = AllowedText(settings.lists[spec.lists[axis]]);
+    for (int axis = 0; axis < 3; ++axis) allowed[axis] = AllowedText(settings.lists[def.lists[axis]]);
     if (allowed[0] == allowed[1] && allowed[1] == allowed[2]) return allowed[0] + " each";
     std::string text;
     std::array<bool, 3> done{};
     for (int axis = 0; axis < 3; ++axis) {
         if (done[axis]) continue;
         if (!text.empty()) text += "; ";
-        text += Axis(spec, axis);
+        text += Axis(def, axis);
         for (int other = axis + 1; other < 3; ++other)
             if (allowed[other] == allowed[axis]) {
-                text += ", " + std::string(Axis(spec, other));
+                text += ", " + std::string(Axis(def, other));
                 done[other] = true;
             }
         text += ": " + allowed[axis];
@@ -86,12 +86,12 @@ std::string TripleAllowedText(const OptionSpec& spec, const Settings& settings) 
     return text;
 }
 
-std::string AllowedFor(const OptionSpec& spec) {
+std::string AllowedFor(const OptionDef& def) {
     static const Settings fresh;
-    switch (spec.kind) {
+    switch (def.kind) {
         case Kind::Data: return "a data number such as 4711";
-        case Kind::List: return AllowedText(fresh.lists[spec.lists[0]]);
-        case Kind::Triple: return TripleAllowedText(spec, fresh);
+        case Kind::List: return AllowedText(fresh.lists[def.lists[0]]);
+        case Kind::Triple: return TripleAllowedText(def, fresh);
         case Kind::Size: return "WIDTHxHEIGHT, each 1 to " + std::to_string(MaxSide);
         case Kind::Path: return "a file name";
         case Kind::Threads: return "1 to " + std::to_string(MaxThreads);
@@ -105,25 +105,25 @@ std::string SelectedValue(const Settings& settings, int list) {
     return TextOfNumber(ValueOfText(settings.Text(list)));
 }
 
-std::string DefaultFor(const OptionSpec& spec) {
+std::string DefaultFor(const OptionDef& def) {
     static const Settings fresh;
-    switch (spec.kind) {
+    switch (def.kind) {
         case Kind::Data: return "a new number from the clock, printed";
-        case Kind::List: return SelectedValue(fresh, spec.lists[0]);
+        case Kind::List: return SelectedValue(fresh, def.lists[0]);
         case Kind::Triple:
-            return SelectedValue(fresh, spec.lists[0]) + "," + SelectedValue(fresh, spec.lists[1]) + "," +
-                   SelectedValue(fresh, spec.lists[2]);
-        case Kind::Size: return spec.name == "screen" ? "1920x1080" : "the size code's share of the screen";
-        case Kind::Path: return spec.name == "out" ? "tessaro-<data number>.bmp" : "none";
+            return SelectedValue(fresh, def.lists[0]) + "," + SelectedValue(fresh, def.lists[1]) + "," +
+                   SelectedValue(fresh, def.lists[2]);
+        case Kind::Size: return def.name == "screen" ? "1920x1080" : "the size code's share of the screen";
+        case Kind::Path: return def.name == "out" ? "tessaro-<data number>.bmp" : "none";
         case Kind::Threads: return "one per core";
         case Kind::Flag: return {};
     }
     return {};
 }
 
-std::string NotOffered(const OptionSpec& spec, std::string_view value) {
-    if (value.empty()) return Option(spec) + ": empty value; allowed: " + AllowedFor(spec);
-    return Option(spec) + ": " + std::string(value) + " is not offered; allowed: " + AllowedFor(spec);
+std::string NotOffered(const OptionDef& def, std::string_view value) {
+    if (value.empty()) return Option(def) + ": empty value; allowed: " + AllowedFor(def);
+    return Option(def) + ": " + std::string(value) + " is not offered; allowed: " + AllowedFor(def);
 }
 
 // Selects the item whose value the text names; false when the text is not a
@@ -148,15 +148,15 @@ std::optional<int> ParseCount(std::string_view text, int max) {
 }
 
 // Applies one option with its value; the error line, or empty.
-std::string Apply(const OptionSpec& spec, std::string_view value, Options& options) {
+std::string Apply(const OptionDef& def, std::string_view value, Options& options) {
     Settings& settings = options.settings;
-    switch (spec.kind) {
+    switch (def.kind) {
         case Kind::Data:
             settings.dataNumber = std::string(value);
             options.dataGiven = true;
             return {};
         case Kind::List:
-            if (!SelectListValue(settings.lists[spec.lists[0]], value)) return NotOffered(spec, value);
+            if (!SelectListValue(settings.lists[def.lists[0]], value)) return NotOffered(def, value);
             return {};
         case Kind::Triple: {
             std::array<std::string_view, 3> parts;
@@ -164,14 +164,14 @@ std::string Apply(const OptionSpec& spec, std::string_view value, Options& optio
             for (int axis = 0; axis < 3; ++axis) {
                 const std::size_t comma = value.find(',', start);
                 if ((axis < 2) == (comma == std::string_view::npos))
-                    return Option(spec) + ": " + std::string(value) + " is not three values " +
-                           std::string(spec.valueName) + "; allowed: " + AllowedFor(spec);
+                    return Option(def) + ": " + std::string(value) + " is not three values " +
+                           std::string(def.valueName) + "; allowed: " + AllowedFor(def);
                 parts[axis] = value.substr(start, axis < 2 ? comma - start : std::string_view::npos);
                 start = comma + 1;
             }
             for (int axis = 0; axis < 3; ++axis) {
-                if (SelectListValue(settings.lists[spec.lists[axis]], parts[axis])) continue;
-                std::string error = Option(spec) + ": " + std::string(Axis(spec, axis));
+                if (SelectListValue(settings.lists[def.lists[axis]], parts[axis])) continue;
+                std::string error = Option(def) + ": " + std::string(Axis(def, axis));
                 if (parts[axis].empty()) {
                     error += " is missing";
                 } else {
@@ -179,26 +179,26 @@ std::string Apply(const OptionSpec& spec, std::string_view value, Options& optio
                     error += parts[axis];
                     error += " is not offered";
                 }
-                return error + "; allowed: " + AllowedFor(spec);
+                return error + "; allowed: " + AllowedFor(def);
             }
             return {};
         }
         case Kind::Size: {
             const std::optional<PixelSize> size = ParseSize(value);
-            if (!size) return NotOffered(spec, value);
-            (spec.name == "screen" ? options.screen : options.window.emplace()) = *size;
+            if (!size) return NotOffered(def, value);
+            (def.name == "screen" ? options.screen : options.window.emplace()) = *size;
             return {};
         }
         case Kind::Path:
-            if (value.empty()) return Option(spec) + ": empty file name; allowed: " + AllowedFor(spec);
-            if (spec.name == "out") options.outPath = value;
-            else if (spec.name == "dump-scene") options.dumpPath = value;
-            else if (spec.name == "report") options.reportPath = value;
+            if (value.empty()) return Option(def) + ": empty file name; allowed: " + AllowedFor(def);
+            if (def.name == "out") options.outPath = value;
+            else if (def.name == "dump-scene") options.dumpPath = value;
+            else if (def.name == "report") options.reportPath = value;
             else options.seriesDir = value;
             return {};
         case Kind::Threads: {
             const std::optional<int> count = ParseCount(value, MaxThreads);
-            if (!count || *count < 1) return NotOffered(spec, value);
+            if (!count || *count < 1) return NotOffered(def, value);
             options.threads = *count;
             return {};
         }
@@ -207,13 +207,13 @@ std::string Apply(const OptionSpec& spec, std::string_view value, Options& optio
     return {};
 }
 
-void SetFlag(const OptionSpec& spec, Options& options) {
-    if (spec.name == "no-ground") options.settings.switches.ground = false;
-    else if (spec.name == "no-spheres") options.settings.switches.spheres = false;
-    else if (spec.name == "no-cubes") options.settings.switches.cubes = false;
-    else if (spec.name == "quiet") options.quiet = true;
-    else if (spec.name == "help") options.help = true;
-    else if (spec.name == "version") options.version = true;
+void SetFlag(const OptionDef& def, Options& options) {
+    if (def.name == "no-ground") options.settings.switches.ground = false;
+    else if (def.name == "no-spheres") options.settings.switches.spheres = false;
+    else if (def.name == "no-cubes") options.settings.switches.cubes = false;
+    else if (def.name == "quiet") options.quiet = true;
+    else if (def.name == "help") options.help = true;
+    else if (def.name == "version") options.version = true;
 }
 
 }  // namespace
@@ -287,17 +287,17 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
         }
         const std::size_t equals = arg.find('=');
         const std::string_view name = arg.substr(2, equals == std::string_view::npos ? arg.npos : equals - 2);
-        const OptionSpec* spec = FindSpec(name);
-        if (spec == nullptr) {
+        const OptionDef* def = FindDefinition(name);
+        if (def == nullptr) {
             parsed.error = "--" + std::string(name) + ": unknown option; see --help";
             return parsed;
         }
-        if (spec->kind == Kind::Flag) {
+        if (def->kind == Kind::Flag) {
             if (equals != std::string_view::npos) {
-                parsed.error = Option(*spec) + ": takes no value";
+                parsed.error = Option(*def) + ": takes no value";
                 return parsed;
             }
-            SetFlag(*spec, options);
+            SetFlag(*def, options);
             if (options.help || options.version) return parsed;
             continue;
         }
@@ -307,10 +307,10 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
         } else if (i + 1 < args.size()) {
             value = args[++i];
         } else {
-            parsed.error = Option(*spec) + ": missing value; allowed: " + AllowedFor(*spec);
+            parsed.error = Option(*def) + ": missing value; allowed: " + AllowedFor(*def);
             return parsed;
         }
-        parsed.error = Apply(*spec, value, options);
+        parsed.error = Apply(*def, value, options);
         if (!parsed.error.empty()) return parsed;
     }
 
@@ -334,20 +334,20 @@ std::string UsageText() {
         "Traces one picture of a random scene of boxes and ellipsoids on a checkered\n"
         "ground and saves it. Every value is one that the parameter window offers.\n"
         "\n";
-    for (const OptionSpec& spec : Specs) {
+    for (const OptionDef& def : Definitions) {
         std::string head(2, ' ');
-        head += Option(spec);
-        if (!spec.valueName.empty()) {
+        head += Option(def);
+        if (!def.valueName.empty()) {
             head += ' ';
-            head += spec.valueName;
+            head += def.valueName;
         }
         head.resize(std::max<std::size_t>(head.size() + 1, 24), ' ');
-        text += head + std::string(spec.help) + "\n";
-        if (spec.kind == Kind::Flag) continue;
+        text += head + std::string(def.help) + "\n";
+        if (def.kind == Kind::Flag) continue;
         const std::string indent(24, ' ');
-        if (spec.kind == Kind::List || spec.kind == Kind::Triple)
-            text += indent + "allowed: " + AllowedFor(spec) + "\n";
-        text += indent + "default: " + DefaultFor(spec) + "\n";
+        if (def.kind == Kind::List || def.kind == Kind::Triple)
+            text += indent + "allowed: " + AllowedFor(def) + "\n";
+        text += indent + "default: " + DefaultFor(def) + "\n";
     }
     text +=
         "\n"
