@@ -24,10 +24,12 @@ constexpr PixelSize Size{640, 360};
 class BusyEvents : public EventPump {
 public:
     void ProcessEvents() override {
+        ++dispatches;
         const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
         while (std::chrono::steady_clock::now() < until) {
         }
     }
+    int dispatches = 0;
 };
 
 class NullDialog : public DialogWindow {
@@ -54,9 +56,9 @@ public:
     bool SaveNewBmp(const Image&, const std::string&) override { return true; }
 };
 
-Settings FineSettings() {
+Settings FineSettings(int qualityIndex = 0) {
     Settings settings;
-    settings.lists[List::Quality].Select(0);
+    settings.lists[List::Quality].Select(qualityIndex);
     settings.dataNumber = "4711";
     return settings;
 }
@@ -76,6 +78,7 @@ void BareTrace(benchmark::State& state) {
 }
 
 void WholeJob(benchmark::State& state) {
+    const int qualityIndex = static_cast<int>(state.range(0));
     MemoryRenderWindow window;
     window.FixSize(Size);
     MemoryClipboard clipboard;
@@ -86,17 +89,21 @@ void WholeJob(benchmark::State& state) {
     NullReport report;
     Platform platform{window, clipboard, files, clock, events, dialog, report};
     Program program(platform, ProgramOptions{});
-    program.State().dialog.settings = FineSettings();
+    program.State().dialog.settings = FineSettings(qualityIndex);
     for (auto _ : state) {
         program.Dialog().Command1_Click(Command::Start);
         program.Job().Form_Activate();
         benchmark::DoNotOptimize(window.Screen().Pixels().data());
     }
     state.SetItemsProcessed(state.iterations() * Size.width * Size.height);
+    state.counters["dispatches"] =
+        benchmark::Counter(events.dispatches, benchmark::Counter::kAvgIterations);
 }
 
 BENCHMARK(BareTrace)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(WholeJob)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Quality 1 (every pixel traced), and quality 32 (one pixel in 1024), which
+// shows the job's fixed cost per picture.
+BENCHMARK(WholeJob)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Arg(0)->Arg(5);
 
 }  // namespace
 }  // namespace tessaro

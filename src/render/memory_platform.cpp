@@ -25,9 +25,12 @@ void MemoryRenderWindow::Resize(PixelSize clientSize) {
 }
 
 void MemoryRenderWindow::ClearSurface() {
-    const Image cleared = background_ ? *background_ : Image(size_.width, size_.height, DarkBlue);
-    screen_ = cleared;
-    if (keepImage_) kept_ = cleared;
+    auto clear = [this](Image& image) {
+        if (hasBackground_) image = background_;
+        else image.Fill(0, 0, size_.width, size_.height, DarkBlue);
+    };
+    clear(screen_);
+    if (keepImage_) clear(kept_);
     textX_ = textY_ = 0;
 }
 
@@ -49,10 +52,8 @@ void MemoryRenderWindow::PrintLine(std::string_view text) {
 }
 
 void MemoryRenderWindow::SetBackground(const Image* picture) {
-    if (!picture) {
-        background_.reset();
-        return;
-    }
+    hasBackground_ = picture != nullptr;
+    if (!picture) return;
     background_ = *picture;
     screen_ = *picture;
     if (keepImage_) kept_ = *picture;

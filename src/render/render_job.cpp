@@ -217,8 +217,8 @@ RenderJob::PictureEnd RenderJob::DrawPicture() {
 }
 
 bool RenderJob::CompletePicture() {
-    const Image picture = CaptureWindow();
-    state_.dialog.preview = picture;
+    state_.dialog.preview = CaptureWindow();
+    const Image& picture = state_.dialog.preview;
     platform_.dialog.StateChanged();
     platform_.renderWindow.SetTopmost(false);
 

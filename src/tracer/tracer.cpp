@@ -172,7 +172,11 @@ ObjectHit TestObject(const Scene& scene, const ViewBasis& view, const ObjectSwit
     const Vec3 s{object[Column::SizeX], object[Column::SizeY], object[Column::SizeZ]};
     const double kind = object[Column::Kind];
 
-    if (RoundHalfEven32(kind + 1) == 2) {
+    // Kind + 1 rounded half to even is 2 exactly for 1.5 <= Kind + 1 <= 2.5
+    // (both ties round to the even 2): the ellipsoid test. Written as a
+    // comparison, this per-object step costs no rounding call.
+    const double kindPlusOne = kind + 1;
+    if (kindPlusOne >= 1.5 && kindPlusOne <= 2.5) {
         if (!switches.spheres && kind == ObjectKind::Ellipsoid) return {view.farDistance, {}};
         return EllipsoidTest(view, o, s, direction);
     }
