@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>  // renameat2
 #include <cstring>
 #include <limits>
 
@@ -198,7 +199,11 @@ void SavePicture(const Image& image, const std::string& path) {
     SaveBytesAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-void SaveBytesAtomically(const std::string& path, std::string_view bytes) {
+namespace {
+
+// Writes `bytes` to a new temporary file beside `path`, with the mode of any
+// new file, flushed to the disk; returns its name. On failure nothing is left.
+std::string WriteTemporary(const std::string& path, std::string_view bytes) {
     if (path.empty()) throw Failure("cannot write a file without a name");
     std::string temporary = path + ".tmp-XXXXXX";
     const int fd = ::mkstemp(temporary.data());
@@ -220,11 +225,40 @@ void SaveBytesAtomically(const std::string& path, std::string_view bytes) {
     if (error == 0 && ::fchmod(fd, NewFileMode()) != 0) error = errno;
     if (error == 0 && ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
     if (error != 0) {
         ::unlink(temporary.c_str());
         FailWrite(path, error);
     }
+    return temporary;
+}
+
+}  // namespace
+
+void SaveBytesAtomically(const std::string& path, std::string_view bytes) {
+    const std::string temporary = WriteTemporary(path, bytes);
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        FailWrite(path, error);
+    }
+}
+
+bool SaveBytesAsNewFile(const std::string& path, std::string_view bytes) {
+    const std::string temporary = WriteTemporary(path, bytes);
+    // Unlike rename, these refuse a name that is taken. Some file systems
+    // know only one of the two ways.
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return true;
+    int error = errno;
+    if (error == EINVAL || error == ENOSYS) {
+        const bool linked = ::link(temporary.c_str(), path.c_str()) == 0;
+        error = errno;
+        ::unlink(temporary.c_str());
+        if (linked) return true;
+    } else {
+        ::unlink(temporary.c_str());
+    }
+    if (error == EEXIST) return false;
+    FailWrite(path, error);
 }
 
 }  // namespace tessaro

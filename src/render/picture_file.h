@@ -30,6 +30,10 @@ void SavePicture(const Image& image, const std::string& path);
 // message naming the path and the system's reason.
 void SaveBytesAtomically(const std::string& path, std::string_view bytes);
 
+// Writes `bytes` as SaveBytesAtomically does, but never replaces a file:
+// when `path` exists, false is returned and nothing is written.
+bool SaveBytesAsNewFile(const std::string& path, std::string_view bytes);
+
 // The CRC-32 of PNG chunks and zip files (polynomial 0xEDB88320).
 std::uint32_t Crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc = 0);
 

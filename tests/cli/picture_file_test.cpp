@@ -250,6 +250,15 @@ TEST_F(SaveTest, FailedRenameRemovesTheTemporary) {
     EXPECT_TRUE(fs::is_directory(Path("picture.bmp")));
 }
 
+TEST_F(SaveTest, NewFileNeverReplacesAnExistingOne) {
+    EXPECT_TRUE(SaveBytesAsNewFile(Path("a.BMP"), "first"));
+    EXPECT_FALSE(SaveBytesAsNewFile(Path("a.BMP"), "second"));
+    EXPECT_EQ(Contents(Path("a.BMP")), "first");
+    EXPECT_EQ(Names(), std::vector<std::string>{"a.BMP"});
+    EXPECT_THROW(SaveBytesAsNewFile(Path("missing/b.BMP"), "x"), Failure);
+    EXPECT_EQ(Names(), std::vector<std::string>{"a.BMP"});
+}
+
 TEST_F(SaveTest, ReadOnlyFolderThrowsAndKeepsTheOldFile) {
     if (::geteuid() == 0) GTEST_SKIP() << "the superuser may write into any folder";
     SaveBytesAtomically(Path("picture.bmp"), "old");
