@@ -39,7 +39,10 @@ std::string ProgressBar::Line(int done, int total, double elapsedSeconds) {
 }
 
 void ProgressBar::Update(int done, int total) {
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    const auto now = std::chrono::steady_clock::now();
+    if (done <= lastDone_) start_ = now;
+    lastDone_ = done;
+    const double elapsed = std::chrono::duration<double>(now - start_).count();
     // Pad over what a longer previous line left behind.
     std::fprintf(out_, "\r%-60s", Line(done, total, elapsed).c_str());
     if (done >= total) std::fputc('\n', out_);

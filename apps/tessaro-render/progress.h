@@ -13,7 +13,8 @@ public:
     explicit ProgressBar(std::FILE* out) : out_(out), start_(std::chrono::steady_clock::now()) {}
 
     // Redraws the line for `done` of `total`; the last call (done == total)
-    // ends the line.
+    // ends the line. A count lower than the last one starts a new picture
+    // (a series draws several), and the time is counted from there.
     void Update(int done, int total);
 
     // The line for `done` of `total` after `elapsedSeconds`, without the
@@ -23,6 +24,7 @@ public:
 private:
     std::FILE* out_;
     std::chrono::steady_clock::time_point start_;
+    int lastDone_ = 0;
 };
 
 }  // namespace tessaro
