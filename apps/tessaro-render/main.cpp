@@ -52,7 +52,7 @@ void Say(const Options& options, const std::string& line) {
 }
 
 // Draws through the same program and render job as the desktop window, on
-// an in-memory window; the pixels are traced ahead on several threads.
+// an in-memory window; each block row is traced ahead on several threads.
 int Run(Options& options) {
     MemoryRenderWindow window;
     if (options.window) window.FixSize(*options.window);
@@ -66,7 +66,7 @@ int Run(Options& options) {
 
     std::optional<ProgressBar> bar;
     if (!options.quiet && ::isatty(STDERR_FILENO)) bar.emplace(stderr);
-    AheadTracer tracer(options.threads, [&bar](int done, int total) {
+    RowAheadTracer tracer(options.threads, [&bar](int done, int total) {
         if (bar) bar->Update(done, total);
     });
     Program program(platform, ProgramOptions{"", options.seriesDir, std::chrono::milliseconds(5), &tracer});

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "dialog/desktop_program.h"
+#include "render/pixel_tracer.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -15,7 +16,11 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tessaro.png")));
     tessaro::SetUpApplicationFonts();
 
+    // Block rows are traced ahead on every core; a change made during a
+    // picture still shows from the next pixel on.
+    tessaro::RowAheadTracer tracer(0);
     tessaro::ProgramOptions options;
+    options.tracer = &tracer;
     if (const char* winDir = std::getenv("WinDir")) options.windowsFolder = winDir;
     options.userDesktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation).toStdString();
 

@@ -1,6 +1,5 @@
 #include "render/picture.h"
 
-#include <mutex>
 #include <thread>
 
 namespace tessaro {
@@ -11,21 +10,13 @@ int DefaultThreadCount() {
 }
 
 Image RenderPicture(const Scene& scene, const ViewBasis& view, const ObjectSwitches& switches,
-                    const WalkLayout& layout, int threads, const RowProgress& progress) {
+                    const WalkLayout& layout, int threads) {
     Image image(layout.width, layout.height);
     if (image.Empty()) return image;
-    std::mutex progressMutex;
-    int rowsDone = 0;
-    auto rowDone = [&](int total) {
-        if (!progress) return;
-        const std::lock_guard lock(progressMutex);
-        progress(++rowsDone, total);
-    };
     if (layout.fine) {
         ForEachRow(layout.height, threads, [&](int y) {
             for (int x = 0; x < layout.width; ++x)
                 image.Set(x, y, PackRgb(TracePixel(scene, view, switches, x, y, layout.width, layout.height)));
-            rowDone(layout.height);
         });
         return image;
     }
@@ -38,7 +29,6 @@ Image RenderPicture(const Scene& scene, const ViewBasis& view, const ObjectSwitc
             const Rgb colour = TracePixel(scene, view, switches, x, y, layout.width, layout.height);
             image.Fill(x, y, x + s, y + s, PackRgb(colour));
         }
-        rowDone(blockRows);
     });
     return image;
 }

@@ -3,8 +3,6 @@
 // its block's traced pixel (block mode) or of its own trace (fine mode).
 #pragma once
 
-#include <functional>
-
 #include "render/image.h"
 #include "render/pixel_walk.h"
 #include "scene/scene_tables.h"
@@ -17,12 +15,9 @@ inline int TracedCoordinate(int coordinate, const WalkLayout& layout) {
     return layout.fine ? coordinate : coordinate / layout.step * layout.step;
 }
 
-// Reports rows done out of rows in all; called on one thread at a time.
-using RowProgress = std::function<void(int done, int total)>;
-
 // Traces the finished picture. threads < 1 means one thread per core.
 Image RenderPicture(const Scene& scene, const ViewBasis& view, const ObjectSwitches& switches,
-                    const WalkLayout& layout, int threads, const RowProgress& progress = {});
+                    const WalkLayout& layout, int threads);
 
 // Calls rowFunction(y) for every y in [0, rows) on `threads` threads
 // (threads < 1: one per core), each row exactly once.

@@ -208,7 +208,7 @@ void RenderJob::PreparePicture() {
     window.SetTextPosition(0, clientHeight / 1.7);
     for (const std::string& line : InformationLines(state_.dialog.settings, platform_.clock.TimeOfDay()))
         window.PrintLine(line);
-    tracer_.BeginPicture(state_.scene, state_.view, state_.dialog.settings.switches, layout_);
+    tracer_.BeginPicture(layout_);
 }
 
 RenderJob::PictureEnd RenderJob::DrawPicture() {

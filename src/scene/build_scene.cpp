@@ -61,6 +61,7 @@ void BuildScene(const Settings& settings, RandomSource& random, Scene& scene) {
     const Levels levels = ReadLevels(settings);
     scene.objects = n;
     scene.materials = n;
+    ++scene.revision;
 
     // The ground: a 40 x 2 x 40 slab whose top face lies at y = -1.
     scene.objectTable[0] = {0, -2, 0, 20, 1, 20, ObjectKind::Box, CheckeredMaterial};

@@ -55,6 +55,9 @@ struct Scene {
     std::int16_t objects = 0;
     // The material pass wrote rows 2..materials.
     std::int16_t materials = 0;
+    // Changed by every rebuild, so a copy can tell whether it is still current
+    // without comparing the tables.
+    std::uint64_t revision = 0;
 };
 
 // Copied from the lists by the start, save and new-number commands.
