@@ -258,17 +258,9 @@ std::string AllowedText(const ChoiceList& list) {
     return text;
 }
 
-RenderSettings ReadRenderSettings(const Settings& settings) {
-    RenderSettings rs;
-    rs.qualityStep = RoundToInt16(ValueOfText(settings.Text(List::Quality).substr(0, 3)));
-    rs.sizeCode = ValueOfText(settings.Text(List::Size).substr(0, 3));
-    rs.zoom = RoundToInt16(ValueOfText(settings.Text(List::Zoom)));
-    return rs;
-}
-
 PixelSize ClientSize(const Options& options) {
     if (options.window) return *options.window;
-    return RenderWindowSize(options.screen, ReadRenderSettings(options.settings).sizeCode);
+    return RenderWindowSize(options.screen, SizeCodeOf(options.settings));
 }
 
 std::string OutputPath(const Options& options) {

@@ -57,8 +57,4 @@ PixelSize ClientSize(const Options& options);
 // The file the picture goes to: --out, or "tessaro-<data number>.bmp".
 std::string OutputPath(const Options& options);
 
-// The render settings the start command copies from the lists: the numbers
-// in the first three characters of the quality and size items, and the zoom.
-RenderSettings ReadRenderSettings(const Settings& settings);
-
 }  // namespace tessaro

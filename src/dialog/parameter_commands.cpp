@@ -22,9 +22,6 @@ void Guarded(Step step) {
     }
 }
 
-// The number in the first three characters of a quality or size item.
-double LeadingNumber(const std::string& item) { return ValueOfText(std::string_view(item).substr(0, 3)); }
-
 }  // namespace
 
 void ParameterCommands::Changed() { platform_.dialog.StateChanged(); }
@@ -66,9 +63,9 @@ void ParameterCommands::CommandPrologue() {
         }
     });
     Guarded([&] { ReseedFromDataNumber(state_.random, settings.dataNumber); });
-    Guarded([&] { state_.renderSettings.qualityStep = RoundToInt16(LeadingNumber(settings.Text(List::Quality))); });
-    Guarded([&] { state_.renderSettings.sizeCode = LeadingNumber(settings.Text(List::Size)); });
-    Guarded([&] { state_.renderSettings.zoom = RoundToInt16(ValueOfText(settings.Text(List::Zoom))); });
+    Guarded([&] { state_.renderSettings.qualityStep = QualityStepOf(settings); });
+    Guarded([&] { state_.renderSettings.sizeCode = SizeCodeOf(settings); });
+    Guarded([&] { state_.renderSettings.zoom = ZoomOf(settings); });
     Guarded([&] {
         platform_.renderWindow.Resize(
             RenderWindowSize(platform_.dialog.ScreenSize(), state_.renderSettings.sizeCode));

@@ -63,6 +63,20 @@ Settings::Settings() {
     lists[List::Zoom] = ChoiceList(Counting(2, -4, -1), 2);
 }
 
+std::int16_t QualityStepOf(const Settings& settings) {
+    return RoundToInt16(ValueOfText(std::string_view(settings.Text(List::Quality)).substr(0, 3)));
+}
+
+double SizeCodeOf(const Settings& settings) {
+    return ValueOfText(std::string_view(settings.Text(List::Size)).substr(0, 3));
+}
+
+std::int16_t ZoomOf(const Settings& settings) { return RoundToInt16(ValueOfText(settings.Text(List::Zoom))); }
+
+RenderSettings ReadRenderSettings(const Settings& settings) {
+    return {QualityStepOf(settings), SizeCodeOf(settings), ZoomOf(settings)};
+}
+
 std::string_view ListName(int list) {
     static constexpr std::string_view names[ListCount] = {
         "quality", "size-code", "objects", "spread X", "sharpness", "spread Y", "spread Z", "zoom", "ambient",

@@ -75,6 +75,14 @@ struct Settings {
     const std::string& Text(int list) const { return lists.at(static_cast<std::size_t>(list)).Text(); }
 };
 
+// The render settings the start, save and new-number commands copy from the
+// lists: the numbers in the first three characters of the quality and size
+// items, and the zoom.
+std::int16_t QualityStepOf(const Settings& settings);
+double SizeCodeOf(const Settings& settings);
+std::int16_t ZoomOf(const Settings& settings);
+RenderSettings ReadRenderSettings(const Settings& settings);
+
 // The short name of each list, used by the headless renderer's messages.
 std::string_view ListName(int list);
 

@@ -11,10 +11,9 @@ constexpr std::uint32_t DarkBlue = PackColour(0, 0, 128);
 }  // namespace
 
 void MemoryRenderWindow::FixSize(PixelSize size) {
+    fixedSize_.reset();
+    Resize(size);
     fixedSize_ = size;
-    size_ = size;
-    screen_ = Image(size.width, size.height, DarkBlue);
-    kept_ = screen_;
 }
 
 void MemoryRenderWindow::Resize(PixelSize clientSize) {

@@ -10,11 +10,6 @@
 
 namespace tessaro {
 
-// The pixel whose colour pixel (px, py) shows in the finished picture.
-inline int TracedCoordinate(int coordinate, const WalkLayout& layout) {
-    return layout.fine ? coordinate : coordinate / layout.step * layout.step;
-}
-
 // Traces the finished picture. threads < 1 means one thread per core.
 Image RenderPicture(const Scene& scene, const ViewBasis& view, const ObjectSwitches& switches,
                     const WalkLayout& layout, int threads);

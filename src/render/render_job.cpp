@@ -1,7 +1,5 @@
 #include "render/render_job.h"
 
-#include <cstdio>
-
 #include "render/desktop_save.h"
 #include "report/report_text.h"
 #include "scene/build_scene.h"
@@ -10,8 +8,6 @@
 namespace tessaro {
 
 namespace {
-
-constexpr std::uint32_t DarkBlue = PackColour(0, 0, 128);
 
 // Recoveries in a row without a finished picture before the job gives up.
 constexpr int RecoveryLimit = 10;
