@@ -2,6 +2,7 @@
 
 #include <locale.h>  // newlocale, uselocale
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -89,6 +90,9 @@ double StrictValueOfText(std::string_view text) {
 
 std::string TextOfNumber(double x) {
     if (x == 0.0) return "0";  // also for -0
+    // Number texts have no word for infinity; the first power of ten beyond
+    // the largest double reads back as one.
+    if (std::isinf(x)) return x > 0 ? "1E+309" : "-1E+309";
     const CNumbers cNumbers;
     char buffer[40];
     if (x == std::floor(x) && std::fabs(x) < 1e15) {
@@ -96,7 +100,59 @@ std::string TextOfNumber(double x) {
         return buffer;
     }
     std::snprintf(buffer, sizeof buffer, "%.15G", x);
+    // Within 5E-15 of the largest double, 15 digits round up past it and the
+    // text would read back as infinity; 17 digits give the number exactly.
+    if (std::isinf(std::strtod(buffer, nullptr))) std::snprintf(buffer, sizeof buffer, "%.17G", x);
     return buffer;
+}
+
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80u) return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80u, high = 0xBFu;  // range of the second byte
+    if (lead >= 0xC2u && lead <= 0xDFu) length = 2;
+    else if (lead == 0xE0u) { length = 3; low = 0xA0u; }
+    else if (lead == 0xEDu) { length = 3; high = 0x9Fu; }
+    else if (lead >= 0xE1u && lead <= 0xEFu) length = 3;
+    else if (lead == 0xF0u) { length = 4; low = 0x90u; }
+    else if (lead == 0xF4u) { length = 4; high = 0x8Fu; }
+    else if (lead >= 0xF1u && lead <= 0xF3u) length = 4;
+    else return 0;
+    if (i + length > text.size()) return 0;
+    if (byte(1) < low || byte(1) > high) return 0;
+    for (std::size_t k = 2; k < length; ++k)
+        if ((byte(k) & 0xC0u) != 0x80u) return 0;
+    return length;
+}
+
+std::string PrintableText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    const auto escape = [&out](unsigned char c) {
+        static constexpr char hex[] = "0123456789ABCDEF";
+        out += "\\x";
+        out += hex[c >> 4];
+        out += hex[c & 0xFu];
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t length = Utf8SequenceLength(text, i);
+        // C0 controls, DEL, the C1 controls U+0080..U+009F and bytes that are
+        // not UTF-8 can all start a terminal's escape sequence.
+        const bool control = c < 0x20u || c == 0x7Fu ||
+                             (length == 2 && c == 0xC2u && static_cast<unsigned char>(text[i + 1]) < 0xA0u);
+        if (length == 0 || control) {
+            for (std::size_t k = 0; k < std::max<std::size_t>(length, 1); ++k)
+                escape(static_cast<unsigned char>(text[i + k]));
+            i += std::max<std::size_t>(length, 1);
+        } else {
+            out.append(text, i, length);
+            i += length;
+        }
+    }
+    return out;
 }
 
 std::int32_t RoundHalfEven32(double x) {

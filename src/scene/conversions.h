@@ -29,8 +29,19 @@ double StrictValueOfText(std::string_view text);
 
 // The plain decimal text of a number, without a leading blank: "15", "-5",
 // "0.25". Up to 15 significant digits; very large or small values use an
-// exponent ("1E+20").
+// exponent ("1E+20"). Every text reads back with ValueOfText as a number of
+// the same kind: a finite number as a finite one (17 digits where 15 would
+// round past the largest double), an infinity as "1E+309" or "-1E+309".
 std::string TextOfNumber(double x);
+
+// Length of the well-formed UTF-8 sequence that starts at text[i], or 0 when
+// the bytes there are not one (overlong forms and surrogates included).
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t i);
+
+// The text with every byte that could steer a terminal shown as \xNN: C0
+// control characters, DEL, the C1 controls U+0080..U+009F and bytes that are
+// not UTF-8. Everything else, Japanese included, is kept.
+std::string PrintableText(std::string_view text);
 
 // Rounds to the nearest signed 16-bit integer, halves to even. A result
 // outside -32768..32767 (or NaN) is a Failure.

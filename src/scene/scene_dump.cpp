@@ -7,35 +7,11 @@
 #include <cstdio>
 
 #include "dialog/settings.h"
+#include "scene/conversions.h"
 
 namespace tessaro {
 
 namespace {
-
-bool IsContinuation(unsigned char c) { return (c & 0xC0u) == 0x80u; }
-
-// Length of the well-formed UTF-8 sequence that starts at text[i], or 0 when
-// the bytes there are not one (overlong forms and surrogates included).
-std::size_t Utf8Length(std::string_view text, std::size_t i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80u) return 1;
-    std::size_t length = 0;
-    unsigned char low = 0x80u, high = 0xBFu;  // range of the second byte
-    if (lead >= 0xC2u && lead <= 0xDFu) length = 2;
-    else if (lead == 0xE0u) { length = 3; low = 0xA0u; }
-    else if (lead == 0xEDu) { length = 3; high = 0x9Fu; }
-    else if (lead >= 0xE1u && lead <= 0xEFu) length = 3;
-    else if (lead == 0xF0u) { length = 4; low = 0x90u; }
-    else if (lead == 0xF4u) { length = 4; high = 0x8Fu; }
-    else if (lead >= 0xF1u && lead <= 0xF3u) length = 4;
-    else return 0;
-    if (i + length > text.size()) return 0;
-    if (byte(1) < low || byte(1) > high) return 0;
-    for (std::size_t k = 2; k < length; ++k)
-        if (!IsContinuation(byte(k))) return 0;
-    return length;
-}
 
 template <typename Row>
 std::string NumberArray(const Row& row) {
@@ -75,7 +51,7 @@ std::string JsonString(std::string_view text) {
             std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(u));
             out += escaped;
             ++i;
-        } else if (const std::size_t length = Utf8Length(text, i); length > 0) {
+        } else if (const std::size_t length = Utf8SequenceLength(text, i); length > 0) {
             out.append(text, i, length);
             i += length;
         } else {

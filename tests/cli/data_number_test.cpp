@@ -49,7 +49,11 @@ INSTANTIATE_TEST_SUITE_P(
                     PairCase{"-5", "-5", true}, PairCase{"-5", "5", false}, PairCase{"-5", "-6", false},
                     // Zero and texts without a number do not reseed: the source
                     // carries on, the same for each of them.
-                    PairCase{"0", "", true}, PairCase{"0", "abc", true}, PairCase{"0", "5", false}),
+                    PairCase{"0", "", true}, PairCase{"0", "abc", true}, PairCase{"0", "5", false},
+                    // Numbers beyond the doubles read as infinity, which seeds
+                    // like any other number (it once did not reseed at all).
+                    PairCase{"1e309", "1e400", true}, PairCase{"1e309", "0", false},
+                    PairCase{"-1e309", "0", false}, PairCase{"1e309", "-1e309", false}),
     [](const testing::TestParamInfo<PairCase>& info) {
         return CaseName(info.index, info.param.a + " vs " + info.param.b);
     });
@@ -75,12 +79,14 @@ TEST(ReseedFromDataNumber, PositiveNumberSeedsAsTheNegatedArgumentDoes) {
     }
 }
 
-TEST(ReseedFromDataNumber, NegativeNumberIsReproducibleAfterOtherDraws) {
-    RandomSource first, second;
-    for (int i = 0; i < 10; ++i) second.NextRandom(1);
-    ReseedFromDataNumber(first, "-4711");
-    ReseedFromDataNumber(second, "-4711");
-    EXPECT_EQ(Draws(first), Draws(second));
+TEST(ReseedFromDataNumber, SameTextSameSequenceAfterOtherDraws) {
+    for (const char* text : {"-4711", "1e309", "-1e400", "1.7976931348623157e308"}) {
+        RandomSource first, second;
+        for (int i = 0; i < 10; ++i) second.NextRandom(1);
+        ReseedFromDataNumber(first, text);
+        ReseedFromDataNumber(second, text);
+        EXPECT_EQ(Draws(first), Draws(second)) << text;
+    }
 }
 
 }  // namespace

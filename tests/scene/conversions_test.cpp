@@ -53,6 +53,70 @@ TEST(TextOfNumber, WritesPlainDecimalText) {
     EXPECT_EQ(TextOfNumber(999998), "999998");
 }
 
+struct RoundTripCase {
+    const char* name;
+    double value;
+    std::string text;
+    friend void PrintTo(const RoundTripCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class TextOfNumberRoundTrip : public testing::TestWithParam<RoundTripCase> {};
+
+// Every text reads back as a number of the same kind and close to the value.
+TEST_P(TextOfNumberRoundTrip, ReadsBackAsTheSameKindOfNumber) {
+    const double value = GetParam().value;
+    const std::string text = TextOfNumber(value);
+    EXPECT_EQ(text, GetParam().text);
+    const double back = ValueOfText(text);
+    EXPECT_EQ(std::isinf(back), std::isinf(value)) << text;
+    if (std::isinf(value)) EXPECT_EQ(back, value);
+    else EXPECT_NEAR(back, value, std::fabs(value) * 5e-15) << text;
+}
+
+constexpr double Largest = std::numeric_limits<double>::max();
+constexpr double Infinity = std::numeric_limits<double>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, TextOfNumberRoundTrip,
+    testing::Values(RoundTripCase{"Third", 1.0 / 3, "0.333333333333333"},
+                    RoundTripCase{"LargeWhole", 1e20, "1E+20"},
+                    RoundTripCase{"Tiny", 5e-324, "4.94065645841247E-324"},
+                    // 15 digits of the largest doubles round up past them and
+                    // read back as infinity; these keep 17.
+                    RoundTripCase{"Largest", Largest, "1.7976931348623157E+308"},
+                    RoundTripCase{"MinusLargest", -Largest, "-1.7976931348623157E+308"},
+                    RoundTripCase{"BelowLargest", 1.79769313486231e308, "1.79769313486231E+308"},
+                    RoundTripCase{"Infinity", Infinity, "1E+309"},
+                    RoundTripCase{"MinusInfinity", -Infinity, "-1E+309"}),
+    [](const testing::TestParamInfo<RoundTripCase>& info) { return std::string(info.param.name); });
+
+struct PrintableCase {
+    const char* name;
+    std::string text;
+    std::string shown;
+    friend void PrintTo(const PrintableCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class PrintableTextTest : public testing::TestWithParam<PrintableCase> {};
+
+TEST_P(PrintableTextTest, EscapesWhatCouldSteerATerminal) {
+    EXPECT_EQ(PrintableText(GetParam().text), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, PrintableTextTest,
+    testing::Values(PrintableCase{"Plain", "picture-4711.bmp", "picture-4711.bmp"},
+                    PrintableCase{"Japanese", "ﾃﾞｽｸﾄｯﾌﾟ/描画.bmp", "ﾃﾞｽｸﾄｯﾌﾟ/描画.bmp"},
+                    PrintableCase{"TitleSequence", "e\x1B]0;T\a.bmp", "e\\x1B]0;T\\x07.bmp"},
+                    PrintableCase{"LineBreaks", "a\nb\r\t", "a\\x0Ab\\x0D\\x09"},
+                    PrintableCase{"Delete", "\x7F", "\\x7F"},
+                    PrintableCase{"C1Csi", "\xC2\x9B" "31m", "\\xC2\\x9B" "31m"},
+                    PrintableCase{"LatinAfterC1", "\xC2\xA0", "\xC2\xA0"},
+                    PrintableCase{"LoneByte", "\x9B" "31m", "\\x9B" "31m"},
+                    PrintableCase{"CutSequence", "\xE6\x8F", "\\xE6\\x8F"},
+                    PrintableCase{"Nul", std::string("a\0b", 3), "a\\x00b"}),
+    [](const testing::TestParamInfo<PrintableCase>& info) { return std::string(info.param.name); });
+
 struct RoundCase {
     const char* name;
     double value;
