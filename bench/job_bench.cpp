@@ -53,7 +53,7 @@ public:
 
 class NoFiles : public PictureFiles {
 public:
-    bool SaveNewBmp(const Image&, const std::string&) override { return true; }
+    std::string SaveNewBmp(const Image&, const std::function<std::string(int n)>& names) override { return names(1); }
 };
 
 Settings FineSettings(int qualityIndex = 0) {

@@ -5,11 +5,15 @@ tessaro_add_test(tessaro_cli_tests
   cli/window_size_test.cpp
   cli/data_number_test.cpp
   cli/picture_file_test.cpp
+  cli/file_save_test.cpp
   cli/scene_dump_test.cpp
   ${PROJECT_SOURCE_DIR}/apps/tessaro-render/options.cpp
   ${PROJECT_SOURCE_DIR}/apps/tessaro-render/progress.cpp
 )
 target_include_directories(tessaro_cli_tests PRIVATE ${PROJECT_SOURCE_DIR}/apps/tessaro-render)
+# The PNG tests inflate what the encoder wrote.
+find_package(ZLIB REQUIRED)
+target_link_libraries(tessaro_cli_tests PRIVATE ZLIB::ZLIB)
 
 # tessaro_cli_smoke(NAME EXIT code [STDOUT regex] [STDERR regex] [FILES f...] ARGS a...):
 # runs tessaro-render with ARGS and checks its exit code, its output and that

@@ -13,6 +13,7 @@
 #include "dialog/program.h"
 #include "options.h"
 #include "progress.h"
+#include "render/file_save.h"
 #include "render/memory_platform.h"
 #include "render/picture_file.h"
 #include "render/system_platform.h"
@@ -89,17 +90,20 @@ int Run(Options& options) {
 
     // Files are written only once the picture is finished.
     const std::string outPath = OutputPath(options);
-    SavePicture(window.Screen(), outPath);
+    const bool png = outPath.size() >= 4 && (outPath.ends_with(".png") || outPath.ends_with(".PNG"));
+    const std::vector<std::uint8_t> bytes =
+        EncodePicture(window.Screen(), png ? PictureFormat::Png : PictureFormat::Bmp);
+    SaveFile(outPath, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     Say(options, "wrote " + outPath);
     if (!options.dumpPath.empty()) {
         const std::string json =
             SceneDumpJson({state.dialog.settings, RoundToInt16(window.ClientWidth()),
                            RoundToInt16(window.ClientHeight()), state.renderSettings, state.scene, state.view});
-        SaveBytesAtomically(options.dumpPath, json);
+        SaveFile(options.dumpPath, json);
         Say(options, "wrote " + options.dumpPath);
     }
     if (!options.reportPath.empty()) {
-        SaveBytesAtomically(options.reportPath, state.report);
+        SaveFile(options.reportPath, state.report);
         Say(options, "wrote " + options.reportPath);
     }
     return 0;

@@ -17,6 +17,13 @@ std::string SafeNamePart(std::string_view text) {
             safe += static_cast<char>(c);
         }
     }
+    // Cut to fit, never inside a UTF-8 sequence: back off over its
+    // continuation bytes to the byte that leads it.
+    if (safe.size() > MaxNamePartBytes) {
+        std::size_t end = MaxNamePartBytes;
+        while (end > 0 && (static_cast<unsigned char>(safe[end]) & 0xC0u) == 0x80u) --end;
+        safe.resize(end);
+    }
     return safe;
 }
 
@@ -24,11 +31,11 @@ std::string SaveWithoutReplacing(PictureFiles& files, const Image& picture, cons
                                  const std::string& stem) {
     if (picture.Empty()) throw Failure("there is no picture to save");
     const std::string base = folder.empty() || folder.back() == '/' ? folder + stem : folder + "/" + stem;
-    for (int n = 1; n <= 9999; ++n) {
-        const std::string path = n == 1 ? base + ".BMP" : base + "_" + std::to_string(n) + ".BMP";
-        if (files.SaveNewBmp(picture, path)) return path;
-    }
-    throw Failure("no free file name for " + base + ".BMP");
+    return files.SaveNewBmp(picture, [&base](int n) -> std::string {
+        if (n == 1) return base + ".BMP";
+        if (n <= MaxNameNumber) return base + "_" + std::to_string(n) + ".BMP";
+        return {};
+    });
 }
 
 }  // namespace tessaro

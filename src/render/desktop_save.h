@@ -1,6 +1,7 @@
 // Names and saving of the picture files written to the desktop folder.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -9,14 +10,23 @@
 
 namespace tessaro {
 
+// The highest number a taken name is retried with: stem_9999.BMP.
+constexpr int MaxNameNumber = 9999;
+
+// The longest data number part of a name: a file name has at most 255 bytes,
+// and the longest around the number is "TessaroNo" "-hhnnss" "_9999" ".BMP".
+constexpr std::size_t MaxNamePartBytes = 255 - 25;
+
 // The part of a saved file's name taken from the typed data number, made
 // safe: path separators, control characters and ".." become "_", so the
-// name can never leave the desktop folder.
+// name can never leave the desktop folder, and a longer text is cut to
+// MaxNamePartBytes (between characters), so the name always fits.
 std::string SafeNamePart(std::string_view text);
 
 // Saves under folder/stem + ".BMP", or stem_2, stem_3, ... when that name is
-// taken: a picture never replaces a file. Returns the path written; throws
-// Failure when nothing could be written.
+// taken: a picture never replaces a file and is written only once, whatever
+// the name it gets. Returns the path written; throws Failure when nothing
+// could be written.
 std::string SaveWithoutReplacing(PictureFiles& files, const Image& picture, const std::string& folder,
                                  const std::string& stem);
 

@@ -1,13 +1,8 @@
 #include "render/picture_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <zlib.h>
 
-#include <array>
-#include <cerrno>
-#include <cstdio>  // renameat2
-#include <cstring>
+#include <algorithm>
 #include <limits>
 
 #include "scene/conversions.h"
@@ -32,73 +27,52 @@ void RequirePicture(const Image& image, const char* format) {
     if (image.Empty()) throw Failure(std::string("an empty picture cannot be saved as ") + format);
 }
 
-const std::array<std::uint32_t, 256>& CrcTable() {
-    static const std::array<std::uint32_t, 256> table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t n = 0; n < 256; ++n) {
-            std::uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    return table;
-}
-
-std::uint32_t Adler32(const std::vector<std::uint8_t>& data) {
-    constexpr std::uint32_t modulus = 65521;
-    std::uint32_t a = 1, b = 0;
-    std::size_t i = 0;
-    while (i < data.size()) {
-        // 5552 bytes is the longest run whose sums cannot overflow 32 bits.
-        const std::size_t end = std::min(data.size(), i + 5552);
-        for (; i < end; ++i) {
-            a += data[i];
-            b += a;
-        }
-        a %= modulus;
-        b %= modulus;
-    }
-    return (b << 16) | a;
-}
-
 void PutChunk(std::vector<std::uint8_t>& out, const char (&type)[5], const std::uint8_t* data, std::size_t size) {
     PutBe32(out, static_cast<std::uint32_t>(size));
     const std::size_t start = out.size();
     out.insert(out.end(), type, type + 4);
     out.insert(out.end(), data, data + size);
-    PutBe32(out, Crc32(out.data() + start, size + 4));
+    // The CRC covers the type and the data; a chunk is far below zlib's
+    // 4 GiB length limit.
+    PutBe32(out, static_cast<std::uint32_t>(
+                     ::crc32(0, out.data() + start, static_cast<uInt>(size + 4))));
 }
 
-bool EndsWithPng(const std::string& path) {
-    if (path.size() < 4) return false;
-    std::string ending = path.substr(path.size() - 4);
-    for (char& c : ending)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return ending == ".png";
+// A keyword: 1 to 79 printable ASCII characters without leading, trailing
+// or doubled spaces. Ours are fixed texts; anything else is a mistake here.
+void RequireKeyword(std::string_view keyword) {
+    const bool printable = std::all_of(keyword.begin(), keyword.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+    if (keyword.empty() || keyword.size() > 79 || !printable || keyword.front() == ' ' || keyword.back() == ' ' ||
+        keyword.find("  ") != std::string_view::npos)
+        throw Failure("not a PNG keyword: " + PrintableText(keyword));
 }
 
-[[noreturn]] void FailWrite(const std::string& path, int error) {
-    throw Failure("cannot write " + path + ": " + std::strerror(error));
+// A tEXt chunk when the text is printable ASCII, which reads the same in
+// Latin-1; otherwise an iTXt chunk of UTF-8, uncompressed, without language.
+void PutText(std::vector<std::uint8_t>& out, const PictureText& text) {
+    RequireKeyword(text.keyword);
+    const std::string value = PrintableText(text.text);
+    const bool ascii = std::all_of(value.begin(), value.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+    std::vector<std::uint8_t> data(text.keyword.begin(), text.keyword.end());
+    data.push_back(0);
+    if (!ascii) data.insert(data.end(), {0, 0, 0, 0});  // not compressed, method 0, no language, no translation
+    data.insert(data.end(), value.begin(), value.end());
+    if (ascii) PutChunk(out, "tEXt", data.data(), data.size());
+    else PutChunk(out, "iTXt", data.data(), data.size());
 }
 
-// The permissions a newly created file gets: 0666 less the umask. Reading the
-// umask means setting it; the few instructions between the two calls are the
-// only moment at which it differs.
-mode_t NewFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return static_cast<mode_t>(0666 & ~mask);
+// The zlib stream of `raw`, deflated at level 6: little slower than the
+// fastest level on these pictures and nearly as small as the slowest.
+std::vector<std::uint8_t> Deflate(const std::vector<std::uint8_t>& raw) {
+    uLongf size = ::compressBound(static_cast<uLong>(raw.size()));
+    std::vector<std::uint8_t> zlib(size);
+    if (::compress2(zlib.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 6) != Z_OK)
+        throw Failure("the picture could not be compressed");
+    zlib.resize(size);
+    return zlib;
 }
 
 }  // namespace
-
-std::uint32_t Crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc) {
-    const auto& table = CrcTable();
-    std::uint32_t c = ~crc;
-    for (std::size_t i = 0; i < size; ++i) c = table[(c ^ data[i]) & 0xFFu] ^ (c >> 8);
-    return ~c;
-}
 
 std::vector<std::uint8_t> EncodeBmp(const Image& image) {
     RequirePicture(image, "BMP");
@@ -142,7 +116,7 @@ std::vector<std::uint8_t> EncodeBmp(const Image& image) {
     return out;
 }
 
-std::vector<std::uint8_t> EncodePng(const Image& image) {
+std::vector<std::uint8_t> EncodePng(const Image& image, const std::vector<PictureText>& texts) {
     RequirePicture(image, "PNG");
     const auto width = static_cast<std::size_t>(image.Width());
     const auto height = static_cast<std::size_t>(image.Height());
@@ -159,24 +133,8 @@ std::vector<std::uint8_t> EncodePng(const Image& image) {
             raw.push_back(static_cast<std::uint8_t>(BlueOf(c)));
         }
     }
-
-    // A zlib stream of stored deflate blocks: header (deflate, 32 KiB
-    // window, no dictionary, check bits), blocks of up to 65535 bytes each
-    // with its length and the length's complement, then the Adler-32.
-    std::vector<std::uint8_t> zlib{0x78, 0x01};
-    zlib.reserve(2 + raw.size() + (raw.size() / 65535 + 1) * 5 + 4);
-    std::size_t offset = 0;
-    do {
-        const std::size_t length = std::min<std::size_t>(raw.size() - offset, 65535);
-        const bool last = offset + length == raw.size();
-        zlib.push_back(last ? 1 : 0);
-        PutLe16(zlib, static_cast<std::uint32_t>(length));
-        PutLe16(zlib, static_cast<std::uint32_t>(~length & 0xFFFFu));
-        zlib.insert(zlib.end(), raw.begin() + static_cast<std::ptrdiff_t>(offset),
-                    raw.begin() + static_cast<std::ptrdiff_t>(offset + length));
-        offset += length;
-    } while (offset < raw.size());
-    PutBe32(zlib, Adler32(raw));
+    std::vector<std::uint8_t> zlib = Deflate(raw);
+    raw = {};
 
     std::vector<std::uint8_t> out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     out.reserve(8 + 25 + zlib.size() + (zlib.size() / (1u << 20) + 1) * 12 + 12);
@@ -185,6 +143,8 @@ std::vector<std::uint8_t> EncodePng(const Image& image) {
     PutBe32(header, static_cast<std::uint32_t>(height));
     header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, filter 0, no interlace
     PutChunk(out, "IHDR", header.data(), header.size());
+    // Text before the image data, where readers that stop early still see it.
+    for (const PictureText& text : texts) PutText(out, text);
     // A chunk holds at most 2^31 - 1 bytes; the stream is split over IDAT
     // chunks of 1 MiB, which readers join again.
     constexpr std::size_t idatSize = std::size_t{1} << 20;
@@ -194,71 +154,9 @@ std::vector<std::uint8_t> EncodePng(const Image& image) {
     return out;
 }
 
-void SavePicture(const Image& image, const std::string& path) {
-    const std::vector<std::uint8_t> bytes = EndsWithPng(path) ? EncodePng(image) : EncodeBmp(image);
-    SaveBytesAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-}
-
-namespace {
-
-// Writes `bytes` to a new temporary file beside `path`, with the mode of any
-// new file, flushed to the disk; returns its name. On failure nothing is left.
-std::string WriteTemporary(const std::string& path, std::string_view bytes) {
-    if (path.empty()) throw Failure("cannot write a file without a name");
-    std::string temporary = path + ".tmp-XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) FailWrite(path, errno);
-
-    int error = 0;
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0 && error == 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0) {
-            if (errno != EINTR) error = errno;
-            continue;
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    // mkstemp makes the file private; give it the mode of any new file.
-    if (error == 0 && ::fchmod(fd, NewFileMode()) != 0) error = errno;
-    if (error == 0 && ::fsync(fd) != 0) error = errno;
-    if (::close(fd) != 0 && error == 0) error = errno;
-    if (error != 0) {
-        ::unlink(temporary.c_str());
-        FailWrite(path, error);
-    }
-    return temporary;
-}
-
-}  // namespace
-
-void SaveBytesAtomically(const std::string& path, std::string_view bytes) {
-    const std::string temporary = WriteTemporary(path, bytes);
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        FailWrite(path, error);
-    }
-}
-
-bool SaveBytesAsNewFile(const std::string& path, std::string_view bytes) {
-    const std::string temporary = WriteTemporary(path, bytes);
-    // Unlike rename, these refuse a name that is taken. Some file systems
-    // know only one of the two ways.
-    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return true;
-    int error = errno;
-    if (error == EINVAL || error == ENOSYS) {
-        const bool linked = ::link(temporary.c_str(), path.c_str()) == 0;
-        error = errno;
-        ::unlink(temporary.c_str());
-        if (linked) return true;
-    } else {
-        ::unlink(temporary.c_str());
-    }
-    if (error == EEXIST) return false;
-    FailWrite(path, error);
+std::vector<std::uint8_t> EncodePicture(const Image& image, PictureFormat format,
+                                        const std::vector<PictureText>& texts) {
+    return format == PictureFormat::Png ? EncodePng(image, texts) : EncodeBmp(image);
 }
 
 }  // namespace tessaro

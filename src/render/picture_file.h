@@ -1,15 +1,22 @@
-// Picture files: a finished picture as a 24-bit BMP or an 8-bit RGB PNG, and
-// saving bytes so that the target is either replaced whole or left alone.
+// Picture files: a finished picture as a 24-bit BMP or as an 8-bit RGB PNG
+// that carries the settings it was made with.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "render/image.h"
 
 namespace tessaro {
+
+enum class PictureFormat { Bmp, Png };
+
+// One text of a PNG file: a keyword (printable ASCII) and its text (UTF-8).
+struct PictureText {
+    std::string keyword;
+    std::string text;
+};
 
 // An uncompressed 24-bit Windows bitmap: BITMAPINFOHEADER, rows bottom-up,
 // blue-green-red, each row padded to a multiple of 4 bytes; 96 dpi.
@@ -17,24 +24,13 @@ namespace tessaro {
 std::vector<std::uint8_t> EncodeBmp(const Image& image);
 
 // An 8-bit RGB PNG, not interlaced, every row with filter 0, the image data
-// in uncompressed (stored) deflate blocks. Throws Failure for an empty picture.
-std::vector<std::uint8_t> EncodePng(const Image& image);
+// deflated by zlib. Each text becomes a tEXt chunk, or an iTXt chunk when it
+// is not plain ASCII; control characters and bytes that are not UTF-8 are
+// written as \xNN. Throws Failure for an empty picture.
+std::vector<std::uint8_t> EncodePng(const Image& image, const std::vector<PictureText>& texts = {});
 
-// Writes the picture to `path`: PNG when the name ends in ".png" (any case),
-// BMP otherwise. Saved as SaveBytesAtomically does.
-void SavePicture(const Image& image, const std::string& path);
-
-// Writes `bytes` to a new temporary file beside `path`, flushes it to the
-// disk and renames it over `path`. On any failure the temporary file is
-// removed, `path` keeps what it held before, and Failure is thrown with a
-// message naming the path and the system's reason.
-void SaveBytesAtomically(const std::string& path, std::string_view bytes);
-
-// Writes `bytes` as SaveBytesAtomically does, but never replaces a file:
-// when `path` exists, false is returned and nothing is written.
-bool SaveBytesAsNewFile(const std::string& path, std::string_view bytes);
-
-// The CRC-32 of PNG chunks and zip files (polynomial 0xEDB88320).
-std::uint32_t Crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc = 0);
+// The picture in the given format; a BMP has no room for the texts.
+std::vector<std::uint8_t> EncodePicture(const Image& image, PictureFormat format,
+                                        const std::vector<PictureText>& texts = {});
 
 }  // namespace tessaro

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,10 +69,11 @@ public:
 class PictureFiles {
 public:
     virtual ~PictureFiles() = default;
-    // Writes the picture as a BMP file at `path` unless a file of that name
-    // exists: false then, and nothing is written. Throws Failure when the file
-    // cannot be written; no partial file is left behind.
-    virtual bool SaveNewBmp(const Image& picture, const std::string& path) = 0;
+    // Writes the picture as a BMP file once and gives it the first free name
+    // of names(1), names(2), ... (an empty name ends them); returns that name.
+    // An existing file is never replaced. Throws Failure when the file cannot
+    // be written or no name is free; no partial file is left behind.
+    virtual std::string SaveNewBmp(const Image& picture, const std::function<std::string(int n)>& names) = 0;
 };
 
 class Clock {

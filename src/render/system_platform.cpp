@@ -3,6 +3,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "render/file_save.h"
 #include "render/picture_file.h"
 
 namespace tessaro {
@@ -19,9 +20,9 @@ std::uint64_t SystemClock::TimerReading() {
            static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
-bool DiskPictureFiles::SaveNewBmp(const Image& picture, const std::string& path) {
+std::string DiskPictureFiles::SaveNewBmp(const Image& picture, const std::function<std::string(int n)>& names) {
     const std::vector<std::uint8_t> bytes = EncodeBmp(picture);
-    return SaveBytesAsNewFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    return SaveUnderFreeName(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), names);
 }
 
 }  // namespace tessaro

@@ -14,10 +14,10 @@ public:
 
 class DiskPictureFiles : public PictureFiles {
 public:
-    // Written to a temporary file first and then linked under its name, which
-    // fails when the name is taken: an existing file is never replaced and
-    // no partial file is ever visible.
-    bool SaveNewBmp(const Image& picture, const std::string& path) override;
+    // Written once to a file without a name and then linked under the first
+    // free name: an existing file is never replaced and no partial file is
+    // ever visible.
+    std::string SaveNewBmp(const Image& picture, const std::function<std::string(int n)>& names) override;
 };
 
 }  // namespace tessaro

@@ -1,20 +1,15 @@
 #include "render/picture_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <zlib.h>
 
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <algorithm>
 
 #include "scene/conversions.h"
 
 namespace tessaro {
 namespace {
 
-namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
 std::uint32_t Le32(const Bytes& b, std::size_t at) {
@@ -70,14 +65,6 @@ TEST(PictureFile, EmptyPictureIsAFailure) {
     EXPECT_THROW(EncodePng(Image(0, 5)), Failure);
 }
 
-TEST(Crc32, KnownValues) {
-    const char* check = "123456789";
-    EXPECT_EQ(Crc32(reinterpret_cast<const std::uint8_t*>(check), 9), 0xCBF43926u);
-    // Continuing a CRC over a second piece equals the CRC of the whole.
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(check);
-    EXPECT_EQ(Crc32(bytes + 4, 5, Crc32(bytes, 4)), 0xCBF43926u);
-}
-
 struct PngChunk {
     std::string type;
     Bytes data;
@@ -98,38 +85,22 @@ std::vector<PngChunk> Chunks(const Bytes& png) {
     return chunks;
 }
 
-// The bytes inside a zlib stream of stored deflate blocks, checked block by
-// block; no inflate needed.
-Bytes StoredBlocks(const Bytes& zlib) {
-    EXPECT_EQ(zlib[0], 0x78);
-    EXPECT_EQ((zlib[0] * 256 + zlib[1]) % 31, 0);
-    Bytes raw;
-    std::size_t at = 2;
-    for (bool last = false; !last;) {
-        last = zlib.at(at) == 1;
-        EXPECT_TRUE(zlib[at] == 0 || zlib[at] == 1) << "block type at " << at;
-        const std::uint32_t length = Le16(zlib, at + 1);
-        EXPECT_EQ(length ^ Le16(zlib, at + 3), 0xFFFFu);
-        raw.insert(raw.end(), zlib.begin() + static_cast<long>(at) + 5,
-                   zlib.begin() + static_cast<long>(at + 5 + length));
-        at += 5 + length;
-    }
-    // Adler-32, one byte at a time.
-    std::uint32_t a = 1, b = 0;
-    for (std::uint8_t byte : raw) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    EXPECT_EQ(Be32(zlib, at), b << 16 | a);
-    EXPECT_EQ(at + 4, zlib.size());
-    return raw;
-}
-
-Bytes ImageData(const std::vector<PngChunk>& chunks) {
+// The image data of a PNG: the IDAT chunks joined and inflated.
+Bytes ImageData(const std::vector<PngChunk>& chunks, std::size_t rawSize) {
     Bytes zlib;
     for (const PngChunk& c : chunks)
         if (c.type == "IDAT") zlib.insert(zlib.end(), c.data.begin(), c.data.end());
-    return StoredBlocks(zlib);
+    Bytes raw(rawSize + 1);
+    uLongf size = raw.size();
+    EXPECT_EQ(::uncompress(raw.data(), &size, zlib.data(), zlib.size()), Z_OK);
+    raw.resize(size);
+    return raw;
+}
+
+std::uint32_t ChunkCrc(const PngChunk& c) {
+    Bytes typed(c.type.begin(), c.type.end());
+    typed.insert(typed.end(), c.data.begin(), c.data.end());
+    return static_cast<std::uint32_t>(::crc32(0, typed.data(), static_cast<uInt>(typed.size())));
 }
 
 TEST(EncodePng, SignatureHeaderAndPixels) {
@@ -142,130 +113,95 @@ TEST(EncodePng, SignatureHeaderAndPixels) {
     const Bytes header{0, 0, 0, 2, 0, 0, 0, 2, 8, 2, 0, 0, 0};
     EXPECT_EQ(chunks[0].type, "IHDR");
     EXPECT_EQ(chunks[0].data, header);
-    Bytes typed{'I', 'H', 'D', 'R'};
-    typed.insert(typed.end(), header.begin(), header.end());
-    EXPECT_EQ(chunks[0].crc, Crc32(typed.data(), typed.size()));
+    for (const PngChunk& c : chunks) EXPECT_EQ(c.crc, ChunkCrc(c)) << c.type;
     EXPECT_EQ(chunks.back().type, "IEND");
     EXPECT_EQ(chunks.back().crc, 0xAE426082u);  // the CRC of every IEND chunk
 
     // Top row first, each row a filter byte 0 and red-green-blue.
     const Bytes expected{0, 255, 0, 0, 0, 255, 0,  //
                          0, 0, 0, 255, 1, 2, 3};
-    EXPECT_EQ(ImageData(chunks), expected);
+    EXPECT_EQ(ImageData(chunks, expected.size()), expected);
 }
 
-TEST(EncodePng, LargePictureSpansBlocksAndChunks) {
-    // 700 x 500 makes 1 050 500 bytes of image data: 17 stored blocks over
-    // two IDAT chunks.
+TEST(EncodePng, NoisyPictureSpansChunks) {
+    // 700 x 500 of noise barely compresses: more than the 1 MiB of one IDAT chunk.
     Image image(700, 500);
+    std::uint32_t noise = 4711;
     for (int y = 0; y < image.Height(); ++y)
-        for (int x = 0; x < image.Width(); ++x) image.Set(x, y, PackColour(x % 256, y % 256, (x + y) % 256));
+        for (int x = 0; x < image.Width(); ++x) {
+            noise = noise * 1664525u + 1013904223u;
+            image.Set(x, y, noise >> 8);
+        }
     const std::vector<PngChunk> chunks = Chunks(EncodePng(image));
     int idats = 0;
     for (const PngChunk& c : chunks) {
         idats += c.type == "IDAT";
-        Bytes typed(c.type.begin(), c.type.end());
-        typed.insert(typed.end(), c.data.begin(), c.data.end());
-        EXPECT_EQ(c.crc, Crc32(typed.data(), typed.size())) << c.type;
+        EXPECT_EQ(c.crc, ChunkCrc(c)) << c.type;
     }
     EXPECT_EQ(idats, 2);
-    const Bytes raw = ImageData(chunks);
-    ASSERT_EQ(raw.size(), 500u * (1 + 3 * 700));
-    const std::size_t row = 1 + 3 * 700, pixel = 1 + 3 * 699;  // pixel (699, 321)
-    EXPECT_EQ(raw[321 * row], 0);
-    EXPECT_EQ(raw[321 * row + pixel], 699 % 256);
-    EXPECT_EQ(raw[321 * row + pixel + 1], 321 % 256);
-    EXPECT_EQ(raw[321 * row + pixel + 2], (699 + 321) % 256);
+    const std::size_t row = 1 + 3 * 700;
+    const Bytes raw = ImageData(chunks, 500 * row);
+    ASSERT_EQ(raw.size(), 500 * row);
+    for (int y : {0, 321, 499})
+        for (int x : {0, 1, 699}) {
+            const std::uint32_t c = image.At(x, y);
+            const std::size_t at = static_cast<std::size_t>(y) * row + 1 + 3 * static_cast<std::size_t>(x);
+            EXPECT_EQ(raw[static_cast<std::size_t>(y) * row], 0);
+            EXPECT_EQ((Bytes{raw[at], raw[at + 1], raw[at + 2]}),
+                      (Bytes{static_cast<std::uint8_t>(RedOf(c)), static_cast<std::uint8_t>(GreenOf(c)),
+                             static_cast<std::uint8_t>(BlueOf(c))}))
+                << x << "," << y;
+        }
 }
 
-class SaveTest : public testing::Test {
-protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("tessaro-save-" + std::to_string(::getpid()) + "-" +
-                   testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
-    void TearDown() override {
-        fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(folder_);
-    }
-    std::string Path(const std::string& name) const { return (folder_ / name).string(); }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-    static std::string Contents(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+TEST(EncodePng, FlatPictureIsSmall) {
+    // A quality-32 picture is made of large single-colour blocks.
+    Image image(1920, 1080);
+    for (int y = 0; y < 1080; y += 32)
+        for (int x = 0; x < 1920; x += 32) image.Fill(x, y, x + 32, y + 32, PackColour(x % 256, y % 256, 7));
+    const Bytes png = EncodePng(image);
+    EXPECT_LT(png.size(), 100'000u);
+    const Bytes raw = ImageData(Chunks(png), 1080 * (1 + 3 * 1920));
+    EXPECT_EQ(raw.size(), 1080u * (1 + 3 * 1920));
+}
 
-    fs::path folder_;
+struct TextCase {
+    const char* name;
+    PictureText text;
+    std::string type;
+    Bytes data;
 };
 
-TEST_F(SaveTest, FormatFollowsTheName) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"a.png", "\x89PNG"}, {"b.PNG", "\x89PNG"}, {"c.Png", "\x89PNG"},
-        {"d.bmp", "BM"},      {"e", "BM"},          {"f.png.bmp", "BM"}};
-    for (auto [name, magic] : cases) {
-        SavePicture(TwoByTwo(), Path(name));
-        EXPECT_EQ(Contents(Path(name)).substr(0, std::strlen(magic)), magic) << name;
-    }
+Bytes BytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+class PngText : public testing::TestWithParam<TextCase> {};
+
+TEST_P(PngText, BecomesAChunkBeforeTheImageData) {
+    const std::vector<PngChunk> chunks = Chunks(EncodePng(TwoByTwo(), {GetParam().text}));
+    ASSERT_EQ(chunks.size(), 4u);
+    EXPECT_EQ(chunks[1].type, GetParam().type);
+    EXPECT_EQ(chunks[1].data, GetParam().data);
+    EXPECT_EQ(chunks[1].crc, ChunkCrc(chunks[1]));
+    EXPECT_EQ(chunks[2].type, "IDAT");
 }
 
-TEST_F(SaveTest, ReplacesTheFileWholeAndLeavesNoTemporary) {
-    SaveBytesAtomically(Path("report.txt"), "first version, longer than the second");
-    SaveBytesAtomically(Path("report.txt"), "second");
-    EXPECT_EQ(Contents(Path("report.txt")), "second");
-    EXPECT_EQ(Names(), std::vector<std::string>{"report.txt"});
-}
+INSTANTIATE_TEST_SUITE_P(
+    Texts, PngText,
+    testing::Values(
+        TextCase{"Ascii", {"Software", "tessaro-render 1.0.0"}, "tEXt",
+                 BytesOf(std::string_view("Software\0tessaro-render 1.0.0", 29))},
+        // Japanese is UTF-8, which tEXt (Latin-1) cannot hold.
+        TextCase{"Japanese", {"data", "番号"}, "iTXt", BytesOf(std::string_view("data\0\0\0\0\0番号", 15))},
+        TextCase{"ControlCharacters", {"data", "1\x1B[2J"}, "tEXt",
+                 BytesOf(std::string_view("data\0" "1\\x1B[2J", 13))},
+        TextCase{"Empty", {"data", ""}, "tEXt", BytesOf(std::string_view("data\0", 5))}),
+    [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 
-TEST_F(SaveTest, NewFileGetsTheUsualPermissions) {
-    const mode_t old = ::umask(022);
-    SaveBytesAtomically(Path("x.json"), "{}");
-    ::umask(old);
-    EXPECT_EQ(fs::status(Path("x.json")).permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
-}
-
-TEST_F(SaveTest, MissingFolderThrowsNamingPathAndReason) {
-    const std::string path = Path("missing/picture.bmp");
-    try {
-        SavePicture(TwoByTwo(), path);
-        FAIL() << "no failure";
-    } catch (const Failure& e) {
-        EXPECT_EQ(std::string(e.what()), "cannot write " + path + ": No such file or directory");
-    }
-    EXPECT_TRUE(Names().empty());
-}
-
-TEST_F(SaveTest, FailedRenameRemovesTheTemporary) {
-    // The target is a folder: the temporary is written, the rename fails.
-    fs::create_directory(Path("picture.bmp"));
-    EXPECT_THROW(SavePicture(TwoByTwo(), Path("picture.bmp")), Failure);
-    EXPECT_EQ(Names(), std::vector<std::string>{"picture.bmp"});
-    EXPECT_TRUE(fs::is_directory(Path("picture.bmp")));
-}
-
-TEST_F(SaveTest, NewFileNeverReplacesAnExistingOne) {
-    EXPECT_TRUE(SaveBytesAsNewFile(Path("a.BMP"), "first"));
-    EXPECT_FALSE(SaveBytesAsNewFile(Path("a.BMP"), "second"));
-    EXPECT_EQ(Contents(Path("a.BMP")), "first");
-    EXPECT_EQ(Names(), std::vector<std::string>{"a.BMP"});
-    EXPECT_THROW(SaveBytesAsNewFile(Path("missing/b.BMP"), "x"), Failure);
-    EXPECT_EQ(Names(), std::vector<std::string>{"a.BMP"});
-}
-
-TEST_F(SaveTest, ReadOnlyFolderThrowsAndKeepsTheOldFile) {
-    if (::geteuid() == 0) GTEST_SKIP() << "the superuser may write into any folder";
-    SaveBytesAtomically(Path("picture.bmp"), "old");
-    fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_THROW(SavePicture(TwoByTwo(), Path("picture.bmp")), Failure);
-    EXPECT_EQ(Contents(Path("picture.bmp")), "old");
-    EXPECT_EQ(Names(), std::vector<std::string>{"picture.bmp"});
+TEST(EncodePng, RefusesKeywordsThePngFormatDoesNot) {
+    for (const char* keyword : {"", " lead", "trail ", "two  spaces", "番号", "tab\there"})
+        EXPECT_THROW(EncodePng(TwoByTwo(), {{keyword, "x"}}), Failure) << keyword;
+    EXPECT_THROW(EncodePng(TwoByTwo(), {{std::string(80, 'k'), "x"}}), Failure);
+    EXPECT_NO_THROW(EncodePng(TwoByTwo(), {{std::string(79, 'k'), "x"}}));
 }
 
 }  // namespace

@@ -126,9 +126,11 @@ TEST_F(ParameterCommandsTest, SaveWritesThePreviewUnderADatedName) {
     ASSERT_EQ(files.order.size(), 1u);
     EXPECT_EQ(files.order[0], "/home/user/Desktop/TessaroNo4711-153007.BMP");
 
-    // A second save in the same second does not replace the first.
+    // A second save in the same second does not replace the first, and
+    // costs one write, not one per name tried.
     program.Dialog().Command1_Click(Command::Save);
     EXPECT_EQ(files.order.at(1), "/home/user/Desktop/TessaroNo4711-153007_2.BMP");
+    EXPECT_EQ(files.calls, 2);
 }
 
 TEST_F(ParameterCommandsTest, AFailedSaveSaysSo) {
@@ -161,6 +163,15 @@ INSTANTIATE_TEST_SUITE_P(Names, SafeNameTest,
                                            NameCase{"../x", "__x"}, NameCase{"a/b", "a_b"},
                                            NameCase{"a\\b", "a_b"}, NameCase{"1.5", "1.5"},
                                            NameCase{"tab\there", "tab_here"}, NameCase{"..", "_"}));
+
+TEST(SafeNameTest, LongTextIsCutBetweenCharacters) {
+    EXPECT_EQ(SafeNamePart(std::string(300, '7')), std::string(MaxNamePartBytes, '7'));
+    // "番" is three bytes: 77 of them fill 231, one more than fits.
+    std::string japanese;
+    for (int i = 0; i < 77; ++i) japanese += "番";
+    EXPECT_EQ(SafeNamePart(japanese), japanese.substr(0, 228));
+    EXPECT_EQ(SafeNamePart(japanese.substr(0, 228)), japanese.substr(0, 228));
+}
 
 TEST(DesktopFolderTest, WinDirOrTheUserDesktop) {
     EXPECT_EQ(DesktopFolder("", "/home/u/Desktop"), "/home/u/Desktop");

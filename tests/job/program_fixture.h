@@ -43,15 +43,21 @@ public:
 
 class FakeFiles : public PictureFiles {
 public:
-    bool SaveNewBmp(const Image& picture, const std::string& path) override {
+    std::string SaveNewBmp(const Image& picture, const std::function<std::string(int n)>& names) override {
+        ++calls;
         if (failing) throw Failure("disk full");
-        if (saved.count(path)) return false;
-        saved[path] = picture;
-        order.push_back(path);
-        return true;
+        for (int n = 1;; ++n) {
+            const std::string path = names(n);
+            if (path.empty()) throw Failure("no free name");
+            if (saved.count(path)) continue;
+            saved[path] = picture;
+            order.push_back(path);
+            return path;
+        }
     }
     std::map<std::string, Image> saved;
     std::vector<std::string> order;
+    int calls = 0;  // each a whole encoding and write
     bool failing = false;
 };
 

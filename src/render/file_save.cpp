@@ -1,0 +1,269 @@
+#include "render/file_save.h"
+
+#include <fcntl.h>
+#include <limits.h>  // PATH_MAX
+#include <signal.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>  // renameat2
+#include <cstring>
+
+#include "scene/conversions.h"
+
+namespace tessaro {
+
+namespace {
+
+[[noreturn]] void FailWrite(const std::string& path, int error) {
+    throw Failure("cannot write " + path + ": " + std::strerror(error));
+}
+
+// The temporary name a signal handler removes. Written only while the
+// signals that end the process are held (see SignalsHeld).
+char pendingName[PATH_MAX];
+volatile std::sig_atomic_t hasPending = 0;
+
+void SetPending(const std::string& name) {
+    hasPending = 0;
+    if (name.size() >= sizeof pendingName) return;
+    std::memcpy(pendingName, name.c_str(), name.size() + 1);
+    hasPending = 1;
+}
+
+// Holds SIGINT, SIGTERM and SIGHUP for its lifetime, so that a file name is
+// never created or removed without the pending name agreeing with it.
+class SignalsHeld {
+public:
+    SignalsHeld() {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, signal);
+        pthread_sigmask(SIG_BLOCK, &set, &previous_);
+    }
+    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t previous_;
+};
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return "";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// A temporary name: short, so that it fits wherever the target's name fits.
+std::string TemporaryName(const std::string& folder) {
+    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    unsigned char random[8];
+    if (::getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
+        // Without the kernel's source, the clock and a counter still make
+        // clashes rare; a clash only costs another try.
+        static std::atomic<unsigned> counter{0};
+        auto mixed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                     (static_cast<std::uint64_t>(::getpid()) << 32) ^ counter++;
+        for (unsigned char& byte : random) {
+            byte = static_cast<unsigned char>(mixed);
+            mixed = mixed >> 8 | mixed << 56;
+        }
+    }
+    std::string name = ".tessaro-";
+    for (unsigned char byte : random) name += letters[byte % (sizeof letters - 1)];
+    return Join(folder, name);
+}
+
+// 0 when all of `bytes` went out, else the reason.
+int WriteAll(int fd, std::string_view bytes) {
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return 0;
+}
+
+// The file `path` leads to: symbolic links at its end are followed, as far
+// as they go; the last name may not exist yet.
+std::string FollowLinks(const std::string& path) {
+    std::string current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat status {};
+        if (::lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return current;
+        std::string target(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+        if (length < 0) FailWrite(path, errno);
+        target.resize(static_cast<std::size_t>(length));
+        current = target.starts_with('/') ? target : Join(FolderOf(current), target);
+    }
+    FailWrite(path, ELOOP);
+}
+
+bool CanLinkUnnamedFiles() {
+    // Unnamed files get their name through /proc; without it they cannot.
+    static const bool procMounted = ::access("/proc/self/fd", X_OK) == 0;
+    return procMounted;
+}
+
+std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+}  // namespace
+
+void RemovePendingTemporary() noexcept {
+    if (hasPending) ::unlink(pendingName);
+}
+
+PendingFile::PendingFile(const std::string& folder, const std::string& target, Kind kind)
+    : folder_(folder), target_(target) {
+    if (kind == Kind::Unnamed && CanLinkUnnamedFiles()) {
+        // The mode is that of any new file: 0666 less the umask.
+        fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd_ >= 0) {
+            unnamed_ = true;
+            return;
+        }
+        // File systems without unnamed files refuse in one of these ways.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) FailWrite(target, errno);
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const SignalsHeld held;
+        const std::string name = TemporaryName(folder);
+        fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ >= 0) {
+            temporary_ = name;
+            SetPending(name);
+            return;
+        }
+        if (errno != EEXIST) FailWrite(target, errno);
+    }
+    FailWrite(target, EEXIST);
+}
+
+PendingFile::~PendingFile() {
+    if (fd_ >= 0) ::close(fd_);
+    DropTemporaryName();
+}
+
+void PendingFile::Write(std::string_view bytes) {
+    int error = WriteAll(fd_, bytes);
+    if (error == 0 && ::fsync(fd_) != 0) error = errno;
+    if (error != 0) FailWrite(target_, error);
+}
+
+int PendingFile::Link(const std::string& path) {
+    if (unnamed_) {
+        if (::linkat(AT_FDCWD, DescriptorPath(fd_).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return 0;
+        return errno;
+    }
+    // Unlike rename, these refuse a name that is taken. Some file systems
+    // know only one of the two ways.
+    const SignalsHeld held;
+    if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
+        temporary_.clear();
+        hasPending = 0;
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    return ::link(temporary_.c_str(), path.c_str()) == 0 ? 0 : errno;
+}
+
+bool PendingFile::LinkAs(const std::string& path) {
+    const int error = Link(path);
+    if (error == EEXIST) return false;
+    if (error != 0) FailWrite(path, error);
+    return true;
+}
+
+void PendingFile::Replace(const std::string& path) {
+    if (unnamed_) {
+        // A free name is taken in one step, without a temporary name at all.
+        const int error = Link(path);
+        if (error == 0) return;
+        if (error != EEXIST) FailWrite(target_, error);
+        LinkTemporaryName();
+    }
+    const SignalsHeld held;
+    if (::rename(temporary_.c_str(), path.c_str()) != 0) FailWrite(target_, errno);
+    temporary_.clear();
+    hasPending = 0;
+}
+
+void PendingFile::LinkTemporaryName() {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const SignalsHeld held;
+        const std::string name = TemporaryName(folder_);
+        if (::linkat(AT_FDCWD, DescriptorPath(fd_).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            temporary_ = name;
+            SetPending(name);
+            return;
+        }
+        if (errno != EEXIST) FailWrite(target_, errno);
+    }
+    FailWrite(target_, EEXIST);
+}
+
+void PendingFile::DropTemporaryName() {
+    if (temporary_.empty()) return;
+    const SignalsHeld held;
+    ::unlink(temporary_.c_str());
+    temporary_.clear();
+    hasPending = 0;
+}
+
+void SaveFile(const std::string& path, std::string_view bytes) {
+    if (path.empty()) throw Failure("cannot write a file without a name");
+    const std::string target = FollowLinks(path);
+    struct stat status {};
+    if (::stat(target.c_str(), &status) == 0) {
+        if (S_ISDIR(status.st_mode)) FailWrite(path, EISDIR);
+        if (!S_ISREG(status.st_mode)) {
+            // A device or a pipe: replacing it would destroy it.
+            const int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+            if (fd < 0) FailWrite(path, errno);
+            int error = WriteAll(fd, bytes);
+            if (::close(fd) != 0 && error == 0) error = errno;
+            if (error != 0) FailWrite(path, error);
+            return;
+        }
+    }
+    PendingFile file(FolderOf(target), path);
+    file.Write(bytes);
+    file.Replace(target);
+}
+
+std::string SaveUnderFreeName(std::string_view bytes, const NameSequence& names) {
+    const std::string first = names(1);
+    if (first.empty()) throw Failure("cannot write a file without a name");
+    PendingFile file(FolderOf(first), first);
+    file.Write(bytes);
+    for (int n = 1;; ++n) {
+        const std::string name = n == 1 ? first : names(n);
+        if (name.empty()) throw Failure("no free file name for " + first);
+        if (file.LinkAs(name)) return name;
+    }
+}
+
+void WriteToDescriptor(int fd, std::string_view bytes, const std::string& name) {
+    if (const int error = WriteAll(fd, bytes); error != 0) FailWrite(name, error);
+}
+
+}  // namespace tessaro
