@@ -6,22 +6,28 @@ tessaro_add_test(tessaro_cli_tests
   cli/data_number_test.cpp
   cli/picture_file_test.cpp
   cli/file_save_test.cpp
+  cli/interrupt_test.cpp
+  cli/memory_check_test.cpp
   cli/scene_dump_test.cpp
   ${PROJECT_SOURCE_DIR}/apps/tessaro-render/options.cpp
   ${PROJECT_SOURCE_DIR}/apps/tessaro-render/progress.cpp
+  ${PROJECT_SOURCE_DIR}/apps/tessaro-render/interrupt.cpp
+  ${PROJECT_SOURCE_DIR}/apps/tessaro-render/memory_check.cpp
 )
 target_include_directories(tessaro_cli_tests PRIVATE ${PROJECT_SOURCE_DIR}/apps/tessaro-render)
 # The PNG tests inflate what the encoder wrote.
 find_package(ZLIB REQUIRED)
 target_link_libraries(tessaro_cli_tests PRIVATE ZLIB::ZLIB)
 
-# tessaro_cli_smoke(NAME EXIT code [STDOUT regex] [STDERR regex] [FILES f...] ARGS a...):
-# runs tessaro-render with ARGS and checks its exit code, its output and that
-# it wrote FILES (removed before the run).
+# tessaro_cli_smoke(NAME EXIT code [STDOUT regex] [STDERR regex] [FILES f...]
+#                   [ABSENT f...] ARGS a...):
+# runs tessaro-render with ARGS and checks its exit code, its output, that it
+# wrote FILES and did not write ABSENT (both removed before the run).
 function(tessaro_cli_smoke name)
-  cmake_parse_arguments(SMOKE "" "EXIT;STDOUT;STDERR" "FILES;ARGS" ${ARGN})
+  cmake_parse_arguments(SMOKE "" "EXIT;STDOUT;STDERR" "FILES;ABSENT;ARGS" ${ARGN})
   string(REPLACE ";" "|" args "${SMOKE_ARGS}")
   string(REPLACE ";" "|" files "${SMOKE_FILES}")
+  string(REPLACE ";" "|" absent "${SMOKE_ABSENT}")
   add_test(NAME ${name}
     COMMAND ${CMAKE_COMMAND}
       -DPROGRAM=$<TARGET_FILE:tessaro-render>
@@ -30,6 +36,7 @@ function(tessaro_cli_smoke name)
       "-DEXPECT_STDOUT=${SMOKE_STDOUT}"
       "-DEXPECT_STDERR=${SMOKE_STDERR}"
       "-DEXPECT_FILES=${files}"
+      "-DEXPECT_ABSENT=${absent}"
       -P ${CMAKE_CURRENT_SOURCE_DIR}/cli/run_renderer.cmake)
 endfunction()
 
@@ -72,3 +79,61 @@ set_tests_properties(cli.series PROPERTIES FIXTURES_SETUP cli_series FIXTURES_RE
 add_test(NAME cli.series_ten_files
   COMMAND sh -c "ls '${smoke_dir}'/series/Tessaro*.BMP | wc -l | grep -qx 10")
 set_tests_properties(cli.series_ten_files PROPERTIES FIXTURES_REQUIRED cli_series)
+
+# Without --out the picture is named after the data number, also a new one.
+add_test(NAME cli.default_name_has_the_new_number
+  COMMAND sh -c "rm -rf default-name && mkdir default-name && cd default-name && \
+    '$<TARGET_FILE:tessaro-render>' --window 8x4 --quality 4 2>err && \
+    n=$(sed -n 's/^data number: //p' err) && test -n \"$n\" && test -f \"tessaro-$n.bmp\""
+  WORKING_DIRECTORY ${smoke_dir})
+
+# Refused before anything is allocated: over a billion pixels.
+tessaro_cli_smoke(cli.memory_refused EXIT 2
+  STDERR "^tessaro-render: the 32767x32767 picture needs [0-9.]+ GiB of memory; [0-9.]+ [KMGT]iB is available.$"
+  ARGS --window 32767x32767 --quality 32)
+tessaro_cli_smoke(cli.unknown_extension EXIT 2
+  STDERR "^tessaro-render: --out: x.jpg is not a picture name; allowed: names ending in .bmp or .png, or --format bmp or png.$"
+  ABSENT x.jpg
+  ARGS --out x.jpg)
+# Every output is checked before the picture is traced.
+tessaro_cli_smoke(cli.dump_into_a_folder EXIT 1
+  STDERR "^tessaro-render: cannot write ${smoke_dir}: Is a directory.$"
+  ABSENT ${smoke_dir}/dump-folder.bmp
+  ARGS --window 8x4 --quality 4 --data 1 --quiet --out ${smoke_dir}/dump-folder.bmp --dump-scene ${smoke_dir})
+# A typed escape sequence reaches the terminal escaped.
+string(ASCII 27 escape)
+tessaro_cli_smoke(cli.message_escapes_control_characters EXIT 1
+  STDERR "^tessaro-render: cannot write ${smoke_dir}/missing/e\\\\x1Bc.bmp: No such file or directory.$"
+  ARGS --window 8x4 --quality 4 --data 1 --quiet --out "${smoke_dir}/missing/e${escape}c.bmp")
+# The same text always gives the same picture, a number beyond the doubles too.
+foreach(run 1 2)
+  tessaro_cli_smoke(cli.overflowing_number_${run} EXIT 0 FILES ${smoke_dir}/overflow-${run}.bmp
+    ARGS --window 48x27 --quality 1 --data 1e309 --quiet --out ${smoke_dir}/overflow-${run}.bmp)
+  set_tests_properties(cli.overflowing_number_${run} PROPERTIES FIXTURES_SETUP cli_overflow)
+endforeach()
+add_test(NAME cli.overflowing_number_same_picture
+  COMMAND ${CMAKE_COMMAND} -E compare_files ${smoke_dir}/overflow-1.bmp ${smoke_dir}/overflow-2.bmp)
+set_tests_properties(cli.overflowing_number_same_picture PROPERTIES FIXTURES_REQUIRED cli_overflow)
+
+# A PNG to standard output.
+add_test(NAME cli.png_to_standard_output
+  COMMAND sh -c "'$<TARGET_FILE:tessaro-render>' --window 8x4 --quality 4 --data 1 -q --format png -o - >stdout.png && \
+    test \"$(head -c 4 stdout.png | tail -c 3)\" = PNG"
+  WORKING_DIRECTORY ${smoke_dir})
+
+# A series that cannot be saved says where and why.
+file(WRITE ${smoke_dir}/not-a-folder "")
+tessaro_cli_smoke(cli.series_missing_folder EXIT 1
+  STDERR "^tessaro-render: cannot write into ${smoke_dir}/no-folder: No such file or directory.$"
+  ARGS --window 8x4 --quality 4 --data 1 --quiet --series ${smoke_dir}/no-folder --out ${smoke_dir}/s.bmp)
+tessaro_cli_smoke(cli.series_file_in_place_of_folder EXIT 1
+  STDERR "^tessaro-render: cannot write into ${smoke_dir}/not-a-folder: Not a directory.$"
+  ARGS --window 8x4 --quality 4 --data 1 --quiet --series ${smoke_dir}/not-a-folder --out ${smoke_dir}/s.bmp)
+# A file size limit fails the first save as a full disk would.
+add_test(NAME cli.series_save_fails_with_reason
+  COMMAND sh -c "rm -rf series-limit && mkdir series-limit && trap '' XFSZ && ulimit -f 4 && \
+    '$<TARGET_FILE:tessaro-render>' --window 64x36 --quality 16 --data 1 -q --series series-limit --out s.bmp"
+  WORKING_DIRECTORY ${smoke_dir})
+set_tests_properties(cli.series_save_fails_with_reason PROPERTIES
+  WILL_FAIL FALSE
+  PASS_REGULAR_EXPRESSION "tessaro-render: the series could not be saved: cannot write series-limit/Tessaro[0-9]+.BMP: File too large")

@@ -6,11 +6,14 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "dialog/program.h"
+#include "interrupt.h"
+#include "memory_check.h"
 #include "options.h"
 #include "progress.h"
 #include "render/file_save.h"
@@ -49,7 +52,53 @@ public:
 };
 
 void Say(const Options& options, const std::string& line) {
-    if (!options.quiet) std::fprintf(stderr, "%s\n", line.c_str());
+    if (!options.quiet) std::fprintf(stderr, "%s\n", PrintableText(line).c_str());
+}
+
+// The disk, remembering why the last save failed: the render job knows only
+// that the series stopped.
+class RecordingFiles : public PictureFiles {
+public:
+    std::string SaveNewBmp(const Image& picture, const std::function<std::string(int n)>& names) override {
+        try {
+            return disk_.SaveNewBmp(picture, names);
+        } catch (const std::exception& e) {
+            lastFailure = e.what();
+            throw;
+        }
+    }
+    std::string lastFailure;
+
+private:
+    DiskPictureFiles disk_;
+};
+
+// A failure of the command line found only once the data number is known.
+struct UsageFailure : Failure {
+    using Failure::Failure;
+};
+
+// Every output is checked before tracing: a picture must not be drawn only
+// to find that it cannot be saved.
+void CheckOutputs(const Options& options, const std::string& outPath) {
+    if (outPath == "-") {
+        if (::isatty(STDOUT_FILENO))
+            throw UsageFailure("--out -: standard output is a terminal; redirect it to a file or a pipe");
+    } else {
+        CheckSavable(outPath);
+    }
+    if (!options.dumpPath.empty()) CheckSavable(options.dumpPath);
+    if (!options.reportPath.empty()) CheckSavable(options.reportPath);
+    if (!options.seriesDir.empty()) CheckFolderSavable(options.seriesDir);
+}
+
+void Save(const std::string& path, std::string_view bytes) {
+    if (path == "-") WriteToDescriptor(STDOUT_FILENO, bytes, "standard output");
+    else SaveFile(path, bytes);
+}
+
+std::string_view AsText(const std::vector<std::uint8_t>& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 // Draws through the same program and render job as the desktop window, on
@@ -58,7 +107,7 @@ int Run(Options& options) {
     MemoryRenderWindow window;
     if (options.window) window.FixSize(*options.window);
     MemoryClipboard clipboard;
-    DiskPictureFiles files;
+    RecordingFiles files;
     SystemClock clock;
     NoEvents events;
     HeadlessDialog dialog(options.screen);
@@ -68,7 +117,9 @@ int Run(Options& options) {
     std::optional<ProgressBar> bar;
     if (!options.quiet && ::isatty(STDERR_FILENO)) bar.emplace(stderr);
     RowAheadTracer tracer(options.threads, [&bar](int done, int total) {
-        if (bar) bar->Update(done, total);
+        if (!bar) return;
+        bar->Update(done, total);
+        SetProgressLineOpen(done < total);
     });
     Program program(platform, ProgramOptions{"", options.seriesDir, std::chrono::milliseconds(5), &tracer});
     ProgramState& state = program.State();
@@ -78,27 +129,30 @@ int Run(Options& options) {
     if (!options.dataGiven) {
         // A new number, as the new-number command picks one.
         program.Dialog().Command1_Click(Command::NewNumber);
-        Say(options, "data number: " + state.dialog.settings.dataNumber);
+        options.settings.dataNumber = state.dialog.settings.dataNumber;
+        Say(options, "data number: " + options.settings.dataNumber);
     }
+    const std::string outPath = OutputPath(options);
+    CheckOutputs(options, outPath);
+
     program.Dialog().Command1_Click(Command::Start);
     program.Job().Form_Activate();
 
     const std::string& caption = state.dialog.caption;
     if (caption.find(FinishedMark) != 0) throw Failure("the picture could not be drawn");
     if (caption.find(SaveFailedCaption) != std::string::npos)
-        throw Failure("the series could not be saved in " + options.seriesDir);
+        throw Failure("the series could not be saved: " + files.lastFailure);
 
     // Files are written only once the picture is finished.
-    const std::string outPath = OutputPath(options);
-    const bool png = outPath.size() >= 4 && (outPath.ends_with(".png") || outPath.ends_with(".PNG"));
-    const std::vector<std::uint8_t> bytes =
-        EncodePicture(window.Screen(), png ? PictureFormat::Png : PictureFormat::Bmp);
-    SaveFile(outPath, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    Say(options, "wrote " + outPath);
+    const PixelSize size{RoundToInt16(window.ClientWidth()), RoundToInt16(window.ClientHeight())};
+    std::optional<std::uint64_t> seed;
+    if (!options.seriesDir.empty()) seed = state.random.LastClockSeed();
+    Save(outPath, AsText(EncodePicture(window.Screen(), options.format,
+                                       PictureTexts(options, TESSARO_VERSION, size, seed))));
+    Say(options, "wrote " + (outPath == "-" ? std::string("standard output") : outPath));
     if (!options.dumpPath.empty()) {
-        const std::string json =
-            SceneDumpJson({state.dialog.settings, RoundToInt16(window.ClientWidth()),
-                           RoundToInt16(window.ClientHeight()), state.renderSettings, state.scene, state.view});
+        const std::string json = SceneDumpJson(
+            {state.dialog.settings, size.width, size.height, state.renderSettings, state.scene, state.view});
         SaveFile(options.dumpPath, json);
         Say(options, "wrote " + options.dumpPath);
     }
@@ -109,13 +163,17 @@ int Run(Options& options) {
     return 0;
 }
 
+void PrintError(const std::string& message) {
+    std::fprintf(stderr, "%s: %s\n", ProgramName, PrintableText(message).c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
     ParsedOptions parsed = ParseOptions(args);
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "%s: %s\n", ProgramName, parsed.error.c_str());
+        PrintError(parsed.error);
         return 2;
     }
     if (parsed.options.help) {
@@ -126,10 +184,19 @@ int main(int argc, char** argv) {
         std::printf("%s %s\n", ProgramName, TESSARO_VERSION);
         return 0;
     }
+    // Refused before any of the picture's buffers exists.
+    if (const std::string refusal = MemoryRefusal(ClientSize(parsed.options), AvailableMemory()); !refusal.empty()) {
+        PrintError(refusal);
+        return 2;
+    }
+    InstallInterruptHandlers();
     try {
         return Run(parsed.options);
+    } catch (const UsageFailure& e) {
+        PrintError(e.what());
+        return 2;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s: %s\n", ProgramName, e.what());
+        PrintError(e.what());
         return 1;
     }
 }

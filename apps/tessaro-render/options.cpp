@@ -9,10 +9,11 @@ namespace tessaro {
 
 namespace {
 
-enum class Kind { Data, List, Triple, Size, Path, Threads, Flag };
+enum class Kind { Data, List, Triple, Size, Path, Format, Threads, Flag };
 
 struct OptionDef {
     std::string_view name;  // without the leading "--"
+    char shortName;         // the letter after "-", or 0
     Kind kind;
     std::array<int, 3> lists;  // the lists a List or Triple option selects in
     std::string_view valueName;
@@ -23,40 +24,49 @@ constexpr int MaxThreads = 1024;
 constexpr int MaxSide = 32767;
 
 constexpr OptionDef Definitions[] = {
-    {"data", Kind::Data, {}, "TEXT", "data number that seeds the scene; the same number gives the same picture"},
-    {"quality", Kind::List, {List::Quality}, "N", "quality step: edge of the traced blocks; 1 traces every pixel"},
-    {"size-code", Kind::List, {List::Size}, "N",
-     "share of the screen: 100 all, 99 2/3, 97 1/2, 95 1/3, 93 1/4, 90 1/6; also scales the view"},
-    {"screen", Kind::Size, {}, "WxH", "screen size in pixels that the size code takes its share of"},
-    {"window", Kind::Size, {}, "WxH", "picture size in pixels instead of the share of the screen"},
-    {"objects", Kind::List, {List::ObjectCount}, "N", "number of objects"},
-    {"spread", Kind::Triple, {List::SpreadX, List::SpreadY, List::SpreadZ}, "X,Y,Z",
+    {"data", 0, Kind::Data, {}, "TEXT", "data number that seeds the scene; the same number gives the same picture"},
+    {"quality", 0, Kind::List, {List::Quality}, "N", "quality step: edge of the traced blocks; 1 traces every pixel"},
+    {"size-code", 0, Kind::List, {List::Size}, "N",
+     "share of the screen (100 all of it, 99 two thirds, 97 a half, 95 a third, 93 a quarter, 90 a sixth); "
+     "also scales the view"},
+    {"screen", 0, Kind::Size, {}, "WxH", "screen size in pixels that the size code takes its share of"},
+    {"window", 0, Kind::Size, {}, "WxH", "picture size in pixels instead of the share of the screen"},
+    {"objects", 0, Kind::List, {List::ObjectCount}, "N", "number of objects"},
+    {"spread", 0, Kind::Triple, {List::SpreadX, List::SpreadY, List::SpreadZ}, "X,Y,Z",
      "spread of the object positions along x, y and z"},
-    {"eye", Kind::Triple, {List::EyeX, List::EyeY, List::EyeZ}, "X,Y,Z", "eye position; it looks at the origin"},
-    {"zoom", Kind::List, {List::Zoom}, "N", "zoom"},
-    {"color", Kind::Triple, {List::Red, List::Green, List::Blue}, "R,G,B", "colour level of red, green and blue"},
-    {"ambient", Kind::List, {List::Ambient}, "N", "ambient light level"},
-    {"diffuse", Kind::List, {List::Diffuse}, "N", "diffuse light level"},
-    {"mirror", Kind::List, {List::Mirror}, "N", "mirror level: weight of reflections"},
-    {"highlight", Kind::List, {List::Highlight}, "N", "highlight level"},
-    {"sharpness", Kind::List, {List::Sharpness}, "N", "sharpness of the highlights"},
-    {"no-ground", Kind::Flag, {}, "", "leave out the ground"},
-    {"no-spheres", Kind::Flag, {}, "", "leave out the ellipsoids"},
-    {"no-cubes", Kind::Flag, {}, "", "leave out the boxes"},
-    {"out", Kind::Path, {}, "FILE", "picture file: 24-bit BMP, or PNG when the name ends in .png"},
-    {"dump-scene", Kind::Path, {}, "FILE", "also write the scene's settings, tables and view as JSON"},
-    {"report", Kind::Path, {}, "FILE", "also write the run report (UTF-8, CR LF line ends)"},
-    {"series", Kind::Path, {}, "DIR",
+    {"eye", 0, Kind::Triple, {List::EyeX, List::EyeY, List::EyeZ}, "X,Y,Z", "eye position; it looks at the origin"},
+    {"zoom", 0, Kind::List, {List::Zoom}, "N", "zoom"},
+    {"color", 0, Kind::Triple, {List::Red, List::Green, List::Blue}, "R,G,B", "colour level of red, green and blue"},
+    {"ambient", 0, Kind::List, {List::Ambient}, "N", "ambient light level"},
+    {"diffuse", 0, Kind::List, {List::Diffuse}, "N", "diffuse light level"},
+    {"mirror", 0, Kind::List, {List::Mirror}, "N", "mirror level: weight of reflections"},
+    {"highlight", 0, Kind::List, {List::Highlight}, "N", "highlight level"},
+    {"sharpness", 0, Kind::List, {List::Sharpness}, "N", "sharpness of the highlights"},
+    {"no-ground", 0, Kind::Flag, {}, "", "leave out the ground"},
+    {"no-spheres", 0, Kind::Flag, {}, "", "leave out the ellipsoids"},
+    {"no-cubes", 0, Kind::Flag, {}, "", "leave out the boxes"},
+    {"out", 'o', Kind::Path, {}, "FILE",
+     "picture file: .bmp a 24-bit BMP, .png a PNG with the settings inside; - standard output"},
+    {"format", 0, Kind::Format, {}, "bmp|png", "picture format of a name without an extension and of -"},
+    {"dump-scene", 0, Kind::Path, {}, "FILE", "also write the scene's settings, tables and view as JSON"},
+    {"report", 0, Kind::Path, {}, "FILE", "also write the run report (UTF-8, CR LF line ends)"},
+    {"series", 0, Kind::Path, {}, "DIR",
      "automatic series: pictures 1 to 10 saved into DIR as Tessaro<hhnnss>.BMP, the 11th to --out"},
-    {"threads", Kind::Threads, {}, "N", "threads to trace on; the picture is the same for every count"},
-    {"quiet", Kind::Flag, {}, "", "print nothing but errors"},
-    {"help", Kind::Flag, {}, "", "show this text and exit"},
-    {"version", Kind::Flag, {}, "", "show the version and exit"},
+    {"threads", 'j', Kind::Threads, {}, "N", "threads to trace on; the picture is the same for every count"},
+    {"quiet", 'q', Kind::Flag, {}, "", "print nothing but errors"},
+    {"help", 'h', Kind::Flag, {}, "", "show this text and exit"},
+    {"version", 'V', Kind::Flag, {}, "", "show the version and exit"},
 };
 
 const OptionDef* FindDefinition(std::string_view name) {
     for (const OptionDef& def : Definitions)
         if (def.name == name) return &def;
+    return nullptr;
+}
+
+const OptionDef* FindShort(char letter) {
+    for (const OptionDef& def : Definitions)
+        if (def.shortName != 0 && def.shortName == letter) return &def;
     return nullptr;
 }
 
@@ -93,7 +103,8 @@ std::string AllowedFor(const OptionDef& def) {
         case Kind::List: return AllowedText(fresh.lists[def.lists[0]]);
         case Kind::Triple: return TripleAllowedText(def, fresh);
         case Kind::Size: return "WIDTHxHEIGHT, each 1 to " + std::to_string(MaxSide);
-        case Kind::Path: return "a file name";
+        case Kind::Path: return def.name == "out" ? "a file name, or - for standard output" : "a file name";
+        case Kind::Format: return "bmp, png";
         case Kind::Threads: return "1 to " + std::to_string(MaxThreads);
         case Kind::Flag: return "no value";
     }
@@ -114,7 +125,8 @@ std::string DefaultFor(const OptionDef& def) {
             return SelectedValue(fresh, def.lists[0]) + "," + SelectedValue(fresh, def.lists[1]) + "," +
                    SelectedValue(fresh, def.lists[2]);
         case Kind::Size: return def.name == "screen" ? "1920x1080" : "the size code's share of the screen";
-        case Kind::Path: return def.name == "out" ? "tessaro-<data number>.bmp" : "none";
+        case Kind::Path: return def.name == "out" ? "tessaro-<data number>.<format>" : "none";
+        case Kind::Format: return "from the name's extension, else bmp";
         case Kind::Threads: return "one per core";
         case Kind::Flag: return {};
     }
@@ -196,6 +208,12 @@ std::string Apply(const OptionDef& def, std::string_view value, Options& options
             else if (def.name == "report") options.reportPath = value;
             else options.seriesDir = value;
             return {};
+        case Kind::Format:
+            if (value == "bmp") options.format = PictureFormat::Bmp;
+            else if (value == "png") options.format = PictureFormat::Png;
+            else return NotOffered(def, value);
+            options.formatGiven = true;
+            return {};
         case Kind::Threads: {
             const std::optional<int> count = ParseCount(value, MaxThreads);
             if (!count || *count < 1) return NotOffered(def, value);
@@ -263,19 +281,90 @@ PixelSize ClientSize(const Options& options) {
     return RenderWindowSize(options.screen, SizeCodeOf(options.settings));
 }
 
+std::string_view FormatName(PictureFormat format) { return format == PictureFormat::Png ? "png" : "bmp"; }
+
+namespace {
+
+// The extension of the last name in `path`, lower case, without its dot;
+// empty for none (a leading dot starts a hidden name, not an extension).
+std::string Extension(std::string_view path) {
+    const std::string_view name = path.substr(path.rfind('/') + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return {};
+    std::string extension(name.substr(dot + 1));
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return extension;
+}
+
+// Settles the picture format from --out and --format; the error line or empty.
+std::string ResolveFormat(Options& options) {
+    const std::string extension = options.outPath == "-" ? "" : Extension(options.outPath);
+    if (extension.empty()) return {};
+    PictureFormat named;
+    if (extension == "bmp") named = PictureFormat::Bmp;
+    else if (extension == "png") named = PictureFormat::Png;
+    else
+        return "--out: " + options.outPath + " is not a picture name; allowed: names ending in .bmp or .png, " +
+               "or --format bmp or png";
+    if (options.formatGiven && options.format != named)
+        return "--format: " + std::string(FormatName(options.format)) + " does not match --out " + options.outPath;
+    options.format = named;
+    return {};
+}
+
+// Parses one short option argument ("-q", "-qV", "-j4", "-o FILE"): flags
+// may be bundled, and a letter that takes a value takes the rest of the
+// argument or the next one. Returns the error line, or empty.
+std::string ParseShort(const std::vector<std::string>& args, std::size_t& i, Options& options, bool& stop) {
+    const std::string_view arg = args[i];
+    for (std::size_t k = 1; k < arg.size(); ++k) {
+        const OptionDef* def = FindShort(arg[k]);
+        if (def == nullptr) return "-" + std::string(1, arg[k]) + ": unknown option; see --help";
+        if (def->kind == Kind::Flag) {
+            SetFlag(*def, options);
+            if (options.help || options.version) {
+                stop = true;
+                return {};
+            }
+            continue;
+        }
+        std::string_view value;
+        if (k + 1 < arg.size()) value = arg.substr(k + 1);
+        else if (i + 1 < args.size()) value = args[++i];
+        else return Option(*def) + ": missing value; allowed: " + AllowedFor(*def);
+        return Apply(*def, value, options);
+    }
+    return {};
+}
+
+}  // namespace
+
 std::string OutputPath(const Options& options) {
     if (!options.outPath.empty()) return options.outPath;
-    return "tessaro-" + SafeNamePart(options.settings.dataNumber) + ".bmp";
+    return "tessaro-" + SafeNamePart(options.settings.dataNumber) + "." + std::string(FormatName(options.format));
 }
 
 ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     ParsedOptions parsed;
     Options& options = parsed.options;
+    bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
-        if (arg.size() < 3 || !arg.starts_with("--")) {
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            // No option takes a bare argument.
             parsed.error = std::string(arg) + ": unexpected argument; see --help";
             return parsed;
+        }
+        if (arg[1] != '-') {
+            bool stop = false;
+            parsed.error = ParseShort(args, i, options, stop);
+            if (!parsed.error.empty() || stop) return parsed;
+            continue;
         }
         const std::size_t equals = arg.find('=');
         const std::string_view name = arg.substr(2, equals == std::string_view::npos ? arg.npos : equals - 2);
@@ -306,6 +395,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
         if (!parsed.error.empty()) return parsed;
     }
 
+    parsed.error = ResolveFormat(options);
+    if (!parsed.error.empty()) return parsed;
     // The size code's share of a small screen can round to nothing.
     if (!options.window) {
         const PixelSize client = ClientSize(options);
@@ -320,32 +411,102 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     return parsed;
 }
 
+namespace {
+
+constexpr std::size_t HelpColumns = 80;
+constexpr std::size_t HelpIndent = 24;
+
+// `text` as lines of at most HelpColumns, the first after `head` (padded to
+// the indent), the others indented; words longer than a line stay whole.
+std::string Wrapped(std::string head, std::string_view text) {
+    const std::string indent(HelpIndent, ' ');
+    if (head.size() + 1 > HelpIndent) head += "\n" + indent;
+    else head.resize(HelpIndent, ' ');
+    std::string out = head;
+    std::size_t column = HelpIndent;
+    bool lineEmpty = true;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view word = text.substr(start, end - start);
+        if (!lineEmpty && column + 1 + word.size() > HelpColumns) {
+            out += "\n" + indent;
+            column = HelpIndent;
+            lineEmpty = true;
+        }
+        if (!lineEmpty) {
+            out += ' ';
+            ++column;
+        }
+        out += word;
+        column += word.size();
+        lineEmpty = false;
+        start = end + 1;
+    }
+    return out + "\n";
+}
+
+std::string OptionHead(const OptionDef& def) {
+    std::string head = def.shortName != 0 ? std::string("  -") + def.shortName + ", " : std::string(6, ' ');
+    head += Option(def);
+    if (!def.valueName.empty()) {
+        head += ' ';
+        head += def.valueName;
+    }
+    return head;
+}
+
+}  // namespace
+
 std::string UsageText() {
     std::string text =
         "Usage: tessaro-render [OPTION]...\n"
         "Traces one picture of a random scene of boxes and ellipsoids on a checkered\n"
         "ground and saves it. Every value is one that the parameter window offers.\n"
+        "Long options take their value as --opt VALUE or --opt=VALUE; -- ends them.\n"
         "\n";
     for (const OptionDef& def : Definitions) {
-        std::string head(2, ' ');
-        head += Option(def);
-        if (!def.valueName.empty()) {
-            head += ' ';
-            head += def.valueName;
-        }
-        head.resize(std::max<std::size_t>(head.size() + 1, 24), ' ');
-        text += head + std::string(def.help) + "\n";
+        text += Wrapped(OptionHead(def), def.help);
         if (def.kind == Kind::Flag) continue;
-        const std::string indent(24, ' ');
-        if (def.kind == Kind::List || def.kind == Kind::Triple)
-            text += indent + "allowed: " + AllowedFor(def) + "\n";
-        text += indent + "default: " + DefaultFor(def) + "\n";
+        if (def.kind == Kind::List || def.kind == Kind::Triple || def.kind == Kind::Format)
+            text += Wrapped("", "allowed: " + AllowedFor(def));
+        text += Wrapped("", "default: " + DefaultFor(def));
     }
     text +=
         "\n"
-        "Exit status: 0 done, 1 a file could not be written or the render failed,\n"
-        "2 a bad command line.\n";
+        "Exit status: 0 done; 1 a file could not be written or the picture could not\n"
+        "be drawn; 2 a bad command line, or a picture too large for the memory\n"
+        "available; 128 + N ended by signal N (nothing partial is left).\n";
     return text;
+}
+
+std::vector<PictureText> PictureTexts(const Options& options, const std::string& version, PixelSize window,
+                                      std::optional<std::uint64_t> seriesSeed) {
+    const Settings& settings = options.settings;
+    std::vector<PictureText> texts{{"Software", "tessaro-render " + version}};
+    for (const OptionDef& def : Definitions) {
+        switch (def.kind) {
+            case Kind::Data: texts.push_back({"data", settings.dataNumber}); break;
+            case Kind::List: texts.push_back({std::string(def.name), SelectedValue(settings, def.lists[0])}); break;
+            case Kind::Triple:
+                texts.push_back({std::string(def.name), SelectedValue(settings, def.lists[0]) + "," +
+                                                            SelectedValue(settings, def.lists[1]) + "," +
+                                                            SelectedValue(settings, def.lists[2])});
+                break;
+            default: break;
+        }
+    }
+    const ObjectSwitches& s = settings.switches;
+    texts.push_back({"ground", s.ground ? "on" : "off"});
+    texts.push_back({"ellipsoids", s.spheres ? "on" : "off"});
+    texts.push_back({"boxes", s.cubes ? "on" : "off"});
+    texts.push_back({"window", std::to_string(window.width) + "x" + std::to_string(window.height)});
+    if (seriesSeed) {
+        char hex[24];
+        std::snprintf(hex, sizeof hex, "0x%016llX", static_cast<unsigned long long>(*seriesSeed));
+        texts.push_back({"seed", hex});
+    }
+    return texts;
 }
 
 }  // namespace tessaro

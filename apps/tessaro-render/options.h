@@ -3,12 +3,14 @@
 // Parsing does no I/O; errors come back as one line of text.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "dialog/settings.h"
+#include "render/picture_file.h"
 #include "render/window_size.h"
 
 namespace tessaro {
@@ -18,7 +20,9 @@ struct Options {
     bool dataGiven = false;  // false: a new data number is picked from the clock
     PixelSize screen{1920, 1080};
     std::optional<PixelSize> window;  // the client size, instead of the size code's share of the screen
-    std::string outPath;   // empty: "tessaro-<data number>.bmp"
+    std::string outPath;   // empty: "tessaro-<data number>.<format>"; "-": standard output
+    PictureFormat format = PictureFormat::Bmp;  // from --format or the extension of --out
+    bool formatGiven = false;  // --format was given
     std::string dumpPath;  // empty: no scene dump
     std::string reportPath;  // empty: no run report
     std::string seriesDir;   // not empty: an automatic series saved into this folder
@@ -37,8 +41,10 @@ struct ParsedOptions {
 };
 
 // Parses the arguments after the program name. Both "--opt VALUE" and
-// "--opt=VALUE" are accepted; a later option overrides an earlier one.
-// --help and --version end the parsing where they stand.
+// "--opt=VALUE" are accepted, and the short forms -o FILE, -j N (also -oFILE,
+// -j4) and the flags -q, -h, -V, which may be bundled (-qj4). A later option
+// overrides an earlier one. "--" ends the options; no bare argument is
+// taken. --help and --version end the parsing where they stand.
 ParsedOptions ParseOptions(const std::vector<std::string>& args);
 
 // The usage text of --help: every option with its allowed values and default.
@@ -54,7 +60,18 @@ std::string AllowedText(const ChoiceList& list);
 // The picture's size: --window, or the size code's share of the screen.
 PixelSize ClientSize(const Options& options);
 
-// The file the picture goes to: --out, or "tessaro-<data number>.bmp".
+// The file the picture goes to: --out, or "tessaro-<data number>.bmp" (or
+// .png with --format png).
 std::string OutputPath(const Options& options);
+
+// "bmp" or "png".
+std::string_view FormatName(PictureFormat format);
+
+// The settings of a picture for its PNG text chunks: the program and
+// `version`, the data number, the value of every list (as its option takes
+// it), the three switches, the window size and, for a picture of a series,
+// the random seed it was drawn from.
+std::vector<PictureText> PictureTexts(const Options& options, const std::string& version, PixelSize window,
+                                      std::optional<std::uint64_t> seriesSeed);
 
 }  // namespace tessaro

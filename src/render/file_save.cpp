@@ -24,8 +24,8 @@ namespace {
     throw Failure("cannot write " + path + ": " + std::strerror(error));
 }
 
-// The temporary name a signal handler removes. Written only while the
-// signals that end the process are held (see SignalsHeld).
+// The temporary name a signal handler removes. Written only while this
+// thread holds the signals that end the process (see SignalsHeld).
 char pendingName[PATH_MAX];
 volatile std::sig_atomic_t hasPending = 0;
 
@@ -117,6 +117,25 @@ std::string FollowLinks(const std::string& path) {
     FailWrite(path, ELOOP);
 }
 
+// Where a save of `path` goes: the file its links lead to, and whether that
+// is an existing file other than a regular one, which is written directly.
+// A folder there is a Failure.
+struct Target {
+    std::string path;
+    bool special = false;
+};
+
+Target TargetOf(const std::string& path) {
+    if (path.empty()) throw Failure("cannot write a file without a name");
+    Target target{FollowLinks(path)};
+    struct stat status {};
+    if (::stat(target.path.c_str(), &status) == 0) {
+        if (S_ISDIR(status.st_mode)) FailWrite(path, EISDIR);
+        target.special = !S_ISREG(status.st_mode);
+    }
+    return target;
+}
+
 bool CanLinkUnnamedFiles() {
     // Unnamed files get their name through /proc; without it they cannot.
     static const bool procMounted = ::access("/proc/self/fd", X_OK) == 0;
@@ -146,12 +165,15 @@ PendingFile::PendingFile(const std::string& folder, const std::string& target, K
     for (int attempt = 0; attempt < 100; ++attempt) {
         const SignalsHeld held;
         const std::string name = TemporaryName(folder);
+        // Named before it exists: a handler running on another thread then
+        // never misses it.
+        SetPending(name);
         fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ >= 0) {
             temporary_ = name;
-            SetPending(name);
             return;
         }
+        hasPending = 0;
         if (errno != EEXIST) FailWrite(target, errno);
     }
     FailWrite(target, EEXIST);
@@ -211,11 +233,12 @@ void PendingFile::LinkTemporaryName() {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const SignalsHeld held;
         const std::string name = TemporaryName(folder_);
+        SetPending(name);
         if (::linkat(AT_FDCWD, DescriptorPath(fd_).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             temporary_ = name;
-            SetPending(name);
             return;
         }
+        hasPending = 0;
         if (errno != EEXIST) FailWrite(target_, errno);
     }
     FailWrite(target_, EEXIST);
@@ -230,24 +253,47 @@ void PendingFile::DropTemporaryName() {
 }
 
 void SaveFile(const std::string& path, std::string_view bytes) {
-    if (path.empty()) throw Failure("cannot write a file without a name");
-    const std::string target = FollowLinks(path);
-    struct stat status {};
-    if (::stat(target.c_str(), &status) == 0) {
-        if (S_ISDIR(status.st_mode)) FailWrite(path, EISDIR);
-        if (!S_ISREG(status.st_mode)) {
-            // A device or a pipe: replacing it would destroy it.
-            const int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-            if (fd < 0) FailWrite(path, errno);
-            int error = WriteAll(fd, bytes);
-            if (::close(fd) != 0 && error == 0) error = errno;
-            if (error != 0) FailWrite(path, error);
-            return;
-        }
+    const Target target = TargetOf(path);
+    if (target.special) {
+        // A device or a pipe: replacing it would destroy it.
+        const int fd = ::open(target.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) FailWrite(path, errno);
+        int error = WriteAll(fd, bytes);
+        if (::close(fd) != 0 && error == 0) error = errno;
+        if (error != 0) FailWrite(path, error);
+        return;
     }
-    PendingFile file(FolderOf(target), path);
+    PendingFile file(FolderOf(target.path), path);
     file.Write(bytes);
-    file.Replace(target);
+    file.Replace(target.path);
+}
+
+namespace {
+
+// 0 when new files can be made in `folder` ("" the current one), else why not.
+int FolderProblem(const std::string& folder) {
+    const char* name = folder.empty() ? "." : folder.c_str();
+    struct stat status {};
+    if (::stat(name, &status) != 0) return errno;
+    if (!S_ISDIR(status.st_mode)) return ENOTDIR;
+    if (::access(name, W_OK | X_OK) != 0) return errno;
+    return 0;
+}
+
+}  // namespace
+
+void CheckSavable(const std::string& path) {
+    const Target target = TargetOf(path);
+    if (target.special) {
+        if (::access(target.path.c_str(), W_OK) != 0) FailWrite(path, errno);
+        return;
+    }
+    if (const int problem = FolderProblem(FolderOf(target.path)); problem != 0) FailWrite(path, problem);
+}
+
+void CheckFolderSavable(const std::string& folder) {
+    if (const int problem = FolderProblem(folder); problem != 0)
+        throw Failure("cannot write into " + folder + ": " + std::strerror(problem));
 }
 
 std::string SaveUnderFreeName(std::string_view bytes, const NameSequence& names) {

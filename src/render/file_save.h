@@ -24,6 +24,15 @@ namespace tessaro {
 // Failure is thrown naming the path and the system's reason.
 void SaveFile(const std::string& path, std::string_view bytes);
 
+// Throws the Failure SaveFile would throw for what can be known before
+// writing: a folder in place of the file, a missing folder or one that cannot
+// be written into. Nothing is created.
+void CheckSavable(const std::string& path);
+
+// Throws Failure naming `folder` and the reason unless it is a folder that
+// new files can be made in.
+void CheckFolderSavable(const std::string& folder);
+
 // The n-th name to try for a new file, n = 1, 2, ...; empty when no name is left.
 using NameSequence = std::function<std::string(int n)>;
 

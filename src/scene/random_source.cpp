@@ -48,7 +48,8 @@ void RandomSource::SeedFromDataNumber(float value) {
 
 void RandomSource::ReseedFromClock(std::uint64_t timerReading) {
     ++clockReseeds_;
-    Seed(SplitMix64(timerReading) ^ SplitMix64(clockReseeds_ * 0xD1B54A32D192ED03ull), ClockStream);
+    clockSeed_ = SplitMix64(timerReading) ^ SplitMix64(clockReseeds_ * 0xD1B54A32D192ED03ull);
+    Seed(clockSeed_, ClockStream);
 }
 
 float RandomSource::NextRandom(float argument) {

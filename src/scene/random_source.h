@@ -38,6 +38,10 @@ public:
     // timer tick still get different sequences: a call counter is mixed in.
     void ReseedFromClock(std::uint64_t timerReading);
 
+    // The seed the last ReseedFromClock drew from: with it the sequence that
+    // followed is known (0 before the first).
+    std::uint64_t LastClockSeed() const { return clockSeed_; }
+
 private:
     void Seed(std::uint64_t key, std::uint64_t stream);
     std::uint32_t Next32();
@@ -45,6 +49,7 @@ private:
     std::uint64_t state_ = 0;
     std::uint64_t increment_ = 1;
     std::uint64_t clockReseeds_ = 0;
+    std::uint64_t clockSeed_ = 0;
     float last_ = 0.0f;
 };
 

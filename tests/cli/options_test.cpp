@@ -87,10 +87,55 @@ TEST(Options, ValuesThatAreNotLists) {
     EXPECT_TRUE(o.quiet);
 }
 
-TEST(Options, DefaultOutputIsNamedAfterTheDataNumber) {
-    ParsedOptions parsed = Parse({"--data", "4711"});
-    EXPECT_EQ(OutputPath(parsed.options), "tessaro-4711.bmp");
+TEST(Options, DefaultOutputIsNamedAfterTheDataNumberInItsFormat) {
+    EXPECT_EQ(OutputPath(Parse({"--data", "4711"}).options), "tessaro-4711.bmp");
+    EXPECT_EQ(OutputPath(Parse({"--data", "4711", "--format", "png"}).options), "tessaro-4711.png");
 }
+
+TEST(Options, ShortFormsAndTheEndOfOptions) {
+    const std::vector<std::vector<std::string>> spellings = {
+        {"-o", "a.png", "-q", "-j", "3"},
+        {"-oa.png", "-qj3"},
+        {"-qj", "3", "-o", "a.png", "--"},
+        {"--out=a.png", "--quiet", "--threads=3"},
+    };
+    for (const auto& args : spellings) {
+        const ParsedOptions parsed = Parse(args);
+        ASSERT_EQ(parsed.error, "") << Joined(args);
+        EXPECT_EQ(parsed.options.outPath, "a.png") << Joined(args);
+        EXPECT_EQ(parsed.options.format, PictureFormat::Png) << Joined(args);
+        EXPECT_TRUE(parsed.options.quiet) << Joined(args);
+        EXPECT_EQ(parsed.options.threads, 3) << Joined(args);
+    }
+    EXPECT_TRUE(Parse({"-h"}).options.help);
+    EXPECT_TRUE(Parse({"-qV", "--bogus"}).options.version);
+    // A value that starts with a dash is still a value.
+    EXPECT_EQ(Parse({"--data", "-5"}).options.settings.dataNumber, "-5");
+    EXPECT_EQ(Parse({"-o", "-"}).options.outPath, "-");
+}
+
+struct FormatCase {
+    std::vector<std::string> args;
+    PictureFormat format;
+};
+
+class PictureFormatOf : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(PictureFormatOf, NameOrFormatOption) {
+    const ParsedOptions parsed = Parse(GetParam().args);
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.format, GetParam().format);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, PictureFormatOf,
+    testing::Values(FormatCase{{}, PictureFormat::Bmp}, FormatCase{{"-o", "a.bmp"}, PictureFormat::Bmp},
+                    FormatCase{{"-o", "a.PNG"}, PictureFormat::Png}, FormatCase{{"-o", "dir.v2/a"}, PictureFormat::Bmp},
+                    FormatCase{{"-o", ".png"}, PictureFormat::Bmp}, FormatCase{{"-o", "-"}, PictureFormat::Bmp},
+                    FormatCase{{"-o", "-", "--format", "png"}, PictureFormat::Png},
+                    FormatCase{{"-o", "picture", "--format=png"}, PictureFormat::Png},
+                    FormatCase{{"--format", "png", "-o", "a.png"}, PictureFormat::Png}),
+    [](const testing::TestParamInfo<FormatCase>& info) { return CaseName(info.index, Joined(info.param.args)); });
 
 TEST(Options, HelpAndVersionEndTheParsing) {
     ParsedOptions help = Parse({"--help", "--quality", "3"});
@@ -144,12 +189,22 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--threads", "0"}, "--threads: 0 is not offered; allowed: 1 to 1024"},
         BadCase{{"--threads", "1025"}, "--threads: 1025 is not offered; allowed: 1 to 1024"},
         BadCase{{"--threads", "-2"}, "--threads: -2 is not offered; allowed: 1 to 1024"},
-        BadCase{{"--out="}, "--out: empty file name; allowed: a file name"},
+        BadCase{{"--out="}, "--out: empty file name; allowed: a file name, or - for standard output"},
         BadCase{{"--dump-scene"}, "--dump-scene: missing value; allowed: a file name"},
         BadCase{{"--data"}, "--data: missing value; allowed: a data number such as 4711"},
         BadCase{{"--qualty", "8"}, "--qualty: unknown option; see --help"},
-        BadCase{{"-q"}, "-q: unexpected argument; see --help"},
+        BadCase{{"-x"}, "-x: unknown option; see --help"},
+        BadCase{{"-qx"}, "-x: unknown option; see --help"},
+        BadCase{{"-j"}, "--threads: missing value; allowed: 1 to 1024"},
+        BadCase{{"-j0"}, "--threads: 0 is not offered; allowed: 1 to 1024"},
+        BadCase{{"-"}, "-: unexpected argument; see --help"},
         BadCase{{"picture.bmp"}, "picture.bmp: unexpected argument; see --help"},
+        BadCase{{"--", "--quiet"}, "--quiet: unexpected argument; see --help"},
+        BadCase{{"--out", "x.jpg"},
+                "--out: x.jpg is not a picture name; allowed: names ending in .bmp or .png, or --format bmp or png"},
+        BadCase{{"--format", "jpg"}, "--format: jpg is not offered; allowed: bmp, png"},
+        BadCase{{"--format", "PNG"}, "--format: PNG is not offered; allowed: bmp, png"},
+        BadCase{{"--format", "png", "-o", "x.bmp"}, "--format: png does not match --out x.bmp"},
         BadCase{{"--quiet=yes"}, "--quiet: takes no value"},
         // The first fault is the one reported.
         BadCase{{"--zoom", "9", "--quality", "3"}, "--zoom: 9 is not offered; allowed: 2, 1, 0, -1, -2, -3, -4"}),
@@ -186,6 +241,36 @@ TEST(Options, UsageNamesEveryOptionWithItsValuesAndDefault) {
     EXPECT_NE(usage.find("allowed: 1, 2, 4, 8, 16, 32\n"), std::string::npos);
     EXPECT_NE(usage.find("default: 20,40,20\n"), std::string::npos);
     EXPECT_NE(usage.find("default: 1920x1080\n"), std::string::npos);
+    for (const char* shortForm : {"-o, --out FILE", "-q, --quiet", "-h, --help", "-V, --version", "-j, --threads N"})
+        EXPECT_NE(usage.find(shortForm), std::string::npos) << shortForm;
+}
+
+TEST(Options, UsageFitsEightyColumns) {
+    const std::string usage = UsageText();
+    std::size_t start = 0, lines = 0;
+    while (start < usage.size()) {
+        const std::size_t end = usage.find('\n', start);
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_LE(end - start, 80u) << usage.substr(start, end - start);
+        start = end + 1;
+        ++lines;
+    }
+    EXPECT_GT(lines, 40u);
+}
+
+TEST(Options, PictureTextsNameEverySetting) {
+    const ParsedOptions parsed = Parse({"--data", "4711", "--quality", "1", "--eye", "-50,0,1", "--no-spheres"});
+    ASSERT_EQ(parsed.error, "");
+    std::vector<PictureText> texts = PictureTexts(parsed.options, "9.9", PixelSize{64, 36}, std::nullopt);
+    std::string all;
+    for (const PictureText& t : texts) all += t.keyword + "=" + t.text + "; ";
+    EXPECT_EQ(all,
+              "Software=tessaro-render 9.9; data=4711; quality=1; size-code=95; objects=15; spread=30,30,30; "
+              "eye=-50,0,1; zoom=0; color=5,5,5; ambient=5; diffuse=6; mirror=3; highlight=5; sharpness=7; "
+              "ground=on; ellipsoids=off; boxes=on; window=64x36; ");
+    texts = PictureTexts(parsed.options, "9.9", PixelSize{64, 36}, 0x1234ABCDull);
+    EXPECT_EQ(texts.back().keyword, "seed");
+    EXPECT_EQ(texts.back().text, "0x000000001234ABCD");
 }
 
 }  // namespace

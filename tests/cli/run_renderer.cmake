@@ -1,7 +1,8 @@
 # Runs tessaro-render once and checks what it did; see tessaro_cli_smoke.
 string(REPLACE "|" ";" args "${ARGS}")
 string(REPLACE "|" ";" files "${EXPECT_FILES}")
-foreach(file IN LISTS files)
+string(REPLACE "|" ";" absent "${EXPECT_ABSENT}")
+foreach(file IN LISTS files absent)
   file(REMOVE "${file}")
 endforeach()
 
@@ -21,6 +22,12 @@ endif()
 foreach(file IN LISTS files)
   if(NOT EXISTS "${file}")
     string(APPEND problems "not written: ${file}\n")
+  endif()
+endforeach()
+
+foreach(file IN LISTS absent)
+  if(EXISTS "${file}")
+    string(APPEND problems "written, though it should not be: ${file}\n")
   endif()
 endforeach()
 
