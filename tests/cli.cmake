@@ -137,3 +137,10 @@ add_test(NAME cli.series_save_fails_with_reason
 set_tests_properties(cli.series_save_fails_with_reason PROPERTIES
   WILL_FAIL FALSE
   PASS_REGULAR_EXPRESSION "tessaro-render: the series could not be saved: cannot write series-limit/Tessaro[0-9]+.BMP: File too large")
+
+# The manual page reads without a warning from groff.
+find_program(GROFF groff)
+if(GROFF)
+  add_test(NAME cli.man_page_lint
+    COMMAND sh -c "out=$('${GROFF}' -man -Tutf8 -ww -z '$<TARGET_FILE_DIR:tessaro-render>/tessaro-render.1' 2>&1) && test -z \"$out\" || { echo \"$out\"; exit 1; }")
+endif()

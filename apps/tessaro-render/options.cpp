@@ -480,6 +480,84 @@ std::string UsageText() {
     return text;
 }
 
+namespace {
+
+// Text for roff: backslashes and minus signs escaped, and a line that would
+// start with a control character guarded.
+std::string Roff(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\\') out += "\\e";
+        else if (c == '-') out += "\\-";
+        else out += c;
+    }
+    if (!out.empty() && (out[0] == '.' || out[0] == '\'')) out = "\\&" + out;
+    return out;
+}
+
+}  // namespace
+
+std::string ManPage(const std::string& version) {
+    std::string page = ".TH TESSARO\\-RENDER 1 \"\" \"tessaro-render " + version + "\" \"User Commands\"\n";
+    page +=
+        ".SH NAME\n"
+        "tessaro\\-render \\- draw a picture of a random scene without a window\n"
+        ".SH SYNOPSIS\n"
+        ".B tessaro\\-render\n"
+        "[\\fIOPTION\\fR]...\n"
+        ".SH DESCRIPTION\n"
+        "Traces one picture of a random scene of boxes and ellipsoids on a checkered ground, through the same "
+        "render job as the desktop program Tessaro, and saves it. Every value is one that the parameter window "
+        "offers. The same data number with the same values always gives the same picture, on every machine and "
+        "for any number of threads.\n"
+        ".PP\n"
+        "Long options take their value as \\fB\\-\\-opt\\fR \\fIVALUE\\fR or \\fB\\-\\-opt=\\fIVALUE\\fR; "
+        "short flags may be bundled (\\fB\\-qj4\\fR), and \\fB\\-\\-\\fR ends the options.\n"
+        ".SH OPTIONS\n";
+    for (const OptionDef& def : Definitions) {
+        // Appended piece by piece: GCC 12 warns wrongly about literal + string here.
+        page += ".TP\n";
+        if (def.shortName != 0) (page += "\\fB\\-") += std::string(1, def.shortName) += "\\fR, ";
+        ((page += "\\fB") += Roff(Option(def))) += "\\fR";
+        if (!def.valueName.empty()) ((page += " \\fI") += Roff(def.valueName)) += "\\fR";
+        ((page += '\n') += Roff(def.help)) += ".\n";
+        if (def.kind == Kind::Flag) continue;
+        if (def.kind == Kind::List || def.kind == Kind::Triple || def.kind == Kind::Format)
+            ((page += ".br\nAllowed: ") += Roff(AllowedFor(def))) += ".\n";
+        ((page += ".br\nDefault: ") += Roff(DefaultFor(def))) += ".\n";
+    }
+    page +=
+        ".SH OUTPUT\n"
+        "The picture goes to \\fB\\-\\-out\\fR: a 24\\-bit BMP when the name ends in \\fI.bmp\\fR, a PNG when it "
+        "ends in \\fI.png\\fR (either case); a name without an extension, and \\fB\\-\\fR for standard output, "
+        "take \\fB\\-\\-format\\fR (BMP without it). Any other extension is refused.\n"
+        ".PP\n"
+        "Every output is checked before the picture is traced. A file is written in full under a name of its own "
+        "and then takes the place of the old one in one step: a reader sees the old file or the new one, never "
+        "part of one. A symbolic link is followed and stays; an existing FIFO or device, such as /dev/null or "
+        "/dev/stdout, is written directly and never replaced. The pictures of a series never replace a file.\n"
+        ".SH PNG TEXT\n"
+        "A PNG carries the settings it was made with, as text chunks: \\fBSoftware\\fR (program and version), "
+        "\\fBdata\\fR, one chunk per list option (\\fBquality\\fR, \\fBsize\\-code\\fR, \\fBobjects\\fR, "
+        "\\fBspread\\fR, \\fBeye\\fR, \\fBzoom\\fR, \\fBcolor\\fR, \\fBambient\\fR, \\fBdiffuse\\fR, "
+        "\\fBmirror\\fR, \\fBhighlight\\fR, \\fBsharpness\\fR) with the value the option takes, "
+        "\\fBground\\fR, \\fBellipsoids\\fR and \\fBboxes\\fR (on or off), \\fBwindow\\fR (WIDTHxHEIGHT) and, "
+        "for the last picture of a series, \\fBseed\\fR: the random seed it was drawn from.\n"
+        ".SH EXIT STATUS\n"
+        ".TP\n0\nThe picture and every other output were written.\n"
+        ".TP\n1\nA file could not be written, or the picture could not be drawn.\n"
+        ".TP\n2\nA bad command line, or a picture whose buffers would not fit in the memory available.\n"
+        ".TP\n128 + N\nEnded by signal N. SIGINT, SIGTERM and SIGHUP leave no file behind, not even a "
+        "temporary one; where the file system has unnamed files (O_TMPFILE) neither does SIGKILL.\n"
+        ".SH EXAMPLES\n"
+        ".EX\n"
+        "tessaro\\-render \\-\\-data 4711 \\-\\-quality 1 \\-o a.png\n"
+        "tessaro\\-render \\-\\-objects 50 \\-\\-mirror 9 \\-\\-window 1920x1080 \\-\\-quality 1 \\-o heavy.png\n"
+        "tessaro\\-render \\-\\-data 4711 \\-\\-format png \\-o \\- | display\n"
+        ".EE\n";
+    return page;
+}
+
 std::vector<PictureText> PictureTexts(const Options& options, const std::string& version, PixelSize window,
                                       std::optional<std::uint64_t> seriesSeed) {
     const Settings& settings = options.settings;

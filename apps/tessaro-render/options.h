@@ -50,6 +50,10 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args);
 // The usage text of --help: every option with its allowed values and default.
 std::string UsageText();
 
+// The manual page tessaro-render.1, in roff, from the same option table as
+// the usage text.
+std::string ManPage(const std::string& version);
+
 // "WIDTHxHEIGHT" with each side 1..32767; nothing for any other text.
 std::optional<PixelSize> ParseSize(std::string_view text);
 

@@ -245,6 +245,17 @@ TEST(Options, UsageNamesEveryOptionWithItsValuesAndDefault) {
         EXPECT_NE(usage.find(shortForm), std::string::npos) << shortForm;
 }
 
+TEST(Options, ManPageNamesEveryOptionAndTheExitStatuses) {
+    const std::string page = ManPage("9.9");
+    EXPECT_TRUE(page.starts_with(".TH TESSARO\\-RENDER 1 \"\" \"tessaro-render 9.9\""));
+    for (const char* option : {"\\-\\-data\\fR \\fITEXT", "\\-\\-quality\\fR \\fIN", "\\-\\-eye\\fR \\fIX,Y,Z",
+                               "\\-\\-no\\-cubes", "\\fB\\-o\\fR, \\fB\\-\\-out\\fR \\fIFILE",
+                               "\\fB\\-j\\fR, \\fB\\-\\-threads", "\\-\\-format\\fR \\fIbmp|png", "\\-\\-version"})
+        EXPECT_NE(page.find(option), std::string::npos) << option;
+    for (const char* section : {".SH OUTPUT", ".SH PNG TEXT", ".SH EXIT STATUS", "128 + N"})
+        EXPECT_NE(page.find(section), std::string::npos) << section;
+}
+
 TEST(Options, UsageFitsEightyColumns) {
     const std::string usage = UsageText();
     std::size_t start = 0, lines = 0;
