@@ -15,7 +15,15 @@ void ReseedFromDataNumber(RandomSource& random, std::string_view dataNumberText)
         std::string negated = "-";
         negated += TextOfNumber(value);
         const auto argument = static_cast<float>(ValueOfText(negated));
-        if (argument < 0.0f) random.NextRandom(argument);
+        if (argument < 0.0f) {
+            random.NextRandom(argument);
+        } else {
+            // Too small for single precision, the argument is zero, which
+            // would not reseed at all: seed from that zero instead, so that
+            // the same text still always gives the same scene.
+            random.SeedFromDataNumber(0.0f);
+            random.NextRandom(1);
+        }
     } else if (value < 0) {
         // Negating a negative number would give a text with two minus signs,
         // which reads as no number at all; seed from the value itself instead.

@@ -12,7 +12,8 @@ class RandomSource;
 //  - the number is the value of the text's numeric prefix ("4711abc" is 4711);
 //  - zero (also an empty text or one without a number) does not reseed, and
 //    the scene continues whatever sequence the source was in;
-//  - a positive number reseeds from its single-precision value;
+//  - a positive number reseeds from its single-precision value (one too
+//    small for single precision, from zero);
 //  - a negative number reseeds from its own single-precision value, which
 //    gives a sequence different from that of its positive counterpart.
 // In both reseeding cases the first value of the new sequence is drawn and

@@ -53,7 +53,10 @@ INSTANTIATE_TEST_SUITE_P(
                     // Numbers beyond the doubles read as infinity, which seeds
                     // like any other number (it once did not reseed at all).
                     PairCase{"1e309", "1e400", true}, PairCase{"1e309", "0", false},
-                    PairCase{"-1e309", "0", false}, PairCase{"1e309", "-1e309", false}),
+                    PairCase{"-1e309", "0", false}, PairCase{"1e309", "-1e309", false},
+                    // Positive numbers below single precision read as its zero
+                    // and seed from it (they once did not reseed either).
+                    PairCase{"1e-114", "1e-200", true}, PairCase{"1e-114", "0", false}),
     [](const testing::TestParamInfo<PairCase>& info) {
         return CaseName(info.index, info.param.a + " vs " + info.param.b);
     });
@@ -80,7 +83,7 @@ TEST(ReseedFromDataNumber, PositiveNumberSeedsAsTheNegatedArgumentDoes) {
 }
 
 TEST(ReseedFromDataNumber, SameTextSameSequenceAfterOtherDraws) {
-    for (const char* text : {"-4711", "1e309", "-1e400", "1.7976931348623157e308"}) {
+    for (const char* text : {"-4711", "1e309", "-1e400", "1.7976931348623157e308", ".1e-113"}) {
         RandomSource first, second;
         for (int i = 0; i < 10; ++i) second.NextRandom(1);
         ReseedFromDataNumber(first, text);

@@ -1,0 +1,43 @@
+// Fuzzes the command line of tessaro-render: the input, split at NUL bytes,
+// is the argument list. Nothing may crash, and a command line that parses
+// must describe a picture that can be drawn.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "options.h"
+
+namespace {
+
+void Require(bool condition, const char* what) {
+    if (condition) return;
+    std::fprintf(stderr, "property broken: %s\n", what);
+    std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace tessaro;
+    std::vector<std::string> args(1);
+    for (std::size_t i = 0; i < size; ++i) {
+        if (data[i] == 0) args.emplace_back();
+        else args.back() += static_cast<char>(data[i]);
+    }
+    if (size == 0) args.clear();
+
+    const ParsedOptions parsed = ParseOptions(args);
+    if (!parsed.error.empty()) return 0;
+    const Options& options = parsed.options;
+    if (options.help || options.version) return 0;
+    const PixelSize picture = ClientSize(options);
+    Require(picture.width >= 1 && picture.height >= 1 && picture.width <= 32767 && picture.height <= 32767,
+            "the picture has a size");
+    Require(options.threads >= 0 && options.threads <= 1024, "threads in range");
+    Require(!OutputPath(options).empty(), "the picture goes somewhere");
+    ReadRenderSettings(options.settings);  // the lists read as numbers
+    PictureTexts(options, "0", picture, std::nullopt);
+    return 0;
+}
