@@ -8,24 +8,14 @@
 //  - SafeNamePart never leaves the folder and always fits a name.
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "render/desktop_save.h"
 #include "scene/conversions.h"
 #include "scene/data_number.h"
+#include "require.h"
 #include "scene/random_source.h"
-
-namespace {
-
-void Require(bool condition, const char* what) {
-    if (condition) return;
-    std::fprintf(stderr, "property broken: %s\n", what);
-    std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tessaro;
