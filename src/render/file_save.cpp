@@ -117,9 +117,10 @@ std::string FollowLinks(const std::string& path) {
     FailWrite(path, ELOOP);
 }
 
-// Where a save of `path` goes: the file its links lead to, and whether that
-// is an existing file other than a regular one, which is written directly.
-// A folder there is a Failure.
+// Where a save of `path` goes: the file its links lead to, or, for an
+// existing file other than a regular one, `path` itself, which is opened and
+// written directly (the kernel follows links such as /dev/stdout to a pipe,
+// which have no name to follow). A folder there is a Failure.
 struct Target {
     std::string path;
     bool special = false;
@@ -127,13 +128,12 @@ struct Target {
 
 Target TargetOf(const std::string& path) {
     if (path.empty()) throw Failure("cannot write a file without a name");
-    Target target{FollowLinks(path)};
     struct stat status {};
-    if (::stat(target.path.c_str(), &status) == 0) {
+    if (::stat(path.c_str(), &status) == 0) {
         if (S_ISDIR(status.st_mode)) FailWrite(path, EISDIR);
-        target.special = !S_ISREG(status.st_mode);
+        if (!S_ISREG(status.st_mode)) return {path, true};
     }
-    return target;
+    return {FollowLinks(path), false};
 }
 
 bool CanLinkUnnamedFiles() {

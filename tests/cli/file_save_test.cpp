@@ -114,6 +114,29 @@ TEST_F(SaveTest, FifoIsWrittenDirectlyAndStaysAFifo) {
     EXPECT_EQ(Names(), (std::vector<std::string>{"link-to-pipe", "pipe"}));
 }
 
+TEST_F(SaveTest, StandardOutputThatIsAPipeIsWrittenDirectly) {
+    // /dev/stdout leads through /proc/self/fd/1 to "pipe:[...]", a link
+    // with no file behind its text.
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    const int saved = ::dup(STDOUT_FILENO);
+    ::dup2(pipe[1], STDOUT_FILENO);
+    ::close(pipe[1]);
+    std::string error;
+    try {
+        SaveFile("/dev/stdout", "through the pipe");
+    } catch (const Failure& e) {
+        error = e.what();
+    }
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    char buffer[32] = {};
+    const ssize_t got = ::read(pipe[0], buffer, sizeof buffer - 1);
+    ::close(pipe[0]);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(std::max<ssize_t>(got, 0))), "through the pipe");
+}
+
 TEST_F(SaveTest, CharacterDeviceIsWrittenDirectlyAndStaysADevice) {
     // A null device of our own where the superuser may make one, so that a
     // mistake here never costs the system its /dev/null.
