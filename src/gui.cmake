@@ -11,12 +11,14 @@ add_library(tessaro_gui STATIC
   ${_gui}/report/report_window.cpp
   ${_gui}/dialog/parameter_window.cpp
   ${_gui}/dialog/desktop_program.cpp
+  ${_gui}/dialog/startup.cpp
 )
 set_target_properties(tessaro_gui PROPERTIES AUTOMOC ON)
 target_link_libraries(tessaro_gui PUBLIC tessaro_core Qt6::Widgets PRIVATE tessaro_options)
 
 add_executable(tessaro ${_gui}/dialog/main.cpp)
 set_target_properties(tessaro PROPERTIES AUTOMOC ON)
+target_compile_definitions(tessaro PRIVATE TESSARO_VERSION="${PROJECT_VERSION}")
 qt_add_resources(tessaro tessaro_icons
   PREFIX /icons
   BASE ${PROJECT_SOURCE_DIR}/data

@@ -13,3 +13,34 @@ endfunction()
 tessaro_add_gui_test(gui_windows_test gui/windows_test.cpp)
 tessaro_add_gui_test(gui_doodle_pad_test gui/doodle_pad_test.cpp)
 tessaro_add_gui_test(gui_close_test gui/close_test.cpp)
+
+# tessaro_start_smoke(NAME EXIT code [STDOUT regex] [STDERR regex] [ENV mods...] ARGS a...):
+# starts tessaro with ARGS, its environment changed by ENV
+# (ENVIRONMENT_MODIFICATION entries), and checks its exit code and output.
+function(tessaro_start_smoke name)
+  cmake_parse_arguments(SMOKE "" "EXIT;STDOUT;STDERR" "ENV;ARGS" ${ARGN})
+  string(REPLACE ";" "|" args "${SMOKE_ARGS}")
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_COMMAND}
+      -DPROGRAM=$<TARGET_FILE:tessaro>
+      "-DARGS=${args}"
+      -DEXPECT_EXIT=${SMOKE_EXIT}
+      "-DEXPECT_STDOUT=${SMOKE_STDOUT}"
+      "-DEXPECT_STDERR=${SMOKE_STDERR}"
+      -P ${CMAKE_CURRENT_SOURCE_DIR}/cli/run_renderer.cmake)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION "${SMOKE_ENV}")
+endfunction()
+
+# Without any display: --help and --version still answer, and a start ends
+# with one line that names the headless renderer, not with an abort.
+set(no_display DISPLAY=unset: WAYLAND_DISPLAY=unset: QT_QPA_PLATFORM=unset:)
+tessaro_start_smoke(gui.help EXIT 0 ENV ${no_display}
+  STDOUT "^Usage: tessaro \\[options\\].*tessaro-render.*--help.*--version" ARGS --help)
+tessaro_start_smoke(gui.version EXIT 0 ENV ${no_display} STDOUT "^tessaro ${PROJECT_VERSION}\n$" ARGS --version)
+tessaro_start_smoke(gui.no_display EXIT 1 ENV ${no_display}
+  STDERR "^tessaro: no display could be opened \\(DISPLAY is not set\\);[^\n]* tessaro-render [^\n]*\n$")
+# A display that does not answer (nothing listens on :7777).
+tessaro_start_smoke(gui.stale_display EXIT 1 ENV DISPLAY=set::7777 WAYLAND_DISPLAY=unset: QT_QPA_PLATFORM=unset:
+  STDERR "^tessaro: no display could be opened \\(DISPLAY=:7777\\);[^\n]* tessaro-render [^\n]*\n$")
+tessaro_start_smoke(gui.unknown_option EXIT 2 ENV QT_QPA_PLATFORM=set:offscreen
+  STDERR "tessaro: --bogus: unknown option; see --help\n$" ARGS -platform offscreen --bogus)

@@ -1,18 +1,26 @@
 // Tessaro: the parameter window, the render window it starts pictures in,
 // and the run report.
-#include <QApplication>
 #include <QIcon>
 #include <QStandardPaths>
 #include <cstdlib>
 
 #include "dialog/desktop_program.h"
+#include "dialog/startup.h"
 #include "render/pixel_tracer.h"
 
+#ifndef TESSARO_VERSION
+#error "TESSARO_VERSION must name the project version"
+#endif
+
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
+    // --help and --version work without a display.
+    if (const auto status = tessaro::AnswerInformationOptions(argc, argv, TESSARO_VERSION)) return *status;
+    const std::unique_ptr<QApplication> app = tessaro::OpenDisplay(argc, argv);
+    if (const auto status = tessaro::RejectUnknownOptions(QApplication::arguments())) return *status;
+
     QApplication::setApplicationName(QStringLiteral("Tessaro"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("tessaro"));
+    QApplication::setApplicationVersion(QStringLiteral(TESSARO_VERSION));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(tessaro::ApplicationId));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tessaro.png")));
     tessaro::SetUpApplicationFonts();
 
