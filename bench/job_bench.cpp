@@ -48,6 +48,7 @@ public:
 class FixedClock : public Clock {
 public:
     DayFraction TimeOfDay() override { return 0.5; }
+    double MonotonicSeconds() override { return 0; }
     std::uint64_t TimerReading() override { return 1; }
 };
 

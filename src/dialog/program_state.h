@@ -57,6 +57,7 @@ struct ProgramState {
     bool cancelFlag = false;
     DayFraction rowTime = 0;
     DayFraction renderStartTime = 0;
+    double renderStartSeconds = 0;  // the monotonic clock at RenderStartTime
     std::string timeItem{InitialTimeItem};  // caption of the popup menu's last item
 
     std::string report;  // the report window's text

@@ -81,6 +81,9 @@ public:
     virtual ~Clock() = default;
     // The time of day, to the second.
     virtual DayFraction TimeOfDay() = 0;
+    // Seconds on a clock that never jumps (unlike the time of day), to a
+    // fraction of a second, from an arbitrary start: for measuring durations.
+    virtual double MonotonicSeconds() = 0;
     // A fine-grained reading of the system timer, to seed the random source.
     virtual std::uint64_t TimerReading() = 0;
 };

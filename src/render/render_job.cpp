@@ -51,8 +51,10 @@ public:
         if (job_.ShouldLeave()) return false;
         const int s = job_.layout_.step;
         const int height = job_.layout_.height;
-        const DayFraction now = job_.platform_.clock.TimeOfDay();
-        if (y > 0) state_.rowTime = Elapsed(now, state_.renderStartTime) / static_cast<float>(y / static_cast<double>(s));
+        // Measured to a fraction of a second: a picture of a few seconds
+        // still gets a real estimate, also across midnight.
+        const double elapsed = job_.platform_.clock.MonotonicSeconds() - state_.renderStartSeconds;
+        if (y > 0) state_.rowTime = elapsed / SecondsPerDay / static_cast<float>(y / static_cast<double>(s));
         const DayFraction remaining = static_cast<float>((height - y) / static_cast<double>(s)) * state_.rowTime;
         job_.SetCaption(ProgressCaption(y, height, job_.pictureCount_, remaining));
         state_.timeItem = "あと " + FormatClock(remaining);
@@ -197,6 +199,7 @@ void RenderJob::PreparePicture() {
 
     layout_ = LayoutFor(layout_.width, layout_.height, state_.renderSettings.qualityStep);
     state_.renderStartTime = platform_.clock.TimeOfDay();
+    state_.renderStartSeconds = platform_.clock.MonotonicSeconds();
     state_.rowTime = 0;
 
     const double clientHeight = window.ClientHeight();

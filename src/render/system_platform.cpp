@@ -15,6 +15,10 @@ DayFraction SystemClock::TimeOfDay() {
     return tessaro::TimeOfDay(local.tm_hour, local.tm_min, local.tm_sec);
 }
 
+double SystemClock::MonotonicSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 std::uint64_t SystemClock::TimerReading() {
     return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) ^
            static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());

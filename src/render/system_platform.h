@@ -9,6 +9,7 @@ namespace tessaro {
 class SystemClock : public Clock {
 public:
     DayFraction TimeOfDay() override;
+    double MonotonicSeconds() override;
     std::uint64_t TimerReading() override;
 };
 

@@ -68,9 +68,16 @@ public:
         now += step;
         return t;
     }
+    double MonotonicSeconds() override {
+        const double t = seconds;
+        seconds += secondsStep;
+        return t;
+    }
     std::uint64_t TimerReading() override { return 42; }  // the same tick every time
     DayFraction now = tessaro::TimeOfDay(12, 0, 0);
     DayFraction step = 0;  // added after every reading
+    double seconds = 0;      // the monotonic clock
+    double secondsStep = 0;  // added after every reading of it
 };
 
 class HookEvents : public EventPump {

@@ -59,6 +59,41 @@ TEST_F(RenderJobTest, InformationTextAndEndEstimate) {
     EXPECT_EQ(Count(printed, "  ▼終了予定　："), 1);
 }
 
+// The estimates come from a monotonic clock read to a fraction of a second,
+// while the time of day stands still: a picture of a few seconds gets a
+// remaining time and an end after its start, shown to the whole second.
+TEST_F(RenderJobTest, EstimatesMeasureFractionsOfASecond) {
+    struct Case {
+        double secondsPerReading;  // the clock is read once per picture and once per block row
+        const char* captionAtSecondRow;
+        const char* end;
+    };
+    // At y = 32 the first row took two readings: R = (180 - 32) / 32 rows * 2 readings.
+    // At y = 64 the row time is 3 readings / 2 rows: end = start + 1.5 readings * 180 / 32.
+    const Case cases[] = {
+        {0.4, "18% Count=1 あと 00:00:04", "  ▼終了予定　：14時05分12秒"},
+        {10, "18% Count=1 あと 00:01:32", "  ▼終了予定　：14時06分33秒"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.secondsPerReading);
+        clock.now = TimeOfDay(14, 5, 9);
+        clock.seconds = 1000;
+        clock.secondsStep = c.secondsPerReading;
+        dialog.captions.clear();
+        const std::size_t printedBefore = window.Printed().size();
+        Start();
+        ASSERT_GE(dialog.captions.size(), 3u);
+        EXPECT_EQ(dialog.captions[2], c.captionAtSecondRow);
+        const std::vector<MemoryRenderWindow::PrintedLine> printed(window.Printed().begin() + printedBefore,
+                                                                   window.Printed().end());
+        const auto end = std::find_if(printed.begin(), printed.end(),
+                                      [](const auto& line) { return line.text.starts_with("  ▼終了予定"); });
+        ASSERT_NE(end, printed.end());
+        EXPECT_EQ(end->text, c.end);
+        EXPECT_EQ(printed[5].text, "  ▽開始時刻　：14時05分09秒");
+    }
+}
+
 TEST_F(RenderJobTest, SeriesSavesTenNumberedFilesWithoutReplacing) {
     Settings().series = true;
     Start();
