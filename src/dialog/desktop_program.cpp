@@ -5,9 +5,9 @@
 
 namespace tessaro {
 
-DesktopProgram::DesktopProgram(const ProgramOptions& options)
+DesktopProgram::DesktopProgram(const ProgramOptions& options, Clock* clock)
     : report_(&dialog_),
-      platform_{render_, clipboard_, files_, clock_, events_, dialog_, report_},
+      platform_{render_, clipboard_, files_, clock ? *clock : clock_, events_, dialog_, report_},
       program_(platform_, options) {
     dialog_.CloseWithThis(&render_);
     dialog_.CloseWithThis(&report_);

@@ -14,8 +14,9 @@ namespace tessaro {
 class DesktopProgram {
 public:
     // Loads the parameter window (lists, defaults, caption) and the hidden
-    // render window. Needs a QApplication.
-    explicit DesktopProgram(const ProgramOptions& options);
+    // render window. Needs a QApplication. `clock`, when given, stands in
+    // for the system clock.
+    explicit DesktopProgram(const ProgramOptions& options, Clock* clock = nullptr);
     ~DesktopProgram();
     DesktopProgram(const DesktopProgram&) = delete;
     DesktopProgram& operator=(const DesktopProgram&) = delete;

@@ -12,10 +12,10 @@
 
 namespace tessaro::test {
 
-inline std::unique_ptr<DesktopProgram> MakeProgram(const QTemporaryDir& desktop) {
+inline std::unique_ptr<DesktopProgram> MakeProgram(const QTemporaryDir& desktop, Clock* clock = nullptr) {
     ProgramOptions options;
     options.userDesktop = desktop.path().toStdString();
-    auto program = std::make_unique<DesktopProgram>(options);
+    auto program = std::make_unique<DesktopProgram>(options, clock);
     program->Start();
     return program;
 }

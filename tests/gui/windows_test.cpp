@@ -29,6 +29,20 @@ void DrawFastPicture(DesktopProgram& program) {
     QTRY_VERIFY(!program.Core().Job().Running());
 }
 
+// A time of day that stands still, and a monotonic clock whose every
+// reading comes `step` seconds after the one before.
+class SteppingClock : public Clock {
+public:
+    explicit SteppingClock(double step) : step_(step) {}
+    DayFraction TimeOfDay() override { return tessaro::TimeOfDay(14, 5, 9); }
+    double MonotonicSeconds() override { return seconds_ += step_; }
+    std::uint64_t TimerReading() override { return 42; }
+
+private:
+    double step_;
+    double seconds_ = 0;
+};
+
 QAction* FindAction(QMenu& menu, const QString& name) {
     for (QAction* action : menu.actions()) {
         if (action->data().toString() == name) return action;
@@ -79,6 +93,24 @@ private slots:
         QCOMPARE(report.split(QLatin1Char('\n')).size(), 16);
         QVERIFY(report.startsWith(QStringLiteral("●描画パラメータ")));
         QCOMPARE(report, QString::fromStdString(program->Core().State().report).replace("\r\n", "\n"));
+    }
+
+    void fastPictureShowsTimeLeft() {
+        // The clock is read once when the picture starts and once per block
+        // row: 0.4 s between readings makes a picture of about two seconds.
+        SteppingClock clock(0.4);
+        QTemporaryDir desktop;
+        auto program = MakeProgram(desktop, &clock);
+        QStringList progress;
+        connect(&program->Dialog(), &QWidget::windowTitleChanged, this, [&](const QString& title) {
+            if (title.contains(QStringLiteral("Count="))) progress << title;
+        });
+        DrawFastPicture(*program);
+
+        // Row 0 knows nothing yet; row 1 measured 0.8 s for its one row.
+        QVERIFY(progress.size() >= 3);
+        QCOMPARE(progress[0], QStringLiteral("0% Count=1 あと 00:00:00"));
+        QVERIFY2(!progress[1].endsWith(QStringLiteral("00:00:00")), qPrintable(progress[1]));
     }
 
     void escapeCancelsPictureInProgress() {
