@@ -1,8 +1,5 @@
 #include "dialog/desktop_program.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-
 namespace tessaro {
 
 DesktopProgram::DesktopProgram(const ProgramOptions& options, Clock* clock)
@@ -12,6 +9,7 @@ DesktopProgram::DesktopProgram(const ProgramOptions& options, Clock* clock)
     dialog_.CloseWithThis(&render_);
     dialog_.CloseWithThis(&report_);
     render_.Attach(&program_);
+    render_.KeepReachable(&dialog_);
     dialog_.Attach(program_);
 }
 
@@ -20,10 +18,6 @@ DesktopProgram::~DesktopProgram() {
     dialog_.Detach();
 }
 
-void DesktopProgram::Start() {
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        dialog_.move(StartPosition(screen->size(), dialog_.size()));
-    dialog_.show();
-}
+void DesktopProgram::Start() { dialog_.ShowAtStartPosition(); }
 
 }  // namespace tessaro

@@ -125,12 +125,12 @@ void SetUpApplicationFonts() {
     QApplication::setFont(DesignFont(ProportionalGothic, 9));
 }
 
-QPoint StartPosition(QSize screen, QSize window) {
+QPoint StartPosition(QSize screen, QSize frame) {
     // Worked in twips in single precision, then back to whole pixels.
     const float top = static_cast<float>(screen.height()) * TwipsPerPixel -
-                      static_cast<float>(window.height()) * TwipsPerPixel - 800.0f;
+                      static_cast<float>(frame.height()) * TwipsPerPixel - 800.0f;
     const float left = static_cast<float>(screen.width()) * TwipsPerPixel -
-                       static_cast<float>(window.width()) * TwipsPerPixel - 80.0f;
+                       static_cast<float>(frame.width()) * TwipsPerPixel - 80.0f;
     return {RoundHalfEven32(left / TwipsPerPixel), RoundHalfEven32(top / TwipsPerPixel)};
 }
 
@@ -350,6 +350,26 @@ void ParameterWindow::StateChanged() {
         preview_->SetPicture(ToQImage(shownPreview_));
     }
     ShowSettings();
+}
+
+void ParameterWindow::ShowAtStartPosition() {
+    PlaceAtStart();
+    placingAtStart_ = frameGeometry().size() == size();
+    show();
+}
+
+void ParameterWindow::PlaceAtStart() {
+    // A window's position is that of its frame.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(StartPosition(screen->size(), frameGeometry().size()));
+}
+
+void ParameterWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (placingAtStart_ && frameGeometry().size() != size()) {
+        placingAtStart_ = false;
+        PlaceAtStart();
+    }
 }
 
 void ParameterWindow::RestoreAndFocus() {

@@ -36,9 +36,10 @@ QFont DesignFont(const char* family, double points, bool bold = false);
 // The substitutions, and the application font the forms use by default.
 void SetUpApplicationFonts();
 
-// The window's top-left corner at start: 800 twips above the bottom of the
-// screen and 80 twips in from its right edge, not clamped to the screen.
-QPoint StartPosition(QSize screen, QSize window);
+// The top-left corner of a window's frame at start, from the frame's size:
+// 800 twips above the bottom of the screen and 80 twips in from its right
+// edge, not clamped to the screen.
+QPoint StartPosition(QSize screen, QSize frame);
 
 // Image1: the preview, stretched to its box inside a single border.
 class PreviewBox : public QWidget {
@@ -66,6 +67,11 @@ public:
     // A window that closes when this one does (render and report windows).
     void CloseWithThis(QWidget* window) { companions_.push_back(window); }
 
+    // Shows the window at its start position. The frame a window manager
+    // adds is known only once the window is up: the window is placed again
+    // then, so the frame's lower right corner stands where it should.
+    void ShowAtStartPosition();
+
     void StateChanged() override;
     void RestoreAndFocus() override;
     PixelSize ScreenSize() const override;
@@ -81,12 +87,14 @@ public:
 protected:
     // Closing the window ends the program, also in the middle of a picture.
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     Program* Live() const;
     void BuildControls();
     void Connect();
     void ShowSettings();
+    void PlaceAtStart();
 
     Program* program_ = nullptr;
     std::array<QComboBox*, ListCount> lists_{};
@@ -98,6 +106,7 @@ private:
     PreviewBox* preview_ = nullptr;
     Image shownPreview_;
     std::vector<QWidget*> companions_;
+    bool placingAtStart_ = false;  // placed before the frame was known
 };
 
 }  // namespace tessaro

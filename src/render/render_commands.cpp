@@ -23,6 +23,10 @@ void RenderCommands::Cancel() {
     platform_.dialog.RestoreAndFocus();
 }
 
+void RenderCommands::CloseRequested() {
+    if (state_.jobActive) Cancel();
+}
+
 void RenderCommands::m02_Click() {
     RenderWindow& window = platform_.renderWindow;
     const Image picture = job_.CaptureWindow();

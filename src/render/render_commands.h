@@ -39,6 +39,10 @@ public:
 
     // Stops a drawing at its next check and keeps the window's current image.
     void Cancel();
+    // The window system asked to close the window (Alt+F4, a close request),
+    // which only hides it: a picture being drawn is cancelled, as it would
+    // otherwise go on unseen.
+    void CloseRequested();
 
 private:
     ProgramState& state_;

@@ -271,8 +271,22 @@ void RenderWindowWidget::QueueActivation() {
             activationQueued_ = false;
             // The job runs in here, yielding to the event loop as it goes.
             if (Program* program = Live()) program->Job().Form_Activate();
+            BringBackReachable();
         },
         Qt::QueuedConnection);
+}
+
+void RenderWindowWidget::BringBackReachable() {
+    Program* program = Live();
+    if (!program || !reachable_ || program->State().jobActive || program->Job().Running()) return;
+    // Raised, not activated: the keyboard stays with this window (ESC).
+    reachable_->raise();
+}
+
+void RenderWindowWidget::closeEvent(QCloseEvent* event) {
+    // The window is only hidden; a picture being drawn is cancelled.
+    if (Program* program = Live()) program->RenderWindowCommands().CloseRequested();
+    QWidget::closeEvent(event);
 }
 
 void RenderWindowWidget::paintEvent(QPaintEvent*) {
@@ -298,6 +312,7 @@ void RenderWindowWidget::keyPressEvent(QKeyEvent* event) {
 }
 
 void RenderWindowWidget::mousePressEvent(QMouseEvent* event) {
+    BringBackReachable();
     if (Live() && RenderCommands::Form_MouseDown(ButtonNumber(event->button())))
         OpenPopupMenu(event->globalPosition().toPoint());
 }

@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QWidget>
 #include <memory>
@@ -44,6 +45,10 @@ public:
 
     // The handlers events go to; null detaches the window.
     void Attach(Program* program) { program_ = program; }
+    // A window brought back above this one whenever this one is clicked or
+    // activated while no picture is being drawn: a finished picture as large
+    // as the screen, raised by the click, would otherwise bury it.
+    void KeepReachable(QWidget* window) { reachable_ = window; }
 
     // RenderWindow. Sizes, positions and drawing coordinates are device
     // pixels, so a picture is sharp on a scaled screen.
@@ -75,6 +80,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -86,6 +92,7 @@ private:
     // showed or activated the window.
     void QueueActivation();
     void OpenPopupMenu(const QPoint& globalPosition);
+    void BringBackReachable();
     // Makes the surface match the window's device size, keeping what fits.
     void FitSurface();
     void Clear(QImage& image) const;
@@ -93,6 +100,7 @@ private:
     void Touch(const QRect& deviceRect);
 
     Program* program_ = nullptr;
+    QPointer<QWidget> reachable_;
     QImage surface_;  // what the window displays, in device pixels
     std::optional<QImage> background_;
     bool keepImage_ = false;

@@ -50,6 +50,28 @@ TEST_F(CancelTest, AfterAFinishedPictureKeepsTheSaveButton) {
     EXPECT_EQ(dialog.focused, 2);
 }
 
+TEST_F(CancelTest, ClosingTheWindowWhileDrawingCancels) {
+    events.hook = [this] {
+        if (tracer.traces == 6 && !cancelled) {
+            cancelled = true;
+            program.RenderWindowCommands().CloseRequested();
+        }
+    };
+    Start();
+    EXPECT_EQ(tracer.traces, 6);
+    EXPECT_EQ(Caption(), "キャンセルしました。");
+    EXPECT_FALSE(State().jobActive);
+    EXPECT_TRUE(report.text.empty());
+}
+
+TEST_F(ProgramFixture, ClosingTheWindowAfterAPictureChangesNothing) {
+    Start();
+    const std::string finished = Caption();
+    program.RenderWindowCommands().CloseRequested();
+    EXPECT_EQ(Caption(), finished);
+    EXPECT_EQ(dialog.focused, 1);
+}
+
 TEST_F(ProgramFixture, OnlyEscapeAndTheRightButtonAct) {
     for (int code : {13, 32, 26, 28}) program.RenderWindowCommands().Form_KeyPress(code);
     EXPECT_EQ(Caption(), std::string(TitleCaption));
