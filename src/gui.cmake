@@ -18,7 +18,7 @@ target_link_libraries(tessaro_gui PUBLIC tessaro_core Qt6::Widgets PRIVATE tessa
 
 add_executable(tessaro ${_gui}/dialog/main.cpp)
 set_target_properties(tessaro PROPERTIES AUTOMOC ON)
-target_compile_definitions(tessaro PRIVATE TESSARO_VERSION="${PROJECT_VERSION}")
+target_compile_definitions(tessaro PRIVATE TESSARO_VERSION="${PROJECT_VERSION}" TESSARO_APP_ID="${TESSARO_APP_ID}")
 qt_add_resources(tessaro tessaro_icons
   PREFIX /icons
   BASE ${PROJECT_SOURCE_DIR}/data
@@ -27,6 +27,18 @@ qt_add_resources(tessaro tessaro_icons
 target_link_libraries(tessaro PRIVATE tessaro_gui tessaro_core tessaro_options)
 
 install(TARGETS tessaro RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/data/tessaro.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${PROJECT_SOURCE_DIR}/data/tessaro.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(FILES ${PROJECT_SOURCE_DIR}/data/tessaro.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps)
+# The desktop entry is written at install time, with the program's full path.
+install(CODE "
+  set(TEMPLATE \"${PROJECT_SOURCE_DIR}/data/tessaro.desktop.in\")
+  set(APP_ID \"${TESSARO_APP_ID}\")
+  set(BINDIR \"${CMAKE_INSTALL_BINDIR}\")
+  set(DATADIR \"${CMAKE_INSTALL_DATADIR}\")
+  set(WORK \"${CMAKE_CURRENT_BINARY_DIR}\")
+  include(\"${PROJECT_SOURCE_DIR}/cmake/InstallDesktopEntry.cmake\")
+")
+configure_file(${PROJECT_SOURCE_DIR}/data/tessaro.metainfo.xml.in ${TESSARO_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${TESSARO_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${PROJECT_SOURCE_DIR}/data/tessaro.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+  RENAME ${TESSARO_APP_ID}.svg)
+install(FILES ${PROJECT_SOURCE_DIR}/data/tessaro.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps
+  RENAME ${TESSARO_APP_ID}.png)

@@ -8,8 +8,8 @@
 #include "dialog/startup.h"
 #include "render/pixel_tracer.h"
 
-#ifndef TESSARO_VERSION
-#error "TESSARO_VERSION must name the project version"
+#if !defined(TESSARO_VERSION) || !defined(TESSARO_APP_ID)
+#error "TESSARO_VERSION and TESSARO_APP_ID come from the build"
 #endif
 
 int main(int argc, char* argv[]) {
@@ -20,7 +20,8 @@ int main(int argc, char* argv[]) {
 
     QApplication::setApplicationName(QStringLiteral("Tessaro"));
     QApplication::setApplicationVersion(QStringLiteral(TESSARO_VERSION));
-    QGuiApplication::setDesktopFileName(QString::fromLatin1(tessaro::ApplicationId));
+    // The desktop entry's name without ".desktop".
+    QGuiApplication::setDesktopFileName(QStringLiteral(TESSARO_APP_ID));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tessaro.png")));
     tessaro::SetUpApplicationFonts();
 

@@ -8,10 +8,6 @@
 
 namespace tessaro {
 
-// The id the desktop entry, the AppStream metadata and the window system
-// know the program by.
-inline constexpr const char* ApplicationId = "io.github.tessaro.Tessaro";
-
 // Answers --help and --version, which need no display. Returns the exit
 // status when the program is to end here, nothing when it is to start.
 std::optional<int> AnswerInformationOptions(int argc, char* argv[], const char* version);
