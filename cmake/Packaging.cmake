@@ -1,0 +1,30 @@
+# The Debian package: `cpack -G DEB` in a build folder makes
+# tessaro_<version>_amd64.deb from what `cmake --install` puts in place: both
+# programs, the desktop entry, the AppStream metadata, the icons, the licence
+# and any manual page.
+set(CPACK_PACKAGE_NAME tessaro)
+set(CPACK_PACKAGE_VENDOR "The Tessaro developers")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small ray tracer that draws random scenes, with a Japanese interface")
+set(CPACK_PACKAGE_DESCRIPTION "\
+Tessaro picks every parameter from fixed lists and seeds a reproducible random
+scene from a data number: a checkered ground slab with up to 49 boxes and
+ellipsoids, one light, shadows, highlights and mirror reflections. The picture
+is traced block by block in a window. tessaro-render draws the same pictures
+without a display.")
+set(CPACK_PACKAGE_HOMEPAGE_URL "${TESSARO_HOMEPAGE}")
+set(CPACK_PACKAGE_CONTACT "${TESSARO_MAINTAINER}")
+set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_GENERATOR DEB)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TESSARO_MAINTAINER}")
+# The libraries the programs link (Qt among them) are found by dpkg-shlibdeps;
+# the windows need a font with Japanese glyphs.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic | fonts-noto-cjk")
+
+include(CPack)
