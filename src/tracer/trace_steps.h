@@ -1,0 +1,243 @@
+// The steps of tracing that the plain tracer (tracer.cpp) and the prepared
+// scene (prepared_scene.cpp) share: which test an object gets, the exact box
+// and ellipsoid tests, the shading of a hit and the loop over reflected rays.
+//
+// There is one definition of each, so both paths do the same floating-point
+// operations in the same order and give the same bits. The two paths differ
+// only in which objects they hand to the exact tests. Internal to the tracer.
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+#include "scene/conversions.h"
+#include "scene/scene_tables.h"
+#include "scene/vec3.h"
+#include "scene/view.h"
+#include "tracer/tracer.h"
+
+namespace tessaro::trace_steps {
+
+// The state of one pixel's tracing. It lives on the stack of a TracePixel.
+struct TraceState {
+    Vec3 origin;     // start of the current ray: the eye, then each hit point
+    Vec3 direction;  // unit direction of the current ray
+    double nearest = 0;
+    int hitObject = 0;
+    Vec3 hitNormal;
+    double sumRed = 0, sumGreen = 0, sumBlue = 0;
+    float weight = 1.0f;       // kept in single precision, as are
+    float reflections = 0.0f;  // the reflection count
+    bool continueRay = false;
+};
+
+// The test an object gets. A switched-off object never hits (its distance
+// is the far distance).
+enum class TestKind : std::uint8_t { None, Box, Ellipsoid };
+
+inline TestKind TestKindOf(double kind, int k, const ObjectSwitches& switches) {
+    // Kind + 1 rounded half to even is 2 exactly for 1.5 <= Kind + 1 <= 2.5
+    // (both ties round to the even 2): the ellipsoid test. Every other value,
+    // NaN included, selects the box test. The switches compare Kind exactly.
+    const double kindPlusOne = kind + 1;
+    if (kindPlusOne >= 1.5 && kindPlusOne <= 2.5) {
+        if (!switches.spheres && kind == ObjectKind::Ellipsoid) return TestKind::None;
+        return TestKind::Ellipsoid;
+    }
+    // The cube switch is tested first; object 0, the ground, has its own.
+    if (!switches.cubes && kind == ObjectKind::Box && k != 0) return TestKind::None;
+    if (!switches.ground && k == 0) return TestKind::None;
+    return TestKind::Box;
+}
+
+// The box test's distance and the axis of the chosen face (-1: none).
+struct BoxDistance {
+    double t;
+    int axis;
+};
+
+// o: ray origin relative to the box centre; s: half-extents; d: direction.
+inline BoxDistance BoxTestDistance(Vec3 o, Vec3 s, Vec3 d, double far) {
+    // Only the face on the origin's side of each axis can be hit first.
+    auto faceDistance = [far](double oa, double sa, double da) {
+        if (da == 0) return far;
+        return oa < 0 ? -(oa + sa) / da : -(oa - sa) / da;
+    };
+    double tx = faceDistance(o.x, s.x, d.x);
+    double ty = faceDistance(o.y, s.y, d.y);
+    double tz = faceDistance(o.z, s.z, d.z);
+
+    // A face distance stays only where the ray meets the face itself
+    // (bounds inclusive).
+    if (!(std::fabs(o.y + tx * d.y) <= s.y && std::fabs(o.z + tx * d.z) <= s.z)) tx = far;
+    if (!(std::fabs(o.z + ty * d.z) <= s.z && std::fabs(o.x + ty * d.x) <= s.x)) ty = far;
+    if (!(std::fabs(o.x + tz * d.x) <= s.x && std::fabs(o.y + tz * d.y) <= s.y)) tz = far;
+
+    // Three tests in turn, a later one replacing an earlier: on equal
+    // distances Z wins over Y and Y over X.
+    BoxDistance hit{far, -1};
+    if (tx <= ty && tx <= tz) hit = {tx, 0};
+    if (ty <= tz && ty <= tx) hit = {ty, 1};
+    if (tz <= tx && tz <= ty) hit = {tz, 2};
+    // The chosen t may be negative (behind the origin): callers reject it,
+    // which keeps a ray leaving the box's own surface from hitting it again.
+    return hit;
+}
+
+// The unit normal of the chosen face, against the ray. For a face nearer
+// than far the direction component is not 0; otherwise the normal is never
+// read and is left 0.
+inline Vec3 BoxNormal(BoxDistance hit, Vec3 d, double far) {
+    switch (hit.axis) {
+        case 0: return {hit.t < far ? -d.x / std::fabs(d.x) : 0, 0, 0};
+        case 1: return {0, hit.t < far ? -d.y / std::fabs(d.y) : 0, 0};
+        case 2: return {0, 0, hit.t < far ? -d.z / std::fabs(d.z) : 0};
+        default: return {};
+    }
+}
+
+// The ellipsoid test's distance; meets is false when the discriminant is
+// negative (then t is far).
+struct EllipsoidDistance {
+    double t;
+    bool meets;
+};
+
+// o: ray origin relative to the centre; s: the coefficients a, b, c of
+// a x² + b y² + c z² = 1; d: direction.
+inline EllipsoidDistance EllipsoidTestDistance(Vec3 o, Vec3 s, Vec3 d, double far) {
+    const double a = s.x * d.x * d.x + s.y * d.y * d.y + s.z * d.z * d.z;
+    const double b = s.x * o.x * d.x + s.y * o.y * d.y + s.z * o.z * d.z;
+    const double c = s.x * o.x * o.x + s.y * o.y * o.y + s.z * o.z * o.z - 1;
+    const double discriminant = b * b - a * c;
+    if (discriminant < 0) return {far, false};
+    const double root = std::sqrt(discriminant);
+    const double t1 = (-b - root) / a;
+    const double t2 = (-b + root) / a;
+    // The smaller root even when negative: a ray leaving the ellipsoid from
+    // inside or from its surface does not hit it.
+    return {t1 < t2 ? t1 : t2, true};
+}
+
+// The outward gradient at distance t, made unit.
+inline Vec3 EllipsoidNormal(Vec3 o, Vec3 s, Vec3 d, double t) {
+    const Vec3 gradient{s.x * (o.x + t * d.x), s.y * (o.y + t * d.y), s.z * (o.z + t * d.z)};
+    return Normalize(gradient);
+}
+
+inline Vec3 CentreOf(const std::array<double, TableColumns>& object) {
+    return {object[Column::CentreX], object[Column::CentreY], object[Column::CentreZ]};
+}
+
+inline Vec3 SizeOf(const std::array<double, TableColumns>& object) {
+    return {object[Column::SizeX], object[Column::SizeY], object[Column::SizeZ]};
+}
+
+// The material row of a hit on `object` at hitPoint: a fixed row, or the
+// checkerboard of rows 0 and 1 in cubic cells whose corners lie at -100 + 4n
+// (the cell numbers are floats). A row outside the table is a Failure.
+inline const std::array<double, TableColumns>& MaterialOfHit(const Scene& scene,
+                                                             const std::array<double, TableColumns>& object,
+                                                             Vec3 hitPoint, const ViewBasis& view) {
+    double materialValue = object[Column::Material];
+    if (materialValue == CheckeredMaterial) {
+        auto cell = [&view](double coordinate) {
+            const double v = coordinate + 100;
+            float c = static_cast<float>(std::floor(std::fabs(v) / view.checkerSize));
+            if (v < 0) c += 1;
+            return c;
+        };
+        const float sum = cell(hitPoint.x) + cell(hitPoint.y) + cell(hitPoint.z);
+        materialValue = std::fmod(static_cast<double>(RoundHalfEven32(sum)), 2.0);
+    }
+    const int row = RoundHalfEven32(materialValue);
+    if (row < 0 || row >= TableRows) throw Failure("material row out of range");
+    return scene.materialTable[static_cast<std::size_t>(row)];
+}
+
+// Lights the hit st.hitObject at st.origin with normal st.hitNormal, adds to
+// the sums and sets up the reflected ray. blocked(point) tells whether any
+// object lies between the point and the light (direction view.light,
+// hitEpsilon < t < farDistance).
+template <class ShadowSearch>
+void ShadeHit(const Scene& scene, const ViewBasis& view, TraceState& st, ShadowSearch&& blocked) {
+    const Vec3 hitPoint = st.origin;
+    const Vec3 normal = st.hitNormal;
+
+    // 1. Material.
+    const auto& material =
+        MaterialOfHit(scene, scene.objectTable[static_cast<std::size_t>(st.hitObject)], hitPoint, view);
+
+    // 2. Highlight: the normal against the half-way vector of the light and
+    //    the way back to the viewer. The tiny addend keeps the division
+    //    defined for a ray running exactly along the light.
+    const Vec3 halfway = view.light - st.direction;
+    double highlight = Dot(normal, halfway) / (Length(halfway) + 0.00000001);
+    if (highlight < 0) highlight = 0;
+    const int squarings = RoundToInt16(material[Material::Sharpness]);
+    for (int i = 0; i < squarings; ++i) highlight = highlight * highlight;
+
+    // 3. Reflected direction, before the direction is overwritten.
+    const double r = -2 * Dot(normal, st.direction);
+    const Vec3 reflected = st.direction + r * normal;
+
+    // 4. Diffuse.
+    st.direction = view.light;
+    double diffuse = Dot(normal, view.light);
+    if (diffuse < 0) diffuse = 0;
+
+    // 5. Shadow: any object between the point and the light removes the
+    //    diffuse light and the highlight. A point that has neither needs no
+    //    search: the shadow could only turn a zero (perhaps -0) into +0, and
+    //    a signed zero never reaches a component, because the sums start at
+    //    +0 and adding -0 to them changes nothing.
+    if ((diffuse != 0 || highlight != 0) && blocked(hitPoint)) {
+        diffuse = 0;
+        highlight = 0;
+    }
+
+    // 6. Contribution; the ambient part survives in shadow, the highlight is white.
+    const double weight = st.weight;
+    auto contribution = [&](double colour) {
+        return ((material[Material::Diffuse] * diffuse + material[Material::Ambient]) * colour +
+                material[Material::Highlight] * highlight) *
+               weight;
+    };
+    st.sumRed = st.sumRed + contribution(material[Material::Red]);
+    st.sumGreen = st.sumGreen + contribution(material[Material::Green]);
+    st.sumBlue = st.sumBlue + contribution(material[Material::Blue]);
+
+    // 7. Continuation: at most four reflected rays per pixel.
+    if (material[Material::Mirror] != 0 && st.reflections < 4) {
+        st.continueRay = true;
+        st.weight = static_cast<float>(weight * material[Material::Mirror]);
+        st.reflections = st.reflections + 1;
+        st.direction = reflected;
+    } else {
+        st.continueRay = false;
+    }
+}
+
+// Traces the primary ray `direction` from the eye and every reflected ray
+// after it, and returns the pixel's components. findNearest(st) sets
+// st.nearest, st.hitObject and st.hitNormal for the ray (st.origin,
+// st.direction), st.nearest staying farDistance when nothing is hit; the
+// primary ray is the one with st.reflections == 0.
+template <class NearestSearch, class ShadowSearch>
+Rgb TraceRays(const Scene& scene, const ViewBasis& view, Vec3 direction, NearestSearch&& findNearest,
+              ShadowSearch&& blocked) {
+    TraceState st;
+    st.origin = view.eye;
+    st.direction = direction;
+    do {
+        st.nearest = view.farDistance;
+        findNearest(st);
+        if (st.nearest == view.farDistance) break;  // nothing hit: no contribution
+        st.origin = st.origin + st.nearest * st.direction;
+        ShadeHit(scene, view, st, blocked);
+    } while (st.continueRay);
+    return {ComponentOfSum(st.sumRed), ComponentOfSum(st.sumGreen), ComponentOfSum(st.sumBlue)};
+}
+
+}  // namespace tessaro::trace_steps
