@@ -1,13 +1,776 @@
 #include "tracer/prepared_scene.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <numeric>
+#include <vector>
+
+#include "tracer/trace_steps.h"
+
+// The AVX2 path: x86-64 with GCC or Clang. Elsewhere only the portable path
+// is built; both run the same source.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TESSARO_AVX2_PATH 1
+#else
+#define TESSARO_AVX2_PATH 0
+#endif
+
 namespace tessaro {
 
-PreparedScene::PreparedScene(const Scene& scene, const ViewBasis& view, const ObjectSwitches& switches, int width,
-                             int height)
-    : scene_(scene), view_(view), switches_(switches), width_(width), height_(height) {}
+using namespace trace_steps;
 
-Rgb PreparedScene::TracePixel(int px, int py) const {
-    return tessaro::TracePixel(scene_, view_, switches_, px, py, width_, height_);
+TraceCounts& TraceCounts::operator+=(const TraceCounts& other) {
+    primaryRays += other.primaryRays;
+    reflectedRays += other.reflectedRays;
+    shadowRays += other.shadowRays;
+    primaryTests += other.primaryTests;
+    reflectedTests += other.reflectedTests;
+    shadowTests += other.shadowTests;
+    return *this;
 }
+
+namespace {
+
+// A switched-on object with what its exact test needs.
+struct PreparedObject {
+    Vec3 centre;
+    Vec3 size;
+    TestKind test = TestKind::Box;
+    int index = 0;  // row of the object table
+};
+
+struct Bounds {
+    Vec3 min, max;
+};
+
+// Four boxes, coordinate by coordinate. An unused lane holds the empty box
+// min = +inf, max = -inf, which no ray meets.
+struct alignas(32) BoxQuad {
+    double minX[4], minY[4], minZ[4], maxX[4], maxY[4], maxZ[4];
+};
+
+// One list of prepared objects per cell of a grid, stored back to back.
+struct CellLists {
+    std::vector<std::uint32_t> start;  // cell c holds items[start[c] .. start[c + 1])
+    std::vector<std::uint16_t> items;
+};
+
+}  // namespace
+
+struct PreparedScene::Data {
+    Scene scene;
+    ViewBasis view;
+    ObjectSwitches switches;
+    int width = 0, height = 0;
+    bool culls = false;
+    Rgb (*trace)(const Data&, int px, int py, TraceCounts* counts) = nullptr;
+    bool avx2 = false;
+
+    std::vector<PreparedObject> objects;  // switched-on objects in index order
+    std::vector<Bounds> bounds;           // their enlarged boxes
+
+    // Primary rays: screen tiles, each listing the objects whose box may
+    // cover one of its pixels, sorted by eyeDistance.
+    bool tiles = false;
+    int tileWidth = 16, tileHeight = 4, tileColumns = 0, tileRows = 0;
+    std::vector<double> eyeDistance;  // per object: no hit from the eye is nearer
+    CellLists tileLists;
+
+    // Reflected rays: groups of up to four objects, group g's bounds in
+    // lane g % 4 of groupBounds[g / 4], its members' boxes in groupBoxes[g].
+    std::vector<BoxQuad> groupBounds;
+    std::vector<BoxQuad> groupBoxes;
+    std::vector<std::array<std::uint16_t, 4>> groupMembers;
+
+    // Shadow rays: a grid over the plane across the light, coordinates
+    // (p · gridU, p · gridV); each cell lists the objects whose box's
+    // shadow column crosses it.
+    Vec3 gridU, gridV;
+    double gridU0 = 0, gridV0 = 0, gridScale = 1;
+    int gridColumns = 0, gridRows = 0;
+    CellLists cellLists;
+    std::vector<double> lightReach;  // per object: max of p · light over its box
+};
+
+namespace {
+
+using Data = PreparedScene::Data;
+
+bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// ---------------------------------------------------------------------------
+// Searches. Everything from here to the trace entry points is inlined into
+// each entry point, so the AVX2 entry point runs all of it with AVX2.
+
+// The acceptance rule of the nearest-hit search. The plain loop visits
+// objects in index order and keeps a hit only when it is strictly nearer, so
+// it finds the lowest (t, index) among hits with hitEpsilon < t < far. This
+// rule finds the same winner in any order of visiting.
+inline bool Accepts(double t, int index, const TraceState& st, const ViewBasis& view) {
+    return t > view.hitEpsilon && t < view.farDistance &&
+           (t < st.nearest || (t == st.nearest && index < st.hitObject));
+}
+
+// The exact test of one object for the ray (st.origin, st.direction); a hit
+// that the rule accepts becomes the nearest. The normal is worked out only
+// for an accepted hit, from the same values the plain test uses.
+inline void TryObject(const PreparedObject& object, TraceState& st, const ViewBasis& view) {
+    const Vec3 o = st.origin - object.centre;
+    const Vec3 d = st.direction;
+    if (object.test == TestKind::Ellipsoid) {
+        const EllipsoidDistance hit = EllipsoidTestDistance(o, object.size, d, view.farDistance);
+        if (!Accepts(hit.t, object.index, st, view)) return;
+        st.nearest = hit.t;
+        st.hitObject = object.index;
+        st.hitNormal = EllipsoidNormal(o, object.size, d, hit.t);
+    } else {
+        const BoxDistance hit = BoxTestDistance(o, object.size, d, view.farDistance);
+        if (!Accepts(hit.t, object.index, st, view)) return;
+        st.nearest = hit.t;
+        st.hitObject = object.index;
+        st.hitNormal = BoxNormal(hit, d, view.farDistance);
+    }
+}
+
+// Whether the object lies on the ray from point along the light, at
+// hitEpsilon < t < far.
+inline bool Blocks(const PreparedObject& object, Vec3 point, const ViewBasis& view) {
+    const Vec3 o = point - object.centre;
+    const double t = object.test == TestKind::Ellipsoid
+                         ? EllipsoidTestDistance(o, object.size, view.light, view.farDistance).t
+                         : BoxTestDistance(o, object.size, view.light, view.farDistance).t;
+    return view.farDistance > t && t > view.hitEpsilon;
+}
+
+inline void Count(std::int64_t* counter) {
+    if (counter) ++*counter;
+}
+
+// The plain nearest-hit search: every object, in index order.
+inline void NearestOfAll(const Data& data, TraceState& st, std::int64_t* tests) {
+    for (const PreparedObject& object : data.objects) {
+        Count(tests);
+        TryObject(object, st, data.view);
+    }
+}
+
+inline bool BlockedByAny(const Data& data, Vec3 point, std::int64_t* tests) {
+    for (const PreparedObject& object : data.objects) {
+        Count(tests);
+        if (Blocks(object, point, data.view)) return true;
+    }
+    return false;
+}
+
+// Primary ray of pixel (px, py): the candidates of its tile, nearest box
+// first. A candidate whose eyeDistance is strictly greater than the nearest
+// hit cannot win, nor can any after it; one at exactly the nearest distance
+// still can, with a lower index.
+inline void NearestFromEye(const Data& data, TraceState& st, int px, int py, std::int64_t* tests) {
+    const int tile = (py / data.tileHeight) * data.tileColumns + px / data.tileWidth;
+    const std::uint32_t end = data.tileLists.start[static_cast<std::size_t>(tile) + 1];
+    for (std::uint32_t i = data.tileLists.start[static_cast<std::size_t>(tile)]; i < end; ++i) {
+        const std::uint16_t k = data.tileLists.items[i];
+        if (data.eyeDistance[k] > st.nearest) break;
+        Count(tests);
+        TryObject(data.objects[k], st, data.view);
+    }
+}
+
+// A ray set up for box tests: the reciprocal of each direction component.
+// A component below 1e-300 in size (0 included) gets ±1e300 instead of an
+// infinite or overflowing reciprocal, so that no 0 · inf = NaN can arise;
+// every box bound is at least 1e-100 away from 0 (see Build), so (bound -
+// origin) · 1e300 is then either 0 (the ray runs in the bound's plane,
+// outside the object by the margin) or far beyond any t of interest, which
+// is what the true, infinite reciprocal gives.
+struct SlabRay {
+    double ox, oy, oz;
+    double ix, iy, iz;
+};
+
+inline double Reciprocal(double d) { return std::fabs(d) < 1e-300 ? std::copysign(1e300, d) : 1 / d; }
+
+inline SlabRay SlabRayOf(Vec3 origin, Vec3 d) {
+    return {origin.x, origin.y, origin.z, Reciprocal(d.x), Reciprocal(d.y), Reciprocal(d.z)};
+}
+
+// Four doubles, one IEEE operation per lane: with AVX2 one instruction,
+// without it two. Comparisons give a lane mask.
+typedef double Lanes __attribute__((vector_size(32)));
+
+// Which of the four boxes the ray may meet at some t in [tMin, tMax] (bit i
+// for box i), and for each a lower bound tNear[i] on that t. The slab test:
+// per axis the ray is inside the box's slab between the two bound planes; the
+// near plane is chosen by the sign of the direction, so an empty lane (min
+// +inf, max -inf) gives +inf entry and -inf exit and never meets. No lane
+// produces NaN: bounds minus a finite origin are finite or infinite, and the
+// reciprocals are finite and not 0.
+inline unsigned MeetQuad(const BoxQuad& quad, const SlabRay& ray, double tMin, double tMax, double tNear[4]) {
+    // Lanes pass by reference only: by value they would change the calling
+    // convention between the two paths.
+    auto slab = [](const double* min, const double* max, double o, double inverse, Lanes& low, Lanes& high) {
+        const Lanes origin = {o, o, o, o};
+        const Lanes scale = {inverse, inverse, inverse, inverse};
+        std::memcpy(&low, inverse < 0 ? max : min, sizeof low);
+        std::memcpy(&high, inverse < 0 ? min : max, sizeof high);
+        low = (low - origin) * scale;
+        high = (high - origin) * scale;
+    };
+    Lanes lowX, highX, lowY, highY, lowZ, highZ;
+    slab(quad.minX, quad.maxX, ray.ox, ray.ix, lowX, highX);
+    slab(quad.minY, quad.maxY, ray.oy, ray.iy, lowY, highY);
+    slab(quad.minZ, quad.maxZ, ray.oz, ray.iz, lowZ, highZ);
+    const Lanes lower = {tMin, tMin, tMin, tMin};
+    const Lanes upper = {tMax, tMax, tMax, tMax};
+    Lanes entry = lowX > lowY ? lowX : lowY;
+    entry = entry > lowZ ? entry : lowZ;
+    entry = entry > lower ? entry : lower;
+    Lanes exit = highX < highY ? highX : highY;
+    exit = exit < highZ ? exit : highZ;
+    exit = exit < upper ? exit : upper;
+    std::memcpy(tNear, &entry, sizeof entry);
+    const auto meets = entry <= exit;
+    return static_cast<unsigned>((meets[0] & 1) | (meets[1] & 2) | (meets[2] & 4) | (meets[3] & 8));
+}
+
+// Reflected ray: box tests on two levels, groups and then their members,
+// four at a time; the objects whose box the ray meets are then tested
+// exactly, nearest box entry first, until an entry lies beyond the nearest
+// hit.
+inline void NearestByBoxes(const Data& data, TraceState& st, std::int64_t* tests) {
+    const SlabRay ray = SlabRayOf(st.origin, st.direction);
+    const double tMin = data.view.hitEpsilon;
+    const double tMax = data.view.farDistance;
+    struct Candidate {
+        double tNear;
+        int object;
+    };
+    std::array<Candidate, TableRows> candidates;
+    int count = 0;
+    for (std::size_t quad = 0; quad < data.groupBounds.size(); ++quad) {
+        double groupNear[4];
+        for (unsigned groups = MeetQuad(data.groupBounds[quad], ray, tMin, tMax, groupNear); groups != 0;
+             groups &= groups - 1) {
+            const std::size_t group = quad * 4 + static_cast<std::size_t>(std::countr_zero(groups));
+            double boxNear[4];
+            for (unsigned boxes = MeetQuad(data.groupBoxes[group], ray, tMin, tMax, boxNear); boxes != 0;
+                 boxes &= boxes - 1) {
+                const int lane = std::countr_zero(boxes);
+                candidates[static_cast<std::size_t>(count++)] = {boxNear[lane], data.groupMembers[group][lane]};
+            }
+        }
+    }
+    for (int i = 1; i < count; ++i) {
+        const Candidate c = candidates[static_cast<std::size_t>(i)];
+        int j = i;
+        for (; j > 0 && candidates[static_cast<std::size_t>(j - 1)].tNear > c.tNear; --j)
+            candidates[static_cast<std::size_t>(j)] = candidates[static_cast<std::size_t>(j - 1)];
+        candidates[static_cast<std::size_t>(j)] = c;
+    }
+    for (int i = 0; i < count; ++i) {
+        const Candidate& c = candidates[static_cast<std::size_t>(i)];
+        if (c.tNear > st.nearest) break;
+        Count(tests);
+        TryObject(data.objects[static_cast<std::size_t>(c.object)], st, data.view);
+    }
+}
+
+// Shadow ray from point: any blocker decides. Only the objects listed in
+// the point's grid cell can lie on the line through it along the light, and
+// of those only the ones that reach further along the light than the point.
+inline bool BlockedInGrid(const Data& data, Vec3 point, std::int64_t* tests) {
+    const double u = (Dot(point, data.gridU) - data.gridU0) * data.gridScale;
+    const double v = (Dot(point, data.gridV) - data.gridV0) * data.gridScale;
+    // Outside the grid the line meets no object's box at all.
+    if (!(u >= 0 && u < data.gridColumns && v >= 0 && v < data.gridRows)) return false;
+    const std::size_t cell =
+        static_cast<std::size_t>(static_cast<int>(v)) * static_cast<std::size_t>(data.gridColumns) +
+        static_cast<std::size_t>(static_cast<int>(u));
+    const double along = Dot(point, data.view.light);
+    const std::uint32_t end = data.cellLists.start[cell + 1];
+    for (std::uint32_t i = data.cellLists.start[cell]; i < end; ++i) {
+        const std::uint16_t k = data.cellLists.items[i];
+        if (data.lightReach[k] < along) continue;
+        Count(tests);
+        if (Blocks(data.objects[k], point, data.view)) return true;
+    }
+    return false;
+}
+
+inline Rgb TraceCulled(const Data& data, int px, int py, TraceCounts* counts) {
+    const Vec3 direction = PrimaryRay(data.view, px, py, data.width, data.height);
+    const bool onScreen = data.tiles && px >= 0 && px < data.width && py >= 0 && py < data.height;
+    auto findNearest = [&](TraceState& st) {
+        // A ray with a value that is not finite takes the plain loop, as
+        // does a pixel outside the picture.
+        if (st.reflections == 0) {
+            if (counts) ++counts->primaryRays;
+            std::int64_t* tests = counts ? &counts->primaryTests : nullptr;
+            if (onScreen && Finite(st.direction))
+                NearestFromEye(data, st, px, py, tests);
+            else
+                NearestOfAll(data, st, tests);
+        } else {
+            if (counts) ++counts->reflectedRays;
+            std::int64_t* tests = counts ? &counts->reflectedTests : nullptr;
+            if (Finite(st.origin) && Finite(st.direction))
+                NearestByBoxes(data, st, tests);
+            else
+                NearestOfAll(data, st, tests);
+        }
+    };
+    auto blocked = [&](Vec3 point) {
+        if (counts) ++counts->shadowRays;
+        std::int64_t* tests = counts ? &counts->shadowTests : nullptr;
+        return Finite(point) ? BlockedInGrid(data, point, tests) : BlockedByAny(data, point, tests);
+    };
+    return TraceRays(data.scene, data.view, direction, findNearest, blocked);
+}
+
+// The entry points. flatten inlines every call beneath, so the AVX2 one
+// runs its whole search with AVX2 instructions. Neither the instruction set
+// nor the inlining changes a result: each lane does the same IEEE operation
+// as a scalar would, the build never contracts a multiply and an add, and
+// the exact tests are the same expressions on every path.
+[[gnu::flatten]] Rgb TracePortable(const Data& data, int px, int py, TraceCounts* counts) {
+    return TraceCulled(data, px, py, counts);
+}
+
+#if TESSARO_AVX2_PATH
+[[gnu::flatten, gnu::target("avx2")]] Rgb TraceAvx2(const Data& data, int px, int py, TraceCounts* counts) {
+    return TraceCulled(data, px, py, counts);
+}
+
+bool HasAvx2() { return __builtin_cpu_supports("avx2"); }
+#endif
+
+Rgb TracePlainLoops(const Data& data, int px, int py, TraceCounts* counts) {
+    auto findNearest = [&](TraceState& st) {
+        const bool primary = st.reflections == 0;
+        if (counts) ++(primary ? counts->primaryRays : counts->reflectedRays);
+        NearestOfAll(data, st, counts ? (primary ? &counts->primaryTests : &counts->reflectedTests) : nullptr);
+    };
+    auto blocked = [&](Vec3 point) {
+        if (counts) ++counts->shadowRays;
+        return BlockedByAny(data, point, counts ? &counts->shadowTests : nullptr);
+    };
+    return TraceRays(data.scene, data.view, PrimaryRay(data.view, px, py, data.width, data.height), findNearest,
+                     blocked);
+}
+
+// ---------------------------------------------------------------------------
+// Preparation.
+
+// The limits within which the margins below are argued: coordinates of
+// the scene and the eye within a cube of edge 1e6, a far distance of at most
+// 1e6. The program's scenes lie within a few hundred units.
+constexpr double MaxExtent = 1e6;
+
+// Every box bound is moved at least this far from 0 (outward), for the
+// reciprocals of SlabRay.
+constexpr double MinBoundSize = 1e-100;
+
+Vec3 Abs(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+
+// The box half-extents of an object as drawn, before the margin.
+Vec3 HalfExtents(const PreparedObject& object) {
+    if (object.test == TestKind::Box) return Abs(object.size);
+    return {1 / std::sqrt(object.size.x), 1 / std::sqrt(object.size.y), 1 / std::sqrt(object.size.z)};
+}
+
+bool Valid(const PreparedObject& object) {
+    if (!Finite(object.centre) || !Finite(object.size)) return false;
+    return object.test == TestKind::Box || (object.size.x > 0 && object.size.y > 0 && object.size.z > 0);
+}
+
+// How far an object's bounding box is enlarged beyond the object. An exact
+// test may accept a hit whose point, worked out exactly from the ray and the
+// accepted t, lies slightly off the object; the culling must still let that
+// ray through, so the box must hold every such point. L is the length of the
+// diagonal of a box holding the eye and every object (plus 1): every ray
+// starts at the eye or at a hit point, so the origin lies within L of every
+// centre, and L, the far distance and so t stay below 1e6 (MaxExtent).
+//
+// Box: the test works with o = origin - centre (rounded once), one face
+// distance -(o ± s) / d and the inclusive checks |o + t·d| ≤ s, each a few
+// roundings of values below L + far. The accepted point therefore lies on
+// the box to within about 1e-15 · (L + far) < 1e-8.
+//
+// Ellipsoid: with u = √s ∘ o and v = √s ∘ d (s the coefficients) the test's
+// a, b, c are |v|², u·v, |u|² - 1, each rounded to within 4ε of its terms
+// (ε = 2^-53), so the discriminant b² - ac errs by at most about
+// 20ε·|v|²(|u|² + 1). Near tangency that is all the precision there is:
+//   - the square root of the error moves t by at most √(20ε)·√(|u|² + 1)/|v|,
+//     about 4.7e-8 · Q · Rmax, where Rmax and Rmin are the largest and
+//     smallest semi-axes, |u| ≤ L/Rmin, 1/|v| ≤ Rmax and Q = L/Rmin + 1;
+//   - a ray that misses by less than the error still gets a t, at a point
+//     within a factor 1 + 10ε·Q² of the ellipsoid's scale, so at most
+//     1.1e-15 · Q² · Rmax outside it.
+// At distance 1000 from a sphere of radius 2 that is about 2e-5.
+//
+// The margin is 0.01 plus twenty times these bounds. The culling's own
+// rounding (box bounds, slab distances, projections, all below 1e-9 within
+// MaxExtent) is far inside the 0.01 that remains, and each culling test
+// adds its own slack for it besides.
+double MarginOf(const PreparedObject& object, Vec3 half, double extent) {
+    double margin = 0.01;
+    if (object.test == TestKind::Ellipsoid) {
+        const double rMax = std::max({half.x, half.y, half.z});
+        const double rMin = std::min({half.x, half.y, half.z});
+        const double q = extent / rMin + 1;
+        margin += 1e-6 * rMax * q + 1e-13 * rMax * q * q;
+    }
+    return margin;
+}
+
+// Moves a bound outward so that it is at least MinBoundSize away from 0.
+double AwayFromZero(double bound, bool isMin) {
+    if (std::fabs(bound) >= MinBoundSize) return bound;
+    return isMin ? -MinBoundSize : MinBoundSize;
+}
+
+std::array<Vec3, 8> CornersOf(const Bounds& b) {
+    std::array<Vec3, 8> corners;
+    for (int i = 0; i < 8; ++i)
+        corners[static_cast<std::size_t>(i)] = {(i & 1) ? b.max.x : b.min.x, (i & 2) ? b.max.y : b.min.y,
+                                                (i & 4) ? b.max.z : b.min.z};
+    return corners;
+}
+
+// Fills lists from the range of cells each item covers; items are visited
+// in the given order, so each cell's list keeps it.
+template <class CellRange>
+CellLists BuildCellLists(std::size_t cells, const std::vector<int>& order, CellRange&& cellRange) {
+    CellLists lists;
+    lists.start.assign(cells + 1, 0);
+    auto forEachCell = [&](int item, auto&& action) {
+        int x0, x1, y0, y1, columns;
+        if (!cellRange(item, x0, x1, y0, y1, columns)) return;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                action(static_cast<std::size_t>(y) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(x));
+    };
+    for (int item : order) forEachCell(item, [&](std::size_t cell) { ++lists.start[cell + 1]; });
+    std::partial_sum(lists.start.begin(), lists.start.end(), lists.start.begin());
+    lists.items.resize(lists.start.back());
+    std::vector<std::uint32_t> fill(lists.start.begin(), lists.start.end() - 1);
+    for (int item : order)
+        forEachCell(item, [&](std::size_t cell) { lists.items[fill[cell]++] = static_cast<std::uint16_t>(item); });
+    return lists;
+}
+
+// Cell index of a coordinate already scaled to cells, clamped to 0..cells-1.
+int CellOf(double scaled, int cells) {
+    if (!(scaled >= 0)) return 0;
+    if (scaled >= cells) return cells - 1;
+    return static_cast<int>(scaled);
+}
+
+void BuildTiles(Data& data) {
+    const ViewBasis& view = data.view;
+    const int count = static_cast<int>(data.objects.size());
+
+    // No hit from the eye can be nearer than the distance from the eye to
+    // the box: the hit point lies in the box and the direction is unit (to
+    // within 3ε). The factor and the offset cover that and the rounding of
+    // the distance itself.
+    data.eyeDistance.resize(static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k) {
+        const Bounds& b = data.bounds[static_cast<std::size_t>(k)];
+        auto gap = [](double eye, double min, double max) { return std::max({min - eye, 0.0, eye - max}); };
+        const Vec3 g{gap(view.eye.x, b.min.x, b.max.x), gap(view.eye.y, b.min.y, b.max.y),
+                     gap(view.eye.z, b.min.z, b.max.z)};
+        data.eyeDistance[static_cast<std::size_t>(k)] = Length(g) * (1 - 1e-9) - 1e-6;
+    }
+
+    // Tiles stay within about a million, whatever the picture size.
+    while (static_cast<std::int64_t>((data.width + data.tileWidth - 1) / data.tileWidth) *
+               ((data.height + data.tileHeight - 1) / data.tileHeight) >
+           (1 << 20)) {
+        data.tileWidth *= 2;
+        data.tileHeight *= 2;
+    }
+    data.tileColumns = (data.width + data.tileWidth - 1) / data.tileWidth;
+    data.tileRows = (data.height + data.tileHeight - 1) / data.tileHeight;
+
+    // Screen position of a point: the pixel whose primary ray runs through
+    // it. The ray of pixel (px, py) points along a·Right + b·Up - s·Back with
+    // a = (px - W/2)/99, b = (H/2 - py)/99, so a point at camera coordinates
+    // (x, y, z) = (q·Right, q·Up, -q·Back), q = point - eye, lies on the ray
+    // of px = W/2 + 99·s·x/z, py = H/2 - 99·s·y/z. A box wholly in front of
+    // the eye covers at most the pixels within the rectangle of its corners'
+    // positions (it is convex). The rounding of the ray direction and of
+    // these positions is far below the slack of one pixel while z is at
+    // least 1e-3 · |q| for every corner; a box nearer the eye's plane than
+    // that goes into every tile, and one wholly behind it into none.
+    const double s = view.screenScale;
+    const double halfW = data.width / 2.0, halfH = data.height / 2.0;
+    auto tileRange = [&](int k, int& x0, int& x1, int& y0, int& y1, int& columns) {
+        columns = data.tileColumns;
+        double left = INFINITY, right = -INFINITY, top = INFINITY, bottom = -INFINITY;
+        bool behind = true, nearPlane = false;
+        for (const Vec3& corner : CornersOf(data.bounds[static_cast<std::size_t>(k)])) {
+            const Vec3 q = corner - view.eye;
+            const double x = Dot(q, view.right), y = Dot(q, view.up), z = -Dot(q, view.back);
+            if (z >= -1e-6) behind = false;
+            if (z < 1e-3 * Length(q)) {
+                nearPlane = true;
+                continue;
+            }
+            const double sx = halfW + 99 * s * x / z, sy = halfH - 99 * s * y / z;
+            left = std::min(left, sx);
+            right = std::max(right, sx);
+            top = std::min(top, sy);
+            bottom = std::max(bottom, sy);
+        }
+        if (behind) return false;
+        if (nearPlane) {
+            x0 = y0 = 0;
+            x1 = data.tileColumns - 1;
+            y1 = data.tileRows - 1;
+            return true;
+        }
+        constexpr double Slack = 1;
+        if (right + Slack < 0 || left - Slack >= data.width || bottom + Slack < 0 || top - Slack >= data.height)
+            return false;
+        x0 = CellOf((left - Slack) / data.tileWidth, data.tileColumns);
+        x1 = CellOf((right + Slack) / data.tileWidth, data.tileColumns);
+        y0 = CellOf((top - Slack) / data.tileHeight, data.tileRows);
+        y1 = CellOf((bottom + Slack) / data.tileHeight, data.tileRows);
+        return true;
+    };
+    std::vector<int> order(static_cast<std::size_t>(count));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return data.eyeDistance[static_cast<std::size_t>(a)] < data.eyeDistance[static_cast<std::size_t>(b)];
+    });
+    data.tileLists = BuildCellLists(
+        static_cast<std::size_t>(data.tileColumns) * static_cast<std::size_t>(data.tileRows), order, tileRange);
+    data.tiles = true;
+}
+
+// Splits objects into groups of up to four that lie close together: halves
+// along the longest spread of their centres, each but the last half a
+// multiple of four.
+void SplitIntoGroups(const Data& data, std::vector<int>::iterator begin, std::vector<int>::iterator end,
+                     std::vector<std::vector<int>>& groups) {
+    const auto size = end - begin;
+    if (size <= 4) {
+        if (size > 0) groups.emplace_back(begin, end);
+        return;
+    }
+    auto centre = [&](int k, int axis) {
+        const Bounds& b = data.bounds[static_cast<std::size_t>(k)];
+        const Vec3 c = 0.5 * (b.min + b.max);
+        return axis == 0 ? c.x : axis == 1 ? c.y : c.z;
+    };
+    int axis = 0;
+    double widest = -1;
+    for (int a = 0; a < 3; ++a) {
+        double low = INFINITY, high = -INFINITY;
+        for (auto it = begin; it != end; ++it) {
+            low = std::min(low, centre(*it, a));
+            high = std::max(high, centre(*it, a));
+        }
+        if (high - low > widest) {
+            widest = high - low;
+            axis = a;
+        }
+    }
+    const auto middle = begin + 4 * ((size + 7) / 8);
+    std::nth_element(begin, middle, end, [&](int a, int b) { return centre(a, axis) < centre(b, axis); });
+    SplitIntoGroups(data, begin, middle, groups);
+    SplitIntoGroups(data, middle, end, groups);
+}
+
+void SetLane(BoxQuad& quad, int lane, const Bounds& b) {
+    quad.minX[lane] = b.min.x;
+    quad.minY[lane] = b.min.y;
+    quad.minZ[lane] = b.min.z;
+    quad.maxX[lane] = b.max.x;
+    quad.maxY[lane] = b.max.y;
+    quad.maxZ[lane] = b.max.z;
+}
+
+BoxQuad EmptyQuad() {
+    BoxQuad quad;
+    for (int lane = 0; lane < 4; ++lane)
+        SetLane(quad, lane, {{INFINITY, INFINITY, INFINITY}, {-INFINITY, -INFINITY, -INFINITY}});
+    return quad;
+}
+
+void BuildGroups(Data& data) {
+    std::vector<int> ids(data.objects.size());
+    std::iota(ids.begin(), ids.end(), 0);
+    std::vector<std::vector<int>> groups;
+    SplitIntoGroups(data, ids.begin(), ids.end(), groups);
+    data.groupBounds.assign((groups.size() + 3) / 4, EmptyQuad());
+    data.groupBoxes.assign(groups.size(), EmptyQuad());
+    data.groupMembers.assign(groups.size(), {});
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        Bounds all{{INFINITY, INFINITY, INFINITY}, {-INFINITY, -INFINITY, -INFINITY}};
+        for (std::size_t lane = 0; lane < groups[g].size(); ++lane) {
+            const int k = groups[g][lane];
+            const Bounds& b = data.bounds[static_cast<std::size_t>(k)];
+            SetLane(data.groupBoxes[g], static_cast<int>(lane), b);
+            data.groupMembers[g][lane] = static_cast<std::uint16_t>(k);
+            all.min = {std::min(all.min.x, b.min.x), std::min(all.min.y, b.min.y), std::min(all.min.z, b.min.z)};
+            all.max = {std::max(all.max.x, b.max.x), std::max(all.max.y, b.max.y), std::max(all.max.z, b.max.z)};
+        }
+        SetLane(data.groupBounds[g / 4], static_cast<int>(g % 4), all);
+    }
+}
+
+void BuildShadowGrid(Data& data, double extent) {
+    const Vec3 light = data.view.light;
+    // Two unit axes across the light.
+    const Vec3 a = Abs(light);
+    const Vec3 axis = a.x <= a.y && a.x <= a.z ? Vec3{1, 0, 0} : a.y <= a.z ? Vec3{0, 1, 0} : Vec3{0, 0, 1};
+    data.gridU = Normalize(Cross(light, axis));
+    data.gridV = Normalize(Cross(light, data.gridU));
+
+    // A blocker's point p = point + t·light projects to point's grid
+    // coordinates, off by t·(light · gridU), below 1e-15 · far, and by the
+    // rounding of the dot products, below 1e-9 within MaxExtent; Slack
+    // covers both. The rectangle of the box's corners holds the projection
+    // of the whole box, and the cell mapping is monotone, so every point of
+    // that projection falls in one of the cells the box is listed in.
+    const double slack = 1e-6 + 1e-12 * (extent + data.view.farDistance);
+    const std::size_t count = data.objects.size();
+    std::vector<Bounds> rects(count);
+    data.lightReach.resize(count);
+    Bounds all{{INFINITY, INFINITY, 0}, {-INFINITY, -INFINITY, 0}};
+    for (std::size_t k = 0; k < count; ++k) {
+        Bounds r{{INFINITY, INFINITY, 0}, {-INFINITY, -INFINITY, 0}};
+        double reach = -INFINITY;
+        for (const Vec3& corner : CornersOf(data.bounds[k])) {
+            const double u = Dot(corner, data.gridU), v = Dot(corner, data.gridV);
+            r.min = {std::min(r.min.x, u), std::min(r.min.y, v), 0};
+            r.max = {std::max(r.max.x, u), std::max(r.max.y, v), 0};
+            reach = std::max(reach, Dot(corner, light));
+        }
+        r.min = r.min - Vec3{slack, slack, 0};
+        r.max = r.max + Vec3{slack, slack, 0};
+        rects[k] = r;
+        // A blocker lies at t > hitEpsilon ≥ 0 along the unit light from
+        // the point, so p · light is at least point · light (less rounding).
+        data.lightReach[k] = reach + slack;
+        all.min = {std::min(all.min.x, r.min.x), std::min(all.min.y, r.min.y), 0};
+        all.max = {std::max(all.max.x, r.max.x), std::max(all.max.y, r.max.y), 0};
+    }
+    if (count == 0) all = {{0, 0, 0}, {1, 1, 0}};
+
+    // About 128 cells along the longer side.
+    constexpr int Resolution = 128;
+    const double cell = std::max(all.max.x - all.min.x, all.max.y - all.min.y) / Resolution;
+    data.gridU0 = all.min.x;
+    data.gridV0 = all.min.y;
+    data.gridScale = 1 / cell;
+    data.gridColumns = std::clamp(static_cast<int>(std::ceil((all.max.x - all.min.x) * data.gridScale)), 1, Resolution);
+    data.gridRows = std::clamp(static_cast<int>(std::ceil((all.max.y - all.min.y) * data.gridScale)), 1, Resolution);
+    auto cellRange = [&](int k, int& x0, int& x1, int& y0, int& y1, int& columns) {
+        const Bounds& r = rects[static_cast<std::size_t>(k)];
+        columns = data.gridColumns;
+        x0 = CellOf((r.min.x - data.gridU0) * data.gridScale, data.gridColumns);
+        x1 = CellOf((r.max.x - data.gridU0) * data.gridScale, data.gridColumns);
+        y0 = CellOf((r.min.y - data.gridV0) * data.gridScale, data.gridRows);
+        y1 = CellOf((r.max.y - data.gridV0) * data.gridScale, data.gridRows);
+        return true;
+    };
+    std::vector<int> order(count);
+    std::iota(order.begin(), order.end(), 0);
+    data.cellLists = BuildCellLists(
+        static_cast<std::size_t>(data.gridColumns) * static_cast<std::size_t>(data.gridRows), order, cellRange);
+}
+
+bool ValidView(const ViewBasis& view) {
+    return Finite(view.eye) && Finite(view.light) && std::isfinite(view.hitEpsilon) &&
+           std::isfinite(view.farDistance) && view.hitEpsilon >= 0 && view.farDistance > view.hitEpsilon &&
+           view.farDistance <= MaxExtent;
+}
+
+// Whether the primary rays can be culled by tiles: a finite camera frame
+// and an image plane far enough in front of the eye for the projection to
+// keep its precision.
+bool ValidCamera(const Data& data) {
+    const ViewBasis& view = data.view;
+    return Finite(view.right) && Finite(view.up) && Finite(view.back) && std::isfinite(view.screenScale) &&
+           99 * view.screenScale >= 1e-3 * (data.width + data.height) && data.width > 0 && data.height > 0;
+}
+
+std::shared_ptr<Data> Build(const Scene& scene, const ViewBasis& view, const ObjectSwitches& switches, int width,
+                            int height, TraceMethod method) {
+    auto data = std::make_shared<Data>();
+    data->scene = scene;
+    data->view = view;
+    data->switches = switches;
+    data->width = width;
+    data->height = height;
+
+    // The switched-on objects, each with the test TestObject would give it.
+    const int objects = std::clamp(static_cast<int>(scene.objects), 0, TableRows);
+    for (int k = 0; k < objects; ++k) {
+        const auto& row = scene.objectTable[static_cast<std::size_t>(k)];
+        const TestKind test = TestKindOf(row[Column::Kind], k, switches);
+        if (test != TestKind::None) data->objects.push_back({CentreOf(row), SizeOf(row), test, k});
+    }
+
+    data->trace = TracePlainLoops;
+    bool culls = method != TraceMethod::Plain && ValidView(view);
+    for (const PreparedObject& object : data->objects) culls = culls && Valid(object);
+    if (!culls) return data;
+
+    // A box around the eye and every object, and its diagonal.
+    Bounds scope{view.eye, view.eye};
+    for (const PreparedObject& object : data->objects) {
+        const Vec3 half = HalfExtents(object);
+        const Vec3 low = object.centre - half, high = object.centre + half;
+        scope.min = {std::min(scope.min.x, low.x), std::min(scope.min.y, low.y), std::min(scope.min.z, low.z)};
+        scope.max = {std::max(scope.max.x, high.x), std::max(scope.max.y, high.y), std::max(scope.max.z, high.z)};
+    }
+    const double extent = Length(scope.max - scope.min) + 1;
+    if (!(extent <= MaxExtent)) return data;
+
+    for (const PreparedObject& object : data->objects) {
+        const Vec3 half = HalfExtents(object);
+        const double margin = MarginOf(object, half, extent);
+        const Vec3 low = object.centre - half - Vec3{margin, margin, margin};
+        const Vec3 high = object.centre + half + Vec3{margin, margin, margin};
+        data->bounds.push_back({{AwayFromZero(low.x, true), AwayFromZero(low.y, true), AwayFromZero(low.z, true)},
+                                {AwayFromZero(high.x, false), AwayFromZero(high.y, false),
+                                 AwayFromZero(high.z, false)}});
+    }
+    if (ValidCamera(*data)) BuildTiles(*data);
+    BuildGroups(*data);
+    BuildShadowGrid(*data, extent);
+    data->culls = true;
+#if TESSARO_AVX2_PATH
+    data->avx2 = method == TraceMethod::Fastest && HasAvx2();
+    data->trace = data->avx2 ? TraceAvx2 : TracePortable;
+#else
+    data->trace = TracePortable;
+#endif
+    return data;
+}
+
+}  // namespace
+
+PreparedScene::PreparedScene(const Scene& scene, const ViewBasis& view, const ObjectSwitches& switches, int width,
+                             int height, TraceMethod method)
+    : data_(Build(scene, view, switches, width, height, method)), width_(width), height_(height) {}
+
+Rgb PreparedScene::TracePixel(int px, int py) const { return data_->trace(*data_, px, py, nullptr); }
+
+Rgb PreparedScene::TracePixel(int px, int py, TraceCounts& counts) const {
+    return data_->trace(*data_, px, py, &counts);
+}
+
+bool PreparedScene::UsesAvx2() const { return data_->avx2; }
+
+bool PreparedScene::Culls() const { return data_->culls; }
 
 }  // namespace tessaro

@@ -2,9 +2,20 @@
 // switch state and picture size, then asked for any number of pixels.
 //
 // Its colours are those of TracePixel, bit for bit; it only finds them with
-// far fewer intersection tests. It is immutable once built, so several
-// threads may trace from one PreparedScene at once.
+// far fewer intersection tests. Each object gets a bounding box, enlarged by
+// a margin that no rounding of the exact tests can cross, and each kind of
+// ray is culled against those boxes in its own way: primary rays by screen
+// tiles, shadow rays by a grid across the light, reflected rays by boxes
+// tested four at a time. Only objects whose box the ray may meet go to the
+// exact tests, which are the plain tracer's own.
+//
+// It is immutable once built, so several threads may trace from one
+// PreparedScene at once; copies share the prepared data. Tracing allocates
+// nothing.
 #pragma once
+
+#include <cstdint>
+#include <memory>
 
 #include "scene/scene_tables.h"
 #include "scene/view.h"
@@ -12,22 +23,50 @@
 
 namespace tessaro {
 
+// Rays traced and exact ray-object tests made, by kind of ray.
+struct TraceCounts {
+    std::int64_t primaryRays = 0, reflectedRays = 0, shadowRays = 0;
+    std::int64_t primaryTests = 0, reflectedTests = 0, shadowTests = 0;
+
+    std::int64_t Rays() const { return primaryRays + reflectedRays + shadowRays; }
+    std::int64_t Tests() const { return primaryTests + reflectedTests + shadowTests; }
+    TraceCounts& operator+=(const TraceCounts& other);
+};
+
+// How a PreparedScene searches. All three give the same colours.
+enum class TraceMethod {
+    Fastest,   // culled, four boxes at a time with AVX2 where the processor has it
+    Portable,  // culled, without AVX2 instructions
+    Plain,     // every switched-on object in index order, as TracePixel does
+};
+
 class PreparedScene {
 public:
     PreparedScene(const Scene& scene, const ViewBasis& view, const ObjectSwitches& switches, int width,
-                  int height);
+                  int height, TraceMethod method = TraceMethod::Fastest);
 
     // The colour of pixel (px, py): equal to
     // TracePixel(scene, view, switches, px, py, width, height).
     Rgb TracePixel(int px, int py) const;
+    // The same, adding what it traced to `counts`.
+    Rgb TracePixel(int px, int py, TraceCounts& counts) const;
 
     int Width() const { return width_; }
     int Height() const { return height_; }
 
+    // Whether this scene traces with AVX2 instructions.
+    bool UsesAvx2() const;
+    // Whether the searches are culled: false when the scene or view holds
+    // values outside what the bounding margins cover (not a number,
+    // infinite or huge coordinates, an ellipsoid coefficient not above 0),
+    // or for TraceMethod::Plain. Then every ray tests every switched-on
+    // object, which still gives TracePixel's colours.
+    bool Culls() const;
+
+    struct Data;
+
 private:
-    Scene scene_;
-    ViewBasis view_;
-    ObjectSwitches switches_;
+    std::shared_ptr<const Data> data_;
     int width_ = 0;
     int height_ = 0;
 };
