@@ -1,0 +1,321 @@
+// The prepared scene against the plain tracer: every pixel must be the same,
+// on every search path.
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "dialog/settings.h"
+#include "scene/build_scene.h"
+#include "scene/conversions.h"
+#include "scene/random_source.h"
+#include "tracer/prepared_scene.h"
+#include "tracer/tracer.h"
+#include "tracer/tracer_fixtures.h"
+
+namespace tessaro {
+namespace {
+
+using namespace testing_support;
+
+constexpr TraceMethod Methods[] = {TraceMethod::Fastest, TraceMethod::Portable, TraceMethod::Plain};
+
+const char* NameOf(TraceMethod method) {
+    switch (method) {
+        case TraceMethod::Fastest: return "fastest";
+        case TraceMethod::Portable: return "portable";
+        case TraceMethod::Plain: return "plain";
+    }
+    return "?";
+}
+
+// A pixel's colour, or the message of the Failure its tracing raised.
+struct Outcome {
+    std::optional<Rgb> colour;
+    std::string failure;
+    friend bool operator==(const Outcome&, const Outcome&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const Outcome& o) {
+        if (o.colour) return out << *o.colour;
+        return out << "Failure(" << o.failure << ')';
+    }
+};
+
+template <class Trace>
+Outcome OutcomeOf(Trace&& trace) {
+    try {
+        return {trace(), {}};
+    } catch (const Failure& failure) {
+        return {std::nullopt, failure.what()};
+    }
+}
+
+struct Picture {
+    Scene scene;
+    ViewBasis view;
+    ObjectSwitches switches;
+    int width = 0, height = 0;
+};
+
+// Compares the given pixels on every method; stops at the first difference
+// of each method and says where. Returns the counts of the fastest method.
+template <class Pixels>
+void ExpectSameAsPlain(const Picture& p, Pixels&& pixels, const std::string& context) {
+    for (TraceMethod method : Methods) {
+        const PreparedScene prepared(p.scene, p.view, p.switches, p.width, p.height, method);
+        bool same = true;
+        pixels([&](int px, int py) {
+            if (!same) return;
+            const Outcome expected =
+                OutcomeOf([&] { return TracePixel(p.scene, p.view, p.switches, px, py, p.width, p.height); });
+            const Outcome actual = OutcomeOf([&] { return prepared.TracePixel(px, py); });
+            if (expected != actual) {
+                same = false;
+                ADD_FAILURE() << context << ", " << NameOf(method) << " method, pixel (" << px << ", " << py
+                              << ") of " << p.width << 'x' << p.height << ": " << actual << ", plain tracer "
+                              << expected;
+            }
+        });
+    }
+}
+
+void ExpectSamePicture(const Picture& p, const std::string& context) {
+    ExpectSameAsPlain(p, [&](auto&& check) {
+        for (int py = 0; py < p.height; ++py)
+            for (int px = 0; px < p.width; ++px) check(px, py);
+    }, context);
+}
+
+TEST(PreparedScene, ChoosesThePathAsked) {
+    const Picture p{MakeScene({Box({0, -2, 0}, {20, 1, 20}, -1)}, {}), LookingDown({0, 10, 0}, {0, 1, 0}), {}, 8, 8};
+    const PreparedScene fastest(p.scene, p.view, p.switches, 8, 8, TraceMethod::Fastest);
+    const PreparedScene portable(p.scene, p.view, p.switches, 8, 8, TraceMethod::Portable);
+    const PreparedScene plain(p.scene, p.view, p.switches, 8, 8, TraceMethod::Plain);
+    EXPECT_TRUE(fastest.Culls());
+    EXPECT_TRUE(portable.Culls());
+    EXPECT_FALSE(portable.UsesAvx2());
+    EXPECT_FALSE(plain.Culls());
+#if defined(__x86_64__)
+    EXPECT_EQ(fastest.UsesAvx2(), __builtin_cpu_supports("avx2") != 0);
+#endif
+}
+
+// Random settings from the lists, the way the start command builds a
+// picture, and a sample of its pixels.
+struct RandomPicture {
+    Picture picture;
+    std::string description;
+};
+
+RandomPicture MakeRandomPicture(std::mt19937_64& engine) {
+    auto below = [&engine](int n) { return static_cast<int>(std::uniform_int_distribution<int>(0, n - 1)(engine)); };
+    Settings settings;
+    for (auto& list : settings.lists) list.Select(below(static_cast<int>(list.Items().size())));
+    // More of the cases where objects crowd: many objects, spread 0.
+    if (below(2) == 0) settings.lists[List::ObjectCount].Select(static_cast<int>(settings.lists[List::ObjectCount].Items().size()) - 1 - below(5));
+    for (int list : {List::SpreadX, List::SpreadY, List::SpreadZ})
+        if (below(4) == 0) settings.lists[list].Select(below(3));
+    // Eyes on the axes: X or Y of 0 (Z offers 1 instead).
+    for (int list : {List::EyeX, List::EyeY})
+        if (below(3) == 0) settings.lists[list].SelectText("0");
+    settings.switches = {below(4) != 0, below(4) != 0, below(4) != 0};
+
+    RandomPicture r;
+    Picture& p = r.picture;
+    p.width = 8 + below(150);
+    p.height = 6 + below(110);
+    p.switches = settings.switches;
+    const float dataNumber = static_cast<float>(1 + below(30000));
+    RandomSource random;
+    random.NextRandom(-dataNumber);
+    p.view = SetUpView(settings, static_cast<float>(p.width), ReadRenderSettings(settings));
+    BuildScene(settings, random, p.scene);
+
+    std::ostringstream text;
+    text << "data " << dataNumber << ", " << p.width << 'x' << p.height << ", switches " << p.switches.ground
+         << p.switches.spheres << p.switches.cubes << ", lists";
+    for (const auto& list : settings.lists) text << ' ' << list.Index();
+    r.description = text.str();
+    return r;
+}
+
+TEST(PreparedScene, EqualsThePlainTracerOnRandomPictures) {
+    for (unsigned seed = 1; seed <= 120; ++seed) {
+        std::mt19937_64 engine(seed);
+        const RandomPicture r = MakeRandomPicture(engine);
+        const Picture& p = r.picture;
+        // The picture's edges, its centre row and column, and random pixels.
+        ExpectSameAsPlain(p, [&](auto&& check) {
+            for (int px = 0; px < p.width; ++px) {
+                check(px, 0);
+                check(px, p.height / 2);
+                check(px, p.height - 1);
+            }
+            for (int py = 0; py < p.height; ++py) {
+                check(0, py);
+                check(p.width / 2, py);
+                check(p.width - 1, py);
+            }
+            std::mt19937_64 pixels(seed);
+            for (int i = 0; i < 600; ++i)
+                check(static_cast<int>(pixels() % static_cast<unsigned>(p.width)),
+                      static_cast<int>(pixels() % static_cast<unsigned>(p.height)));
+        }, "seed " + std::to_string(seed) + " (" + r.description + ")");
+        if (HasFailure()) return;
+    }
+}
+
+// The same rays are traced on every path; only the exact tests differ.
+TEST(PreparedScene, CountsTheSameRaysWithFewerTests) {
+    Settings settings;
+    settings.lists[List::ObjectCount].SelectText("50");
+    settings.lists[List::Mirror].SelectText("9");
+    RandomSource random;
+    random.NextRandom(-4711.0f);
+    const ViewBasis view = SetUpView(settings, 160, ReadRenderSettings(settings));
+    Scene scene;
+    BuildScene(settings, random, scene);
+    TraceCounts plain, fastest;
+    const PreparedScene plainScene(scene, view, {}, 160, 90, TraceMethod::Plain);
+    const PreparedScene fastScene(scene, view, {}, 160, 90, TraceMethod::Fastest);
+    for (int py = 0; py < 90; ++py)
+        for (int px = 0; px < 160; ++px) {
+            plainScene.TracePixel(px, py, plain);
+            fastScene.TracePixel(px, py, fastest);
+        }
+    EXPECT_EQ(plain.primaryRays, 160 * 90);
+    EXPECT_EQ(fastest.primaryRays, plain.primaryRays);
+    EXPECT_EQ(fastest.reflectedRays, plain.reflectedRays);
+    EXPECT_EQ(fastest.shadowRays, plain.shadowRays);
+    EXPECT_EQ(plain.primaryTests, 50 * plain.primaryRays);
+    EXPECT_LT(fastest.Tests() * 5, plain.Tests());
+}
+
+// Hand-made scenes at the edges of the culling: each is drawn whole, 31 x 21
+// pixels unless the case says otherwise.
+struct EdgeCase {
+    const char* name;
+    Picture picture;
+    friend void PrintTo(const EdgeCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class PreparedEdgeTest : public testing::TestWithParam<EdgeCase> {};
+
+TEST_P(PreparedEdgeTest, EqualsThePlainTracer) { ExpectSamePicture(GetParam().picture, GetParam().name); }
+
+const Row Ground = Box({0, -2, 0}, {20, 1, 20}, -1);
+const Vec3 Light = Normalize({-8, 9, -3});
+const std::initializer_list<std::pair<int, Surface>> Surfaces = {
+    {0, Surface{.colour = {0.9, 0.9, 0.9}, .ambient = 0.2, .diffuse = 0.6, .mirror = 0.3, .highlight = 0.5, .sharpness = 3}},
+    {1, Surface{.colour = {0.2, 0.3, 0.1}, .ambient = 0.2, .diffuse = 0.6, .mirror = 0.3, .highlight = 0.5, .sharpness = 3}},
+    {2, Surface{.colour = {1, 0.4, 0}, .ambient = 0.2, .diffuse = 0.5, .mirror = 0.5, .highlight = 0.7, .sharpness = 2}},
+    {3, Surface{.colour = {0, 0.5, 1}, .ambient = 0.3, .diffuse = 0.4, .mirror = 0.8, .highlight = 0.3, .sharpness = 1}},
+    {4, Surface{.colour = {0.5, 0.5, 0.5}, .ambient = 0.1, .diffuse = 0.9}},
+};
+
+Picture Make(std::initializer_list<Row> objects, ViewBasis view, ObjectSwitches switches = {}, int width = 31,
+             int height = 21) {
+    return {MakeScene(objects, Surfaces), view, switches, width, height};
+}
+
+// Looking along -z from z = 10; with an even size the centre row and column
+// run with direction components exactly 0.
+ViewBasis Front(Vec3 eye, double screenScale = 1) {
+    ViewBasis view = LookingAlongMinusZ(eye, Light);
+    view.screenScale = screenScale;
+    return view;
+}
+
+Row WithKind(Row row, double kind) {
+    row[Column::Kind] = kind;
+    return row;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, PreparedEdgeTest,
+    testing::Values(
+        // The centre row runs exactly along the box's top face and touches the
+        // sphere's top; the centre column has dx = 0 as well.
+        EdgeCase{"RaysGrazingABoxTopFace", Make({Ground, Box({0, 0, 0}, {1, 1, 1}, 2)}, Front({0, 1, 10}), {}, 32, 20)},
+        EdgeCase{"RaysGrazingABoxEdge", Make({Ground, Box({1, 1, 0}, {1, 1, 1}, 2)}, Front({0, 2, 10}), {}, 32, 20)},
+        EdgeCase{"RaysTangentToASphere", Make({Ground, Ellipsoid({0, 0, 0}, {1, 1, 1}, 2)}, Front({0, 1, 10}), {}, 32, 20)},
+        EdgeCase{"RaysTangentToAnEllipsoidSide",
+                 Make({Ground, Ellipsoid({0, 0, 0}, {0.25, 1, 1}, 3)}, Front({2, 0, 10}), {}, 32, 20)},
+        // Reflected rays in the centre row run at y = 1 exactly (dy = 0),
+        // along the top face of the box they pass.
+        EdgeCase{"ReflectionsGrazingABoxTopFace",
+                 Make({Ground, Box({0, 0, -5}, {50, 50, 0.5}, 3), Box({3, 0, 5}, {1, 1, 1}, 2)},
+                      Front({0, 1, 10}), {}, 32, 20)},
+        // Rays along the axes: direction components of 0 in two axes.
+        EdgeCase{"EyeOnTheYAxisLookingDown",
+                 Make({Ground, Box({0, 2, 0}, {1, 1, 1}, 2), Ellipsoid({3, 2, 0}, {1, 1, 1}, 3)},
+                      LookingDown({0, 30, 0}, Light), {}, 32, 20)},
+        EdgeCase{"EyeOnTheXAxis",
+                 Make({Ground, Box({0, 0, 0}, {1, 1, 1}, 2)},
+                      MakeView({20, 0, 0}, {0, 0, -1}, {0, 1, 0}, {1, 0, 0}, Light), {}, 32, 20)},
+        // Objects reaching the eye's plane, and the eye inside objects.
+        EdgeCase{"BoxReachingTheEyePlane",
+                 Make({Ground, Box({3, 0, 10}, {1, 1, 4}, 2), Ellipsoid({-3, 0, 10}, {0.2, 0.2, 0.05}, 3)},
+                      Front({0, 0, 10}))},
+        EdgeCase{"EyeInsideABox", Make({Ground, Box({0, 0, 8}, {3, 3, 3}, 2), Box({0, 0, 0}, {1, 1, 1}, 3)}, Front({0, 0, 10}))},
+        EdgeCase{"EyeInsideASphere",
+                 Make({Ground, Ellipsoid({0, 0, 9}, {0.1, 0.1, 0.1}, 2), Box({0, 0, 0}, {1, 1, 1}, 3)}, Front({0, 0, 10}))},
+        EdgeCase{"EyeInsideTheGround", Make({Ground, Box({0, 0, 0}, {1, 1, 1}, 3)}, Front({0, -2, 10}))},
+        EdgeCase{"BehindTheEyeOnly", Make({Ground, Box({0, 0, 20}, {1, 1, 1}, 2)}, Front({0, 0, 10}))},
+        // Equal distances: the same box twice, a face and a sphere touching
+        // it, in both index orders; reflections meet them too.
+        EdgeCase{"TheSameBoxTwice",
+                 Make({Ground, Box({0, 0, 0}, {1, 1, 1}, 2), Box({0, 0, 0}, {1, 1, 1}, 3)}, Front({0.5, 3, 10}))},
+        EdgeCase{"TheSameSphereTwice",
+                 Make({Ground, Ellipsoid({0, 0, 0}, {1, 1, 1}, 3), Ellipsoid({0, 0, 0}, {1, 1, 1}, 2)}, Front({0.5, 3, 10}))},
+        EdgeCase{"FaceTouchingASphere",
+                 Make({Ground, Box({0, 0, 0}, {1, 1, 0}, 2), Ellipsoid({0, 0, -1}, {1, 1, 1}, 3)}, Front({0, 0, 5}), {}, 32, 20)},
+        EdgeCase{"SphereTouchingAFace",
+                 Make({Ground, Ellipsoid({0, 0, -1}, {1, 1, 1}, 3), Box({0, 0, 0}, {1, 1, 0}, 2)}, Front({0, 0, 5}), {}, 32, 20)},
+        EdgeCase{"BoxesTouchingFaceToFace",
+                 Make({Ground, Box({-1, 0, 0}, {1, 1, 1}, 2), Box({1, 0, 0}, {1, 1, 1}, 3), Box({0, 2, 0}, {2, 1, 1}, 4)},
+                      Front({0.25, 1, 10}), {}, 32, 20)},
+        // Near the far distance: a wall at 999.5 to 1000.5 from the eye.
+        EdgeCase{"WallAcrossTheFarDistance",
+                 Make({Ground, Box({0, 0, -990}, {50, 50, 0.5}, 2), Box({0, 0, -989}, {1, 1, 1}, 3)}, Front({0, 0, 10}, 0.05))},
+        // Kinds other than 0 and 1 take the test TestObject gives them; the
+        // switches compare Kind exactly, and the ground switch does not act
+        // on an object 0 that is an ellipsoid.
+        EdgeCase{"KindsBetweenAndBeyond",
+                 Make({Ground, WithKind(Ellipsoid({-3, 0, 0}, {1, 1, 1}, 2), 0.6),
+                       WithKind(Box({3, 0, 0}, {1, 1, 1}, 3), 2), WithKind(Box({0, 3, 0}, {1, 1, 1}, 2), -0.4)},
+                      Front({0, 0, 10}), {true, false, false})},
+        EdgeCase{"GroundAsEllipsoidWithGroundOff",
+                 Make({WithKind(Ellipsoid({0, 0, 0}, {1, 1, 1}, 2), 1), Box({3, 0, 0}, {1, 1, 1}, 3)}, Front({0, 0, 10}),
+                      {false, true, true})},
+        // Values outside what the margins cover fall back to the plain loops.
+        EdgeCase{"NotANumberKind",
+                 Make({Ground, WithKind(Box({0, 0, 0}, {1, 1, 1}, 2), std::numeric_limits<double>::quiet_NaN())},
+                      Front({0, 0, 10}))},
+        EdgeCase{"NotANumberCentre",
+                 Make({Ground, Box({std::numeric_limits<double>::quiet_NaN(), 0, 0}, {1, 1, 1}, 2), Box({2, 0, 0}, {1, 1, 1}, 3)},
+                      Front({0, 0, 10}))},
+        EdgeCase{"HyperboloidCoefficient",
+                 Make({Ground, Ellipsoid({0, 0, 0}, {1, -0.5, 1}, 2)}, Front({0, 0, 10}))},
+        EdgeCase{"FlatBoxes",
+                 Make({Ground, Box({0, 0, 0}, {2, 0, 2}, 2), Box({0, 0, 0}, {0, 2, 0}, 3), Box({2, 0, 0}, {-1, 1, 1}, 4)},
+                      Front({0.5, 2, 10}))},
+        // Materials outside the table fail only where such an object is shaded.
+        EdgeCase{"MaterialRowOutOfRange",
+                 Make({Ground, Box({0, 0, 0}, {1, 1, 1}, 150), Box({3, 0, 0}, {1, 1, 1}, -2)}, Front({0, 0, 10}))}),
+    [](const testing::TestParamInfo<EdgeCase>& info) { return std::string(info.param.name); });
+
+// A pixel outside the picture traces the same ray as the plain tracer.
+TEST(PreparedScene, PixelsOutsideThePicture) {
+    const Picture p = Make({Ground, Box({0, 0, 0}, {1, 1, 1}, 2)}, Front({0, 0, 10}), {}, 16, 8);
+    ExpectSameAsPlain(p, [](auto&& check) {
+        for (int px : {-40, -1, 16, 17, 60}) check(px, 3);
+        for (int py : {-20, -1, 8, 30}) check(5, py);
+    }, "outside");
+}
+
+}  // namespace
+}  // namespace tessaro
