@@ -1,10 +1,14 @@
 // Pixels per second of a whole picture at quality 1 (every pixel traced),
-// on one thread and on all cores.
+// on one thread and on all cores: with the plain tracer (DefaultScene,
+// HeavyScene) and with the prepared scene, its preparation included
+// (PreparedDefault, PreparedHeavy). ExactTests* count the exact ray-object
+// tests per ray of the plain search and of the prepared scene's culled one.
 //
-//   trace_bench                       both scenes, 1 thread and all cores
-//   trace_bench --benchmark_filter=Default
+//   trace_bench                       everything
+//   trace_bench --benchmark_filter=Prepared
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +18,7 @@
 #include "scene/conversions.h"
 #include "scene/random_source.h"
 #include "scene/view.h"
+#include "tracer/prepared_scene.h"
 
 namespace tessaro {
 namespace {
@@ -52,25 +57,82 @@ void RunPicture(benchmark::State& state, const Job& job) {
 }
 
 // Default settings (15 objects, mirror level 3), data number 4711, 640 x 360.
-void DefaultScene(benchmark::State& state) {
+const Job& DefaultJob() {
     static const Job job = Prepare(Settings(), 4711, 640, 360);
-    RunPicture(state, job);
+    return job;
 }
 
 // 50 objects and mirror level 9, so most rays reflect four times; 1920 x 1080.
-void HeavyScene(benchmark::State& state) {
+const Job& HeavyJob() {
     static const Job job = [] {
         Settings settings;
         settings.lists[List::ObjectCount].SelectText("50");
         settings.lists[List::Mirror].SelectText("9");
         return Prepare(settings, 4711, 1920, 1080);
     }();
-    RunPicture(state, job);
+    return job;
+}
+
+void DefaultScene(benchmark::State& state) { RunPicture(state, DefaultJob()); }
+void HeavyScene(benchmark::State& state) { RunPicture(state, HeavyJob()); }
+
+// Every pixel through a PreparedScene built for the picture, rows spread
+// over the threads.
+void RunPrepared(benchmark::State& state, const Job& job) {
+    const int threads = static_cast<int>(state.range(0)) < 1 ? DefaultThreadCount() : static_cast<int>(state.range(0));
+    const int width = job.layout.width, height = job.layout.height;
+    std::vector<Rgb> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (auto _ : state) {
+        const PreparedScene prepared(job.scene, job.view, job.switches, width, height);
+        ForEachRow(height, threads, [&](int y) {
+            Rgb* row = pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+            for (int x = 0; x < width; ++x) row[x] = prepared.TracePixel(x, y);
+        });
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(width) * height);
+    state.SetLabel(std::to_string(threads) + (threads == 1 ? " thread" : " threads"));
+}
+
+void PreparedDefault(benchmark::State& state) { RunPrepared(state, DefaultJob()); }
+void PreparedHeavy(benchmark::State& state) { RunPrepared(state, HeavyJob()); }
+
+// Exact tests per ray of one whole picture, by kind of ray, on one thread.
+void RunExactTests(benchmark::State& state, const Job& job, TraceMethod method) {
+    TraceCounts counts;
+    for (auto _ : state) {
+        counts = {};
+        const PreparedScene prepared(job.scene, job.view, job.switches, job.layout.width, job.layout.height,
+                                     method);
+        for (int y = 0; y < job.layout.height; ++y)
+            for (int x = 0; x < job.layout.width; ++x) prepared.TracePixel(x, y, counts);
+    }
+    auto perRay = [](std::int64_t tests, std::int64_t rays) {
+        return rays == 0 ? 0.0 : static_cast<double>(tests) / static_cast<double>(rays);
+    };
+    state.counters["primary"] = perRay(counts.primaryTests, counts.primaryRays);
+    state.counters["reflected"] = perRay(counts.reflectedTests, counts.reflectedRays);
+    state.counters["shadow"] = perRay(counts.shadowTests, counts.shadowRays);
+    state.counters["all"] = perRay(counts.Tests(), counts.Rays());
+    state.counters["Mtests"] = static_cast<double>(counts.Tests()) / 1e6;
+    state.SetLabel(method == TraceMethod::Plain ? "plain search" : "prepared scene");
+}
+
+void ExactTestsDefault(benchmark::State& state) {
+    RunExactTests(state, DefaultJob(), state.range(0) ? TraceMethod::Fastest : TraceMethod::Plain);
+}
+void ExactTestsHeavy(benchmark::State& state) {
+    RunExactTests(state, HeavyJob(), state.range(0) ? TraceMethod::Fastest : TraceMethod::Plain);
 }
 
 // Argument: threads, 0 = one per core.
 BENCHMARK(DefaultScene)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(HeavyScene)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(PreparedDefault)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(PreparedHeavy)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+// Argument: 0 the plain search, 1 the prepared scene.
+BENCHMARK(ExactTestsDefault)->ArgName("prepared")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ExactTestsHeavy)->ArgName("prepared")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace tessaro

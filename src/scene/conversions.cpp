@@ -155,20 +155,8 @@ std::string PrintableText(std::string_view text) {
     return out;
 }
 
-std::int32_t RoundHalfEven32(double x) {
-    // nearbyint rounds in the current mode, which this program never changes
-    // from the default round-to-nearest-even.
-    const double r = std::nearbyint(x);
-    if (!(r >= -2147483648.0 && r <= 2147483647.0))
-        throw Failure("value out of range: " + TextOfNumber(x));
-    return static_cast<std::int32_t>(r);
-}
-
-std::int16_t RoundToInt16(double x) {
-    const double r = std::nearbyint(x);
-    if (!(r >= -32768.0 && r <= 32767.0))
-        throw Failure("value out of 16-bit range: " + TextOfNumber(x));
-    return static_cast<std::int16_t>(r);
+void FailRounding(double x, int bits) {
+    throw Failure((bits == 16 ? "value out of 16-bit range: " : "value out of range: ") + TextOfNumber(x));
 }
 
 }  // namespace tessaro

@@ -2,6 +2,7 @@
 // program reads a list item or the data number.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -43,13 +44,28 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t i);
 // not UTF-8. Everything else, Japanese included, is kept.
 std::string PrintableText(std::string_view text);
 
+// The Failure of a rounding whose result is out of the `bits`-bit range.
+[[noreturn]] void FailRounding(double x, int bits);
+
+// The roundings are inline: the tracer rounds several times per hit.
+// nearbyint rounds in the current mode, which this program never changes
+// from the default round-to-nearest-even.
+
 // Rounds to the nearest signed 16-bit integer, halves to even. A result
 // outside -32768..32767 (or NaN) is a Failure.
-std::int16_t RoundToInt16(double x);
+inline std::int16_t RoundToInt16(double x) {
+    const double r = std::nearbyint(x);
+    if (!(r >= -32768.0 && r <= 32767.0)) FailRounding(x, 16);
+    return static_cast<std::int16_t>(r);
+}
 
 // Rounds to the nearest integer, halves to even, for the few places that
 // round a real that cannot leave the 32-bit range.
-std::int32_t RoundHalfEven32(double x);
+inline std::int32_t RoundHalfEven32(double x) {
+    const double r = std::nearbyint(x);
+    if (!(r >= -2147483648.0 && r <= 2147483647.0)) FailRounding(x, 32);
+    return static_cast<std::int32_t>(r);
+}
 
 // A colour handed to a drawing operation: red + 256 * green + 65536 * blue.
 constexpr std::uint32_t PackColour(int red, int green, int blue) {

@@ -11,9 +11,10 @@
 #include "tracer/trace_steps.h"
 
 // The AVX2 path: x86-64 with GCC or Clang. Elsewhere only the portable path
-// is built; both run the same source.
+// is built.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define TESSARO_AVX2_PATH 1
+#include <immintrin.h>
 #else
 #define TESSARO_AVX2_PATH 0
 #endif
@@ -44,6 +45,12 @@ struct PreparedObject {
 
 struct Bounds {
     Vec3 min, max;
+};
+
+struct PixelRect {
+    int left, right, top, bottom;  // inclusive
+
+    bool Contains(int px, int py) const { return px >= left && px <= right && py >= top && py <= bottom; }
 };
 
 // Four boxes, coordinate by coordinate. An unused lane holds the empty box
@@ -77,6 +84,7 @@ struct PreparedScene::Data {
     bool tiles = false;
     int tileWidth = 16, tileHeight = 4, tileColumns = 0, tileRows = 0;
     std::vector<double> eyeDistance;  // per object: no hit from the eye is nearer
+    std::vector<PixelRect> pixelRects;  // per object: the pixels whose ray may meet its box
     CellLists tileLists;
 
     // Reflected rays: groups of up to four objects, group g's bounds in
@@ -99,7 +107,8 @@ namespace {
 
 using Data = PreparedScene::Data;
 
-bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+// x · 0 is 0 for finite x and NaN for an infinity or NaN.
+bool Finite(Vec3 v) { return v.x * 0 + v.y * 0 + v.z * 0 == 0; }
 
 // ---------------------------------------------------------------------------
 // Searches. Everything from here to the trace entry points is inlined into
@@ -171,12 +180,17 @@ inline bool BlockedByAny(const Data& data, Vec3 point, std::int64_t* tests) {
 // still can, with a lower index.
 inline void NearestFromEye(const Data& data, TraceState& st, int px, int py, std::int64_t* tests) {
     const int tile = (py / data.tileHeight) * data.tileColumns + px / data.tileWidth;
-    const std::uint32_t end = data.tileLists.start[static_cast<std::size_t>(tile) + 1];
-    for (std::uint32_t i = data.tileLists.start[static_cast<std::size_t>(tile)]; i < end; ++i) {
-        const std::uint16_t k = data.tileLists.items[i];
-        if (data.eyeDistance[k] > st.nearest) break;
+    // Plain pointers: the stores into st could otherwise alias the vectors.
+    const std::uint16_t* item = data.tileLists.items.data() + data.tileLists.start[static_cast<std::size_t>(tile)];
+    const std::uint16_t* end = data.tileLists.items.data() + data.tileLists.start[static_cast<std::size_t>(tile) + 1];
+    const double* eyeDistance = data.eyeDistance.data();
+    const PixelRect* pixelRects = data.pixelRects.data();
+    const PreparedObject* objects = data.objects.data();
+    for (; item != end; ++item) {
+        if (eyeDistance[*item] > st.nearest) break;
+        if (!pixelRects[*item].Contains(px, py)) continue;
         Count(tests);
-        TryObject(data.objects[k], st, data.view);
+        TryObject(objects[*item], st, data.view);
     }
 }
 
@@ -198,49 +212,63 @@ inline SlabRay SlabRayOf(Vec3 origin, Vec3 d) {
     return {origin.x, origin.y, origin.z, Reciprocal(d.x), Reciprocal(d.y), Reciprocal(d.z)};
 }
 
-// Four doubles, one IEEE operation per lane: with AVX2 one instruction,
-// without it two. Comparisons give a lane mask.
-typedef double Lanes __attribute__((vector_size(32)));
-
-// Which of the four boxes the ray may meet at some t in [tMin, tMax] (bit i
-// for box i), and for each a lower bound tNear[i] on that t. The slab test:
-// per axis the ray is inside the box's slab between the two bound planes; the
-// near plane is chosen by the sign of the direction, so an empty lane (min
-// +inf, max -inf) gives +inf entry and -inf exit and never meets. No lane
-// produces NaN: bounds minus a finite origin are finite or infinite, and the
-// reciprocals are finite and not 0.
-inline unsigned MeetQuad(const BoxQuad& quad, const SlabRay& ray, double tMin, double tMax, double tNear[4]) {
-    // Lanes pass by reference only: by value they would change the calling
-    // convention between the two paths.
-    auto slab = [](const double* min, const double* max, double o, double inverse, Lanes& low, Lanes& high) {
-        const Lanes origin = {o, o, o, o};
-        const Lanes scale = {inverse, inverse, inverse, inverse};
-        std::memcpy(&low, inverse < 0 ? max : min, sizeof low);
-        std::memcpy(&high, inverse < 0 ? min : max, sizeof high);
-        low = (low - origin) * scale;
-        high = (high - origin) * scale;
-    };
-    Lanes lowX, highX, lowY, highY, lowZ, highZ;
-    slab(quad.minX, quad.maxX, ray.ox, ray.ix, lowX, highX);
-    slab(quad.minY, quad.maxY, ray.oy, ray.iy, lowY, highY);
-    slab(quad.minZ, quad.maxZ, ray.oz, ray.iz, lowZ, highZ);
-    const Lanes lower = {tMin, tMin, tMin, tMin};
-    const Lanes upper = {tMax, tMax, tMax, tMax};
-    Lanes entry = lowX > lowY ? lowX : lowY;
-    entry = entry > lowZ ? entry : lowZ;
-    entry = entry > lower ? entry : lower;
-    Lanes exit = highX < highY ? highX : highY;
-    exit = exit < highZ ? exit : highZ;
-    exit = exit < upper ? exit : upper;
-    std::memcpy(tNear, &entry, sizeof entry);
-    const auto meets = entry <= exit;
-    return static_cast<unsigned>((meets[0] & 1) | (meets[1] & 2) | (meets[2] & 4) | (meets[3] & 8));
+// The slab test of four boxes: which of them the ray may meet at some t in
+// [tMin, tMax] (bit i for box i), and for each a lower bound tNear[i] on
+// that t. Per axis the ray is inside a box's slab between its two bound
+// planes; the plane it enters first is chosen by the sign of the direction,
+// so an empty lane (min +inf, max -inf) enters at +inf, leaves at -inf and
+// never meets. No lane produces NaN: a bound minus a finite origin is finite
+// or infinite, and the reciprocals are finite and not 0.
+//
+// Each version does the same IEEE operations lane by lane (a minimum or
+// maximum picks one of its operands), so all give the same answers.
+inline unsigned MeetQuadScalar(const BoxQuad& quad, const SlabRay& ray, double tMin, double tMax, double tNear[4]) {
+    unsigned meets = 0;
+    for (int lane = 0; lane < 4; ++lane) {
+        auto slab = [lane](const double* min, const double* max, double o, double inverse, double& entry,
+                           double& exit) {
+            entry = std::max(entry, ((inverse < 0 ? max : min)[lane] - o) * inverse);
+            exit = std::min(exit, ((inverse < 0 ? min : max)[lane] - o) * inverse);
+        };
+        double entry = tMin, exit = tMax;
+        slab(quad.minX, quad.maxX, ray.ox, ray.ix, entry, exit);
+        slab(quad.minY, quad.maxY, ray.oy, ray.iy, entry, exit);
+        slab(quad.minZ, quad.maxZ, ray.oz, ray.iz, entry, exit);
+        tNear[lane] = entry;
+        if (entry <= exit) meets |= 1u << lane;
+    }
+    return meets;
 }
+
+#if TESSARO_AVX2_PATH
+// All four lanes at once. (A lambda would not take on the target.)
+[[gnu::target("avx2")]] inline void SlabAvx2(const double* min, const double* max, double o, double inverse,
+                                             __m256d& entry, __m256d& exit) {
+    const __m256d origin = _mm256_set1_pd(o), scale = _mm256_set1_pd(inverse);
+    const __m256d low = _mm256_mul_pd(_mm256_sub_pd(_mm256_load_pd(inverse < 0 ? max : min), origin), scale);
+    const __m256d high = _mm256_mul_pd(_mm256_sub_pd(_mm256_load_pd(inverse < 0 ? min : max), origin), scale);
+    entry = _mm256_max_pd(entry, low);
+    exit = _mm256_min_pd(exit, high);
+}
+
+[[gnu::target("avx2")]] inline unsigned MeetQuadAvx2(const BoxQuad& quad, const SlabRay& ray, double tMin,
+                                                     double tMax, double tNear[4]) {
+    __m256d entry = _mm256_set1_pd(tMin), exit = _mm256_set1_pd(tMax);
+    SlabAvx2(quad.minX, quad.maxX, ray.ox, ray.ix, entry, exit);
+    SlabAvx2(quad.minY, quad.maxY, ray.oy, ray.iy, entry, exit);
+    SlabAvx2(quad.minZ, quad.maxZ, ray.oz, ray.iz, entry, exit);
+    _mm256_storeu_pd(tNear, entry);
+    return static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(entry, exit, _CMP_LE_OQ)));
+}
+#endif
+
+using MeetQuadFunction = unsigned (*)(const BoxQuad&, const SlabRay&, double, double, double*);
 
 // Reflected ray: box tests on two levels, groups and then their members,
 // four at a time; the objects whose box the ray meets are then tested
 // exactly, nearest box entry first, until an entry lies beyond the nearest
 // hit.
+template <MeetQuadFunction MeetQuad>
 inline void NearestByBoxes(const Data& data, TraceState& st, std::int64_t* tests) {
     const SlabRay ray = SlabRayOf(st.origin, st.direction);
     const double tMin = data.view.hitEpsilon;
@@ -251,16 +279,20 @@ inline void NearestByBoxes(const Data& data, TraceState& st, std::int64_t* tests
     };
     std::array<Candidate, TableRows> candidates;
     int count = 0;
-    for (std::size_t quad = 0; quad < data.groupBounds.size(); ++quad) {
+    const BoxQuad* groupBounds = data.groupBounds.data();
+    const BoxQuad* groupBoxes = data.groupBoxes.data();
+    const std::array<std::uint16_t, 4>* groupMembers = data.groupMembers.data();
+    const std::size_t quads = data.groupBounds.size();
+    for (std::size_t quad = 0; quad < quads; ++quad) {
         double groupNear[4];
-        for (unsigned groups = MeetQuad(data.groupBounds[quad], ray, tMin, tMax, groupNear); groups != 0;
+        for (unsigned groups = MeetQuad(groupBounds[quad], ray, tMin, tMax, groupNear); groups != 0;
              groups &= groups - 1) {
             const std::size_t group = quad * 4 + static_cast<std::size_t>(std::countr_zero(groups));
             double boxNear[4];
-            for (unsigned boxes = MeetQuad(data.groupBoxes[group], ray, tMin, tMax, boxNear); boxes != 0;
+            for (unsigned boxes = MeetQuad(groupBoxes[group], ray, tMin, tMax, boxNear); boxes != 0;
                  boxes &= boxes - 1) {
                 const int lane = std::countr_zero(boxes);
-                candidates[static_cast<std::size_t>(count++)] = {boxNear[lane], data.groupMembers[group][lane]};
+                candidates[static_cast<std::size_t>(count++)] = {boxNear[lane], groupMembers[group][lane]};
             }
         }
     }
@@ -271,11 +303,12 @@ inline void NearestByBoxes(const Data& data, TraceState& st, std::int64_t* tests
             candidates[static_cast<std::size_t>(j)] = candidates[static_cast<std::size_t>(j - 1)];
         candidates[static_cast<std::size_t>(j)] = c;
     }
+    const PreparedObject* objects = data.objects.data();
     for (int i = 0; i < count; ++i) {
         const Candidate& c = candidates[static_cast<std::size_t>(i)];
         if (c.tNear > st.nearest) break;
         Count(tests);
-        TryObject(data.objects[static_cast<std::size_t>(c.object)], st, data.view);
+        TryObject(objects[c.object], st, data.view);
     }
 }
 
@@ -291,16 +324,19 @@ inline bool BlockedInGrid(const Data& data, Vec3 point, std::int64_t* tests) {
         static_cast<std::size_t>(static_cast<int>(v)) * static_cast<std::size_t>(data.gridColumns) +
         static_cast<std::size_t>(static_cast<int>(u));
     const double along = Dot(point, data.view.light);
-    const std::uint32_t end = data.cellLists.start[cell + 1];
-    for (std::uint32_t i = data.cellLists.start[cell]; i < end; ++i) {
-        const std::uint16_t k = data.cellLists.items[i];
-        if (data.lightReach[k] < along) continue;
+    const std::uint16_t* item = data.cellLists.items.data() + data.cellLists.start[cell];
+    const std::uint16_t* end = data.cellLists.items.data() + data.cellLists.start[cell + 1];
+    const double* lightReach = data.lightReach.data();
+    const PreparedObject* objects = data.objects.data();
+    for (; item != end; ++item) {
+        if (lightReach[*item] < along) continue;
         Count(tests);
-        if (Blocks(data.objects[k], point, data.view)) return true;
+        if (Blocks(objects[*item], point, data.view)) return true;
     }
     return false;
 }
 
+template <MeetQuadFunction MeetQuad>
 inline Rgb TraceCulled(const Data& data, int px, int py, TraceCounts* counts) {
     const Vec3 direction = PrimaryRay(data.view, px, py, data.width, data.height);
     const bool onScreen = data.tiles && px >= 0 && px < data.width && py >= 0 && py < data.height;
@@ -318,7 +354,7 @@ inline Rgb TraceCulled(const Data& data, int px, int py, TraceCounts* counts) {
             if (counts) ++counts->reflectedRays;
             std::int64_t* tests = counts ? &counts->reflectedTests : nullptr;
             if (Finite(st.origin) && Finite(st.direction))
-                NearestByBoxes(data, st, tests);
+                NearestByBoxes<MeetQuad>(data, st, tests);
             else
                 NearestOfAll(data, st, tests);
         }
@@ -337,12 +373,12 @@ inline Rgb TraceCulled(const Data& data, int px, int py, TraceCounts* counts) {
 // as a scalar would, the build never contracts a multiply and an add, and
 // the exact tests are the same expressions on every path.
 [[gnu::flatten]] Rgb TracePortable(const Data& data, int px, int py, TraceCounts* counts) {
-    return TraceCulled(data, px, py, counts);
+    return TraceCulled<MeetQuadScalar>(data, px, py, counts);
 }
 
 #if TESSARO_AVX2_PATH
 [[gnu::flatten, gnu::target("avx2")]] Rgb TraceAvx2(const Data& data, int px, int py, TraceCounts* counts) {
-    return TraceCulled(data, px, py, counts);
+    return TraceCulled<MeetQuadAvx2>(data, px, py, counts);
 }
 
 bool HasAvx2() { return __builtin_cpu_supports("avx2"); }
@@ -509,6 +545,7 @@ void BuildTiles(Data& data) {
     // that goes into every tile, and one wholly behind it into none.
     const double s = view.screenScale;
     const double halfW = data.width / 2.0, halfH = data.height / 2.0;
+    data.pixelRects.assign(static_cast<std::size_t>(count), PixelRect{0, data.width - 1, 0, data.height - 1});
     auto tileRange = [&](int k, int& x0, int& x1, int& y0, int& y1, int& columns) {
         columns = data.tileColumns;
         double left = INFINITY, right = -INFINITY, top = INFINITY, bottom = -INFINITY;
@@ -537,6 +574,11 @@ void BuildTiles(Data& data) {
         constexpr double Slack = 1;
         if (right + Slack < 0 || left - Slack >= data.width || bottom + Slack < 0 || top - Slack >= data.height)
             return false;
+        // Clamped to just outside the picture before the conversion.
+        auto pixel = [](double x, int size) { return static_cast<int>(std::clamp(x, -1.0, size + 1.0)); };
+        data.pixelRects[static_cast<std::size_t>(k)] = {
+            pixel(std::ceil(left - Slack), data.width), pixel(std::floor(right + Slack), data.width),
+            pixel(std::ceil(top - Slack), data.height), pixel(std::floor(bottom + Slack), data.height)};
         x0 = CellOf((left - Slack) / data.tileWidth, data.tileColumns);
         x1 = CellOf((right + Slack) / data.tileWidth, data.tileColumns);
         y0 = CellOf((top - Slack) / data.tileHeight, data.tileRows);

@@ -149,7 +149,10 @@ inline const std::array<double, TableColumns>& MaterialOfHit(const Scene& scene,
             return c;
         };
         const float sum = cell(hitPoint.x) + cell(hitPoint.y) + cell(hitPoint.z);
-        materialValue = std::fmod(static_cast<double>(RoundHalfEven32(sum)), 2.0);
+        // The remainder of the whole cell sum by 2, sign as the sum's: what
+        // fmod gives for a whole number (but for the sign of a zero, which
+        // the rounding below drops), without its cost per hit.
+        materialValue = RoundHalfEven32(sum) % 2;
     }
     const int row = RoundHalfEven32(materialValue);
     if (row < 0 || row >= TableRows) throw Failure("material row out of range");

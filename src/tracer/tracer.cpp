@@ -27,20 +27,6 @@ ObjectHit TestObject(const Scene& scene, const ViewBasis& view, const ObjectSwit
     return {hit.t, BoxNormal(hit, direction, view.farDistance)};
 }
 
-Vec3 PrimaryRay(const ViewBasis& view, int px, int py, int width, int height) {
-    // One pixel measures 1/99 unit on an image plane screenScale units in
-    // front of the eye; the halves are real (641 wide centres on 320.5).
-    const double a = (px - width / 2.0) / 99;
-    const double b = (height / 2.0 - py) / 99;
-    const Vec3 d = a * view.right + b * view.up - view.screenScale * view.back;
-    return Normalize(d);
-}
-
-std::int16_t ComponentOfSum(double sum) {
-    if (sum >= 1.0) sum = 0.99;
-    return RoundToInt16(sum * 255);
-}
-
 // The plain search: every object in index order, every time.
 Rgb TracePixel(const Scene& scene, const ViewBasis& view, const ObjectSwitches& switches, int px, int py,
                int width, int height) {

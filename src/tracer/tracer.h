@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <ostream>
 
+#include "scene/conversions.h"
 #include "scene/scene_tables.h"
 #include "scene/vec3.h"
 #include "scene/view.h"
@@ -37,7 +38,14 @@ ObjectHit TestObject(const Scene& scene, const ViewBasis& view, const ObjectSwit
                      Vec3 origin, Vec3 direction);
 
 // The unit direction of the primary ray of pixel (px, py) in a W x H picture.
-Vec3 PrimaryRay(const ViewBasis& view, int px, int py, int width, int height);
+inline Vec3 PrimaryRay(const ViewBasis& view, int px, int py, int width, int height) {
+    // One pixel measures 1/99 unit on an image plane screenScale units in
+    // front of the eye; the halves are real (641 wide centres on 320.5).
+    const double a = (px - width / 2.0) / 99;
+    const double b = (height / 2.0 - py) / 99;
+    const Vec3 d = a * view.right + b * view.up - view.screenScale * view.back;
+    return Normalize(d);
+}
 
 // Traces pixel (px, py) of a W x H picture.
 Rgb TracePixel(const Scene& scene, const ViewBasis& view, const ObjectSwitches& switches, int px, int py,
@@ -45,6 +53,9 @@ Rgb TracePixel(const Scene& scene, const ViewBasis& view, const ObjectSwitches& 
 
 // A channel's colour sum as a component: sums of 1.0 or more count as 0.99,
 // then sum * 255 is rounded half to even.
-std::int16_t ComponentOfSum(double sum);
+inline std::int16_t ComponentOfSum(double sum) {
+    if (sum >= 1.0) sum = 0.99;
+    return RoundToInt16(sum * 255);
+}
 
 }  // namespace tessaro
