@@ -110,6 +110,13 @@ using Data = PreparedScene::Data;
 // x · 0 is 0 for finite x and NaN for an infinity or NaN.
 bool Finite(Vec3 v) { return v.x * 0 + v.y * 0 + v.z * 0 == 0; }
 
+// Cell index of a coordinate already scaled to cells, clamped to 0..cells-1.
+int CellOf(double scaled, int cells) {
+    if (!(scaled >= 0)) return 0;
+    if (scaled >= cells) return cells - 1;
+    return static_cast<int>(scaled);
+}
+
 // ---------------------------------------------------------------------------
 // Searches. Everything from here to the trace entry points is inlined into
 // each entry point, so the AVX2 entry point runs all of it with AVX2.
@@ -316,13 +323,12 @@ inline void NearestByBoxes(const Data& data, TraceState& st, std::int64_t* tests
 // the point's grid cell can lie on the line through it along the light, and
 // of those only the ones that reach further along the light than the point.
 inline bool BlockedInGrid(const Data& data, Vec3 point, std::int64_t* tests) {
-    const double u = (Dot(point, data.gridU) - data.gridU0) * data.gridScale;
-    const double v = (Dot(point, data.gridV) - data.gridV0) * data.gridScale;
-    // Outside the grid the line meets no object's box at all.
-    if (!(u >= 0 && u < data.gridColumns && v >= 0 && v < data.gridRows)) return false;
-    const std::size_t cell =
-        static_cast<std::size_t>(static_cast<int>(v)) * static_cast<std::size_t>(data.gridColumns) +
-        static_cast<std::size_t>(static_cast<int>(u));
+    // A point beyond the grid's edge counts to the edge cell: the mapping
+    // stays monotone, which is all the lists rely on.
+    const int u = CellOf((Dot(point, data.gridU) - data.gridU0) * data.gridScale, data.gridColumns);
+    const int v = CellOf((Dot(point, data.gridV) - data.gridV0) * data.gridScale, data.gridRows);
+    const std::size_t cell = static_cast<std::size_t>(v) * static_cast<std::size_t>(data.gridColumns) +
+                             static_cast<std::size_t>(u);
     const double along = Dot(point, data.view.light);
     const std::uint16_t* item = data.cellLists.items.data() + data.cellLists.start[cell];
     const std::uint16_t* end = data.cellLists.items.data() + data.cellLists.start[cell + 1];
@@ -499,13 +505,6 @@ CellLists BuildCellLists(std::size_t cells, const std::vector<int>& order, CellR
     return lists;
 }
 
-// Cell index of a coordinate already scaled to cells, clamped to 0..cells-1.
-int CellOf(double scaled, int cells) {
-    if (!(scaled >= 0)) return 0;
-    if (scaled >= cells) return cells - 1;
-    return static_cast<int>(scaled);
-}
-
 void BuildTiles(Data& data) {
     const ViewBasis& view = data.view;
     const int count = static_cast<int>(data.objects.size());
@@ -554,7 +553,7 @@ void BuildTiles(Data& data) {
             const Vec3 q = corner - view.eye;
             const double x = Dot(q, view.right), y = Dot(q, view.up), z = -Dot(q, view.back);
             if (z >= -1e-6) behind = false;
-            if (z < 1e-3 * Length(q)) {
+            if (z <= 1e-3 * Length(q)) {  // <=: a corner at the eye itself
                 nearPlane = true;
                 continue;
             }
@@ -714,6 +713,7 @@ void BuildShadowGrid(Data& data, double extent) {
     data.gridScale = 1 / cell;
     data.gridColumns = std::clamp(static_cast<int>(std::ceil((all.max.x - all.min.x) * data.gridScale)), 1, Resolution);
     data.gridRows = std::clamp(static_cast<int>(std::ceil((all.max.y - all.min.y) * data.gridScale)), 1, Resolution);
+    // Cell numbers are clamped to the grid, here and in the search alike.
     auto cellRange = [&](int k, int& x0, int& x1, int& y0, int& y1, int& columns) {
         const Bounds& r = rects[static_cast<std::size_t>(k)];
         columns = data.gridColumns;
