@@ -19,4 +19,16 @@ void Image::Fill(int x1, int y1, int x2, int y2, std::uint32_t colour) {
         std::fill_n(pixels_.begin() + static_cast<std::ptrdiff_t>(Offset(left, y)), right - left, colour);
 }
 
+void Image::Paint(int x, int y, int width, int height, const std::uint32_t* pixels, std::ptrdiff_t stride) {
+    const int left = std::max(x, 0);
+    const int right = std::min(x + width, width_);
+    const int top = std::max(y, 0);
+    const int bottom = std::min(y + height, height_);
+    if (left >= right) return;
+    for (int row = top; row < bottom; ++row) {
+        const std::uint32_t* from = pixels + (row - y) * stride + (left - x);
+        std::copy(from, from + (right - left), pixels_.begin() + static_cast<std::ptrdiff_t>(Offset(left, row)));
+    }
+}
+
 }  // namespace tessaro

@@ -2,6 +2,7 @@
 // 65536 * blue), rows top to bottom.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -21,6 +22,10 @@ public:
     void Set(int x, int y, std::uint32_t colour) { pixels_[Offset(x, y)] = colour; }
     // Fills the rectangle x1 <= x < x2, y1 <= y < y2, clipped to the picture.
     void Fill(int x1, int y1, int x2, int y2, std::uint32_t colour);
+    // Copies a width x height block of colours to (x, y), clipped to the
+    // picture: row j comes from pixels + j * stride; a stride of 0 repeats
+    // one row.
+    void Paint(int x, int y, int width, int height, const std::uint32_t* pixels, std::ptrdiff_t stride);
 
     const std::vector<std::uint32_t>& Pixels() const { return pixels_; }
     friend bool operator==(const Image&, const Image&) = default;

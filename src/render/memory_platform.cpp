@@ -43,6 +43,12 @@ void MemoryRenderWindow::SetPixel(int x, int y, std::uint32_t colour) {
     if (keepImage_ && kept_.Contains(x, y)) kept_.Set(x, y, colour);
 }
 
+void MemoryRenderWindow::PaintPixels(int x, int y, int width, int height, const std::uint32_t* pixels,
+                                     std::ptrdiff_t stride) {
+    screen_.Paint(x, y, width, height, pixels, stride);
+    if (keepImage_) kept_.Paint(x, y, width, height, pixels, stride);
+}
+
 void MemoryRenderWindow::PrintLine(std::string_view text) {
     printed_.push_back({textX_, textY_, std::string(text)});
     textX_ = 0;

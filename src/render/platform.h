@@ -3,6 +3,7 @@
 // Qt; the headless renderer and the tests with plain in-memory objects.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -42,6 +43,10 @@ public:
     // Fills x1 <= x < x2, y1 <= y < y2, clipped to the window.
     virtual void FillBox(int x1, int y1, int x2, int y2, std::uint32_t colour) = 0;
     virtual void SetPixel(int x, int y, std::uint32_t colour) = 0;
+    // Paints a width x height block of colours at (x, y), clipped to the
+    // window: row j from pixels + j * stride, a stride of 0 repeating one row.
+    virtual void PaintPixels(int x, int y, int width, int height, const std::uint32_t* pixels,
+                             std::ptrdiff_t stride) = 0;
     virtual void SetFontSize(float points) = 0;
     virtual void SetTextPosition(double x, double y) = 0;
     // Draws the text in the foreground colour at the text position, then moves

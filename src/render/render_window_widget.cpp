@@ -212,6 +212,18 @@ void RenderWindowWidget::SetPixel(int x, int y, std::uint32_t colour) {
     Touch(QRect(x, y, 1, 1));
 }
 
+void RenderWindowWidget::PaintPixels(int x, int y, int width, int height, const std::uint32_t* pixels,
+                                     std::ptrdiff_t stride) {
+    const QRect box = QRect(x, y, width, height).intersected(surface_.rect());
+    if (box.isEmpty()) return;
+    for (int row = box.top(); row <= box.bottom(); ++row) {
+        const std::uint32_t* from = pixels + (row - y) * stride + (box.left() - x);
+        auto* line = reinterpret_cast<QRgb*>(surface_.scanLine(row)) + box.left();
+        for (int i = 0; i < box.width(); ++i) line[i] = ToQRgb(from[i]);
+    }
+    Touch(box);
+}
+
 void RenderWindowWidget::SetFontSize(float points) {
     // A window a few pixels high still gets a (tiny) font rather than none.
     font_.setPointSizeF(points > 0.5f ? static_cast<double>(points) : 0.5);

@@ -157,5 +157,39 @@ INSTANTIATE_TEST_SUITE_P(
                     FillCase{"BelowThePicture", 0, 3, 4, 7, "..../..../...."}),
     [](const testing::TestParamInfo<FillCase>& info) { return std::string(info.param.name); });
 
+struct PaintCase {
+    const char* name;
+    int x, y, width, height;
+    std::ptrdiff_t stride;
+    const char* expected;  // rows of the 4 x 3 picture: a, b, ... for source colours 1, 2, ...
+    friend void PrintTo(const PaintCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class ImagePaintTest : public testing::TestWithParam<PaintCase> {};
+
+TEST_P(ImagePaintTest, CopiesTheClippedBlock) {
+    const PaintCase& c = GetParam();
+    // Source row j holds the colours 1 + 5 j ... 5 + 5 j.
+    std::uint32_t source[15];
+    for (std::uint32_t i = 0; i < 15; ++i) source[i] = 1 + i;
+    Image image(4, 3, 0);
+    image.Paint(c.x, c.y, c.width, c.height, source, c.stride);
+    std::string rows;
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 4; ++x) rows += image.At(x, y) == 0 ? '.' : static_cast<char>('a' + image.At(x, y) - 1);
+        rows += y < 2 ? "/" : "";
+    }
+    EXPECT_EQ(rows, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, ImagePaintTest,
+    testing::Values(PaintCase{"Inside", 1, 1, 2, 2, 5, "..../.ab./.fg."}, PaintCase{"RowRepeated", 0, 0, 3, 3, 0, "abc./abc./abc."},
+                    PaintCase{"OverTheTopLeft", -1, -1, 3, 3, 5, "gh../lm../...."},
+                    PaintCase{"OverTheBottomRight", 2, 1, 5, 3, 5, "..../..ab/..fg"},
+                    PaintCase{"OutsideOrEmpty", 4, 0, 2, 2, 5, "..../..../...."},
+                    PaintCase{"NoWidth", 1, 1, 0, 2, 5, "..../..../...."}),
+    [](const testing::TestParamInfo<PaintCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace tessaro
