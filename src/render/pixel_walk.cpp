@@ -12,6 +12,42 @@ WalkLayout LayoutFor(int width, int height, int qualityStep) {
     return {width, height, fine ? 4 : qualityStep, fine};
 }
 
+RowPoints::RowPoints(const WalkLayout& layout) : fine(layout.fine) {
+    if (layout.step < 1) return;
+    blocks = layout.width / layout.step + 1;
+    rows = layout.height / layout.step + 1;
+    units = fine ? 4 * blocks : blocks;
+    points = PointsPerBlock() * blocks;
+}
+
+int RowPoints::TracedBefore(int k) const {
+    const int b = k / PointsPerBlock();
+    const int j = k % PointsPerBlock();
+    if (!fine) return b + j;
+    return j == 0 ? 4 * b : 4 * b + (j - 1) / 4 + 1;
+}
+
+int RowPoints::PaintedBefore(int k) const {
+    const int b = k / PointsPerBlock();
+    const int j = k % PointsPerBlock();
+    if (!fine) return b;
+    return j == 0 ? 16 * b : 16 * b + j - 1;
+}
+
+int RowPoints::Reach(int traced) const {
+    if (traced >= units) return points;
+    if (!fine) return 2 * traced;
+    // Row m - 1 of tile b is traced: its four paint points are reached.
+    const int b = traced / 4;
+    const int m = traced % 4;
+    return 17 * b + 4 * m;
+}
+
+int RowPoints::NextBlockStart(int k) const {
+    const int next = (k / PointsPerBlock() + 1) * PointsPerBlock();
+    return next < points ? next : points;
+}
+
 bool WalkPicture(const WalkLayout& layout, WalkSteps& steps) {
     const int s = layout.step;
     for (int y = 0; y <= layout.height; y += s) {

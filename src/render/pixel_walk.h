@@ -27,6 +27,38 @@ struct WalkLayout {
 // The layout for a quality step: quality 1 walks 4 x 4 tiles in fine mode.
 WalkLayout LayoutFor(int width, int height, int qualityStep);
 
+// The steps of one block row of the walk, numbered, so that a walk can tell
+// what lies before any of them without taking them one by one.
+//  - Yield points after the row's own first yield: block mode 2b at the start
+//    of block b and 2b + 1 before its box is painted; fine mode 17b at the
+//    start of tile b and 17b + 1 + 4 sy + i before pixel i of its row sy is
+//    painted. Point `points` is the row's end.
+//  - Traced units, in walk order: the pixel of block b (block mode), or row
+//    sy of tile b, four pixels (fine mode: unit 4b + sy).
+//  - Painted pieces, in walk order: block b, or pixel i of row sy of tile b
+//    (fine mode: piece 16b + 4 sy + i).
+struct RowPoints {
+    explicit RowPoints(const WalkLayout& layout);
+
+    int blocks = 0;  // blocks of a row: x = 0, s, ... while x <= W
+    int units = 0;   // traced units of a row
+    int points = 0;  // yield points of a row after its first
+    int rows = 0;    // block rows: y = 0, s, ... while y <= H
+    bool fine = false;
+
+    // Units traced before point k, and pieces painted before it.
+    int TracedBefore(int k) const;
+    int PaintedBefore(int k) const;
+    // The furthest point the walk reaches with the first `traced` units.
+    int Reach(int traced) const;
+    bool BlockStart(int k) const { return k % PointsPerBlock() == 0; }
+    // The first block start after point k, or the row's end.
+    int NextBlockStart(int k) const;
+
+private:
+    int PointsPerBlock() const { return fine ? 17 : 2; }
+};
+
 // What the walk asks of its caller at each point of the picture.
 class WalkSteps {
 public:

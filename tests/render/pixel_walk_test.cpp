@@ -107,6 +107,56 @@ TEST(WalkPicture, StopsWhereAStepSaysSo) {
     EXPECT_EQ(atBlock.log.back(), "block 4,0");
 }
 
+TEST(RowPoints, NumberTheStepsOfEachRowAsTheWalkTakesThem) {
+    for (const WalkLayout layout : {LayoutFor(9, 6, 1), LayoutFor(4, 3, 1), LayoutFor(13, 9, 4), LayoutFor(2, 2, 2)}) {
+        SCOPED_TRACE(std::to_string(layout.width) + "x" + std::to_string(layout.height) + " step " +
+                     std::to_string(layout.step));
+        const RowPoints points(layout);
+        RecordingSteps steps;
+        WalkPicture(layout, steps);
+        const int tracesPerUnit = layout.fine ? 4 : 1;
+        int rows = 0, point = -1, traces = 0, paints = 0;
+        std::vector<int> tracedAt;  // units traced before each point of the row
+        auto checkRow = [&] {
+            ASSERT_EQ(point + 1, points.points);
+            // The row's end: everything traced and painted.
+            EXPECT_EQ(points.TracedBefore(points.points), traces / tracesPerUnit);
+            EXPECT_EQ(points.PaintedBefore(points.points), paints);
+            EXPECT_EQ(traces / tracesPerUnit, points.units);
+            // Reach: the last point whose units are all traced.
+            for (int units = 0; units <= points.units; ++units) {
+                int last = 0;
+                for (int k = 0; k < points.points; ++k)
+                    if (tracedAt[static_cast<std::size_t>(k)] <= units) last = k;
+                if (units == points.units) last = points.points;
+                EXPECT_EQ(points.Reach(units), last) << units << " units";
+            }
+        };
+        for (const std::string& entry : steps.log) {
+            if (entry.rfind("row", 0) == 0) {
+                if (rows++ > 0) checkRow();
+                point = -1;
+                traces = paints = 0;
+                tracedAt.clear();
+            } else if (entry.rfind("block", 0) == 0 || entry == "paint") {
+                ++point;
+                ASSERT_EQ(traces % tracesPerUnit, 0);
+                EXPECT_EQ(points.TracedBefore(point), traces / tracesPerUnit) << "point " << point;
+                EXPECT_EQ(points.PaintedBefore(point), paints) << "point " << point;
+                EXPECT_EQ(points.BlockStart(point), entry.rfind("block", 0) == 0) << "point " << point;
+                tracedAt.push_back(traces / tracesPerUnit);
+            } else if (entry.rfind("trace", 0) == 0) {
+                ++traces;
+            } else {
+                ++paints;
+            }
+        }
+        checkRow();
+        EXPECT_EQ(rows, points.rows);
+        EXPECT_EQ(points.NextBlockStart(1), points.blocks > 1 ? (layout.fine ? 17 : 2) : points.points);
+    }
+}
+
 TEST(LayoutFor, QualityOneIsTheFineModeWithTilesOfFour) {
     const WalkLayout fine = LayoutFor(640, 480, 1);
     EXPECT_TRUE(fine.fine);
