@@ -102,7 +102,7 @@ std::string_view AsText(const std::vector<std::uint8_t>& bytes) {
 }
 
 // Draws through the same program and render job as the desktop window, on
-// an in-memory window; each block row is traced ahead on several threads.
+// an in-memory window; the rows are traced ahead on several threads.
 int Run(Options& options) {
     MemoryRenderWindow window;
     if (options.window) window.FixSize(*options.window);
@@ -121,7 +121,10 @@ int Run(Options& options) {
         bar->Update(done, total);
         SetProgressLineOpen(done < total);
     });
-    Program program(platform, ProgramOptions{"", options.seriesDir, std::chrono::milliseconds(5), &tracer});
+    ProgramOptions programOptions;
+    programOptions.userDesktop = options.seriesDir;
+    programOptions.tracer = &tracer;
+    Program program(platform, programOptions);
     ProgramState& state = program.State();
     state.dialog.settings = options.settings;
     state.dialog.settings.series = !options.seriesDir.empty();

@@ -3,7 +3,7 @@
 namespace tessaro {
 
 Program::Program(Platform& platform, const ProgramOptions& options)
-    : yielder_(platform.events, options.yieldInterval),
+    : yielder_(platform.events, options.yieldInterval, options.yieldClock),
       dialog_(state_, platform),
       job_(state_, platform, yielder_, options.tracer ? *options.tracer : defaultTracer_),
       renderCommands_(state_, platform, job_) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "dialog/parameter_commands.h"
@@ -21,7 +22,9 @@ struct ProgramOptions {
     std::string windowsFolder;  // the "WinDir" variable, usually unset on Linux
     std::string userDesktop;    // the user's desktop folder
     std::chrono::nanoseconds yieldInterval = std::chrono::milliseconds(5);
-    PixelTracer* tracer = nullptr;  // null: trace each pixel when it is painted
+    RowAheadTracer* tracer = nullptr;  // null: the program's own, on one thread
+    // The clock the yield interval is measured on; empty: the steady clock.
+    std::function<Yielder::TimePoint()> yieldClock;
 };
 
 class Program {
@@ -42,7 +45,7 @@ public:
 
 private:
     ProgramState state_;
-    PixelTracer defaultTracer_;
+    RowAheadTracer defaultTracer_{1};
     Yielder yielder_;
     ParameterCommands dialog_;
     RenderJob job_;

@@ -33,16 +33,6 @@ void MemoryRenderWindow::ClearSurface() {
     textX_ = textY_ = 0;
 }
 
-void MemoryRenderWindow::FillBox(int x1, int y1, int x2, int y2, std::uint32_t colour) {
-    screen_.Fill(x1, y1, x2, y2, colour);
-    if (keepImage_) kept_.Fill(x1, y1, x2, y2, colour);
-}
-
-void MemoryRenderWindow::SetPixel(int x, int y, std::uint32_t colour) {
-    if (screen_.Contains(x, y)) screen_.Set(x, y, colour);
-    if (keepImage_ && kept_.Contains(x, y)) kept_.Set(x, y, colour);
-}
-
 void MemoryRenderWindow::PaintPixels(int x, int y, int width, int height, const std::uint32_t* pixels,
                                      std::ptrdiff_t stride) {
     screen_.Paint(x, y, width, height, pixels, stride);

@@ -2,63 +2,256 @@
 
 #include <algorithm>
 
+#include "render/picture.h"
+
 namespace tessaro {
 
 namespace {
-// Pixels per work item: enough to outweigh handing the item out.
-constexpr int PixelsPerItem = 32;
+
+// Traced pixels per item: enough to outweigh handing the item out, few
+// enough that the walk never waits long for the one it needs.
+constexpr int PixelsPerItem = 64;
+// Block rows traced ahead of the walk at least; more when a row holds too
+// few items to keep every thread busy.
+constexpr int MinRowsAhead = 8;
+constexpr int ItemsAheadPerThread = 4;
+
 }  // namespace
 
 RowAheadTracer::RowAheadTracer(int threads, std::function<void(int, int)> progress)
-    : pool_(threads), progress_(std::move(progress)) {}
-
-void RowAheadTracer::BeginPicture(const WalkLayout& layout) {
-    layout_ = layout;
-    rowY_ = -1;
-    // The walk's blocks start at x = 0, s, ... while x <= W; a fine-mode tile
-    // covers four columns from there.
-    const int blocks = layout.step > 0 ? layout.width / layout.step + 1 : 0;
-    columns_ = layout.fine ? blocks * 4 : blocks;
+    : progress_(std::move(progress)) {
+    if (threads < 1) threads = DefaultThreadCount();
+    for (int i = 1; i < threads; ++i) workers_.emplace_back([this] { WorkerLoop(); });
 }
 
-bool RowAheadTracer::SameState(const Scene& scene, const ViewBasis& view, const ObjectSwitches& switches) const {
-    // The scene is compared by its revision, which every rebuild changes.
-    return scene.revision == scene_.revision && scene.objects == scene_.objects && view == view_ &&
-           switches == switches_;
+RowAheadTracer::~RowAheadTracer() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    workAvailable_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
 }
 
-void RowAheadTracer::TraceRow(int y, const Scene& scene, const ViewBasis& view, const ObjectSwitches& switches) {
-    scene_ = scene;
+void RowAheadTracer::BeginPicture(const WalkLayout& layout, const Scene& scene, const ViewBasis& view,
+                                  const ObjectSwitches& switches) {
+    std::unique_lock lock(mutex_);
+    active_ = false;
+    Invalidate(lock);
+    lock.unlock();
+
+    auto prepared = std::make_shared<const PreparedScene>(scene, view, switches, layout.width, layout.height);
+    revision_ = scene.revision;
+    objects_ = scene.objects;
     view_ = view;
     switches_ = switches;
-    rowY_ = y;
-    const int rows = layout_.fine ? 4 : 1;
-    row_.resize(static_cast<std::size_t>(rows * columns_));
-    const int step = layout_.fine ? 1 : layout_.step;
-    const int items = (static_cast<int>(row_.size()) + PixelsPerItem - 1) / PixelsPerItem;
-    pool_.Run(items, [&](int item) {
-        const int first = item * PixelsPerItem;
-        const int last = std::min(first + PixelsPerItem, static_cast<int>(row_.size()));
-        for (int i = first; i < last; ++i) {
-            const int px = i % columns_ * step;
-            const int py = y + i / columns_;
-            row_[static_cast<std::size_t>(i)] =
-                TracePixel(scene_, view_, switches_, px, py, layout_.width, layout_.height);
-        }
-    });
-    if (progress_) progress_(y / layout_.step + 1, layout_.height / layout_.step + 1);
+
+    lock.lock();
+    layout_ = layout;
+    points_ = RowPoints(layout);
+    unitsPerItem_ = layout.fine ? PixelsPerItem / 4 : PixelsPerItem;
+    itemsPerRow_ = (points_.units + unitsPerItem_ - 1) / unitsPerItem_;
+    stride_ = static_cast<std::ptrdiff_t>(points_.blocks) * layout.step;
+    const int itemsAhead = ItemsAheadPerThread * Threads();
+    const int rowsAhead = std::max(MinRowsAhead, (itemsAhead + itemsPerRow_ - 1) / std::max(itemsPerRow_, 1) + 1);
+    slots_.resize(static_cast<std::size_t>(std::max(1, std::min(rowsAhead, points_.rows))));
+    for (Slot& slot : slots_) {
+        slot.row = -1;
+        slot.pixels.assign(static_cast<std::size_t>(stride_) * (layout.fine ? 4 : 1), 0);
+        slot.itemDone.assign(static_cast<std::size_t>(itemsPerRow_), 0);
+    }
+    scene_ = std::move(prepared);
+    walkRow_ = nextRow_ = nextUnit_ = 0;
+    active_ = true;
+    lock.unlock();
+    workAvailable_.notify_all();
 }
 
-Rgb RowAheadTracer::Trace(const Scene& scene, const ViewBasis& view, const ObjectSwitches& switches, int px, int py,
-                          int width, int height) {
-    const bool walked = layout_.step > 0 && width == layout_.width && height == layout_.height && px >= 0 &&
-                        py >= 0 && (layout_.fine || (px % layout_.step == 0 && py % layout_.step == 0));
-    const int column = layout_.fine ? px : (layout_.step > 0 ? px / layout_.step : 0);
-    if (!walked || column >= columns_) return PixelTracer::Trace(scene, view, switches, px, py, width, height);
+bool RowAheadTracer::Changed(const Scene& scene, const ViewBasis& view, const ObjectSwitches& switches) const {
+    // The scene is compared by its revision, which every rebuild changes.
+    return scene.revision != revision_ || scene.objects != objects_ || !(view == view_) || !(switches == switches_);
+}
 
-    const int y = py / layout_.step * layout_.step;
-    if (y != rowY_ || !SameState(scene, view, switches)) TraceRow(y, scene, view, switches);
-    return row_[static_cast<std::size_t>((py - y) * columns_ + column)];
+void RowAheadTracer::Restart(int row, int unit, const Scene& scene, const ViewBasis& view,
+                             const ObjectSwitches& switches) {
+    auto prepared = std::make_shared<const PreparedScene>(scene, view, switches, layout_.width, layout_.height);
+    revision_ = scene.revision;
+    objects_ = scene.objects;
+    view_ = view;
+    switches_ = switches;
+
+    std::unique_lock lock(mutex_);
+    Invalidate(lock);
+    scene_ = std::move(prepared);
+    if (unit >= points_.units) {
+        ++row;
+        unit = 0;
+    }
+    // What the walk has passed keeps its colours; the rest of the item that
+    // holds `unit` is traced again from `unit` on.
+    Slot& slot = SlotOf(row);
+    if (slot.row == row) {
+        const int item = unit / unitsPerItem_;
+        std::fill(slot.itemDone.begin() + item, slot.itemDone.end(), 0);
+        slot.itemsReady = std::min(slot.itemsReady, item);
+        slot.kept = unit;
+        if (slot.failedUnit >= unit) {
+            slot.failedUnit = -1;
+            slot.failure = nullptr;
+        }
+    }
+    for (int later = row + 1; later < row + static_cast<int>(slots_.size()); ++later)
+        if (SlotOf(later).row == later) SlotOf(later).row = -1;
+    nextRow_ = row;
+    nextUnit_ = unit;
+    lock.unlock();
+    workAvailable_.notify_all();
+}
+
+void RowAheadTracer::Invalidate(std::unique_lock<std::mutex>& lock) {
+    ++generation_;
+    liveGeneration_.store(generation_, std::memory_order_relaxed);
+    itemFinished_.wait(lock, [this] { return inFlight_ == 0; });
+}
+
+bool RowAheadTracer::TakeItem(Item& item) {
+    const int rowsAhead = static_cast<int>(slots_.size());
+    if (!active_ || nextRow_ >= points_.rows || nextRow_ >= walkRow_ + rowsAhead) return false;
+    Slot& slot = SlotOf(nextRow_);
+    if (nextUnit_ == 0) {
+        // The row before in this slot is painted.
+        slot.row = nextRow_;
+        std::fill(slot.itemDone.begin(), slot.itemDone.end(), 0);
+        slot.itemsReady = 0;
+        slot.kept = 0;
+        slot.failedUnit = -1;
+        slot.failure = nullptr;
+    }
+    item.row = nextRow_;
+    item.first = nextUnit_;
+    item.last = std::min(points_.units, (nextUnit_ / unitsPerItem_ + 1) * unitsPerItem_);
+    item.generation = generation_;
+    item.scene = scene_;
+    nextUnit_ = item.last;
+    if (nextUnit_ == points_.units) {
+        ++nextRow_;
+        nextUnit_ = 0;
+    }
+    ++inFlight_;
+    return true;
+}
+
+int RowAheadTracer::TraceItem(const Item& item, std::exception_ptr& failure) {
+    const PreparedScene& scene = *item.scene;
+    std::uint32_t* pixels = SlotOf(item.row).pixels.data();
+    const int s = layout_.step;
+    const int y = item.row * s;
+    int unit = item.first;
+    try {
+        for (; unit < item.last; ++unit) {
+            // Work made void by a restart is left at once.
+            if (liveGeneration_.load(std::memory_order_relaxed) != item.generation) return -1;
+            if (layout_.fine) {
+                const int x = unit / 4 * 4;
+                const int sy = unit % 4;
+                std::uint32_t* out = pixels + sy * stride_ + x;
+                for (int sx = 0; sx < 4; ++sx) out[sx] = PackRgb(scene.TracePixel(x + sx, y + sy));
+            } else {
+                const std::uint32_t colour = PackRgb(scene.TracePixel(unit * s, y));
+                std::fill_n(pixels + static_cast<std::ptrdiff_t>(unit) * s, s, colour);
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+        return unit;
+    }
+    return -1;
+}
+
+void RowAheadTracer::Complete(const Item& item, int failedUnit, std::exception_ptr failure) {
+    --inFlight_;
+    if (item.generation == generation_) {
+        Slot& slot = SlotOf(item.row);
+        if (failedUnit >= 0) {
+            if (slot.failedUnit < 0 || failedUnit < slot.failedUnit) {
+                slot.failedUnit = failedUnit;
+                slot.failure = std::move(failure);
+            }
+        } else {
+            slot.itemDone[static_cast<std::size_t>(item.first / unitsPerItem_)] = 1;
+            while (slot.itemsReady < itemsPerRow_ && slot.itemDone[static_cast<std::size_t>(slot.itemsReady)])
+                ++slot.itemsReady;
+        }
+    }
+    itemFinished_.notify_one();
+}
+
+void RowAheadTracer::WorkerLoop() {
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+        Item item;
+        if (!TakeItem(item)) {
+            workAvailable_.wait(lock);
+            continue;
+        }
+        lock.unlock();
+        std::exception_ptr failure;
+        const int failedUnit = TraceItem(item, failure);
+        lock.lock();
+        Complete(item, failedUnit, std::move(failure));
+    }
+}
+
+int RowAheadTracer::ReadyLocked(int row) const {
+    const Slot& slot = SlotOf(row);
+    if (slot.row != row) return 0;
+    // A failed unit ends what is ready once everything before its item is.
+    if (slot.failedUnit >= 0 && slot.failedUnit / unitsPerItem_ == slot.itemsReady)
+        return std::max(slot.kept, slot.failedUnit);
+    return std::max(slot.kept, std::min(points_.units, slot.itemsReady * unitsPerItem_));
+}
+
+int RowAheadTracer::Ready(int row) {
+    const std::lock_guard lock(mutex_);
+    return ReadyLocked(row);
+}
+
+int RowAheadTracer::Await(int row, int unit) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        const int ready = ReadyLocked(row);
+        if (ready > unit) return ready;
+        const Slot& slot = SlotOf(row);
+        if (slot.row == row && ready == unit && slot.failedUnit == unit) std::rethrow_exception(slot.failure);
+        // Rather than wait, trace what comes next.
+        Item item;
+        if (TakeItem(item)) {
+            lock.unlock();
+            std::exception_ptr failure;
+            const int failedUnit = TraceItem(item, failure);
+            lock.lock();
+            Complete(item, failedUnit, std::move(failure));
+            continue;
+        }
+        itemFinished_.wait(lock);
+    }
+}
+
+const std::uint32_t* RowAheadTracer::Pixels(int row) const { return SlotOf(row).pixels.data(); }
+
+void RowAheadTracer::FinishRow(int row) {
+    {
+        const std::lock_guard lock(mutex_);
+        walkRow_ = row + 1;
+    }
+    workAvailable_.notify_all();
+    if (progress_) progress_(row + 1, points_.rows);
+}
+
+void RowAheadTracer::EndPicture() {
+    std::unique_lock lock(mutex_);
+    active_ = false;
+    Invalidate(lock);
 }
 
 }  // namespace tessaro

@@ -1,59 +1,136 @@
-// How the render job gets the colour of a pixel.
+// How the render job gets the colours of the pixels it paints.
 //
-// The plain PixelTracer traces each pixel when asked. RowAheadTracer gives
-// the same colours faster: when the job asks for the first pixel of a block
-// row, it traces every pixel the walk will ask for in that row at once, on
-// several threads, from a copy of the scene, view and switches as they are
-// then. Each later request in the row is answered from those results only
-// while the scene, view and switches still equal that copy; after a change
-// (the live view change, a save that rebuilds the scene, an object switch)
-// the row is traced again with the new state, so a change made between two
-// pixels still shows from the next pixel on.
+// RowAheadTracer traces a picture's pixels ahead of the walk that paints
+// them: in walk order, continuously, on its worker threads and on the
+// walk's own thread while the walk waits, up to a fixed number of block rows
+// ahead, with no barrier between rows. It traces through a PreparedScene of
+// the scene, view and switches the picture started with.
+//
+// The walk re-reads that state after each dispatch of events, the only time
+// it can change. When it has changed (the live view change, an object
+// switch, a save that rebuilds the scene), the walk restarts the tracing at
+// its own position with a PreparedScene of the new state: what lies before
+// keeps its colours, what follows is traced again, so a change made between
+// two pixels still shows from the next pixel on.
+//
+// The colours of a block row are kept as the pixel rows they paint: in fine
+// mode four rows of the tiles' pixels, in block mode one row with each
+// block's colour across its width. Units and points are those of RowPoints.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "render/pixel_walk.h"
-#include "render/worker_pool.h"
 #include "scene/scene_tables.h"
 #include "scene/view.h"
-#include "tracer/tracer.h"
+#include "tracer/prepared_scene.h"
 
 namespace tessaro {
 
-class PixelTracer {
+class RowAheadTracer {
 public:
-    virtual ~PixelTracer() = default;
-    // At the start of each picture, before its first pixel.
-    virtual void BeginPicture(const WalkLayout&) {}
-    virtual Rgb Trace(const Scene& scene, const ViewBasis& view, const ObjectSwitches& switches, int px, int py,
-                      int width, int height) {
-        return TracePixel(scene, view, switches, px, py, width, height);
-    }
-};
-
-class RowAheadTracer : public PixelTracer {
-public:
-    // progress(rowsDone, rowsTotal) after each block row traced; may be empty.
+    // threads < 1: one per core; the calling thread counts as one.
+    // progress(rowsDone, rowsTotal) after each block row painted; may be empty.
     explicit RowAheadTracer(int threads, std::function<void(int, int)> progress = {});
+    ~RowAheadTracer();
+    RowAheadTracer(const RowAheadTracer&) = delete;
+    RowAheadTracer& operator=(const RowAheadTracer&) = delete;
 
-    void BeginPicture(const WalkLayout& layout) override;
-    Rgb Trace(const Scene& scene, const ViewBasis& view, const ObjectSwitches& switches, int px, int py, int width,
-              int height) override;
+    int Threads() const { return static_cast<int>(workers_.size()) + 1; }
+
+    // Starts tracing the picture of `layout` from this state.
+    void BeginPicture(const WalkLayout& layout, const Scene& scene, const ViewBasis& view,
+                      const ObjectSwitches& switches);
+    // True when the state differs from the one being traced from.
+    bool Changed(const Scene& scene, const ViewBasis& view, const ObjectSwitches& switches) const;
+    // Units of block row `row` from `unit` on, and all later rows, are traced
+    // from this state instead.
+    void Restart(int row, int unit, const Scene& scene, const ViewBasis& view, const ObjectSwitches& switches);
+
+    // The units of block row `row` traced so far, counted from its start.
+    int Ready(int row);
+    // Returns once unit `unit` of row `row` is traced, tracing meanwhile, with
+    // Ready(row) as it is then. Throws what the unit's trace threw.
+    int Await(int row, int unit);
+    // The colours of block row `row`: pixel row j of them at
+    // Pixels(row) + j * Stride(). Valid for the units Ready(row) counts.
+    const std::uint32_t* Pixels(int row) const;
+    std::ptrdiff_t Stride() const { return stride_; }
+
+    // Block row `row` is painted: its room goes to a row further ahead.
+    void FinishRow(int row);
+    // The walk has left the picture: nothing more of it is traced.
+    void EndPicture();
 
 private:
-    bool SameState(const Scene& scene, const ViewBasis& view, const ObjectSwitches& switches) const;
-    void TraceRow(int y, const Scene& scene, const ViewBasis& view, const ObjectSwitches& switches);
+    // One block row's colours and what of them is traced.
+    struct Slot {
+        int row = -1;
+        std::vector<std::uint32_t> pixels;
+        std::vector<std::uint8_t> itemDone;
+        int itemsReady = 0;  // items done in a row from the start
+        int kept = 0;        // units traced before a restart in this row
+        int failedUnit = -1;
+        std::exception_ptr failure;
+    };
+    // A run of units of one row, traced by one thread.
+    struct Item {
+        int row = 0;
+        int first = 0;
+        int last = 0;
+        unsigned generation = 0;
+        std::shared_ptr<const PreparedScene> scene;
+    };
 
-    WorkerPool pool_;
+    void WorkerLoop();
+    // Takes the next item in walk order if the look-ahead allows one.
+    bool TakeItem(Item& item);
+    // Traces the item's units; returns the unit whose trace failed, or -1.
+    int TraceItem(const Item& item, std::exception_ptr& failure);
+    void Complete(const Item& item, int failedUnit, std::exception_ptr failure);
+    // Makes the work handed out so far void and waits until no thread
+    // still traces any of it.
+    void Invalidate(std::unique_lock<std::mutex>& lock);
+    int ReadyLocked(int row) const;
+    Slot& SlotOf(int row) { return slots_[static_cast<std::size_t>(row % static_cast<int>(slots_.size()))]; }
+    const Slot& SlotOf(int row) const {
+        return slots_[static_cast<std::size_t>(row % static_cast<int>(slots_.size()))];
+    }
+
     std::function<void(int, int)> progress_;
+    std::vector<std::thread> workers_;
+
+    std::mutex mutex_;
+    std::condition_variable workAvailable_;  // workers wait here
+    std::condition_variable itemFinished_;   // the walk waits here
+    bool stopping_ = false;
+    bool active_ = false;  // a picture is being traced
+    unsigned generation_ = 0;
+    std::atomic<unsigned> liveGeneration_{0};  // read by tracing threads between units
+    int inFlight_ = 0;
+
     WalkLayout layout_;
-    int columns_ = 0;  // pixels (fine mode) or blocks of a row
-    int rowY_ = -1;    // the block row held in row_, -1 for none
-    std::vector<Rgb> row_;
-    // The state the row was traced from.
-    Scene scene_;
+    RowPoints points_{WalkLayout{}};
+    int unitsPerItem_ = 1;
+    int itemsPerRow_ = 0;
+    std::ptrdiff_t stride_ = 0;
+    std::vector<Slot> slots_;
+    std::shared_ptr<const PreparedScene> scene_;
+    int walkRow_ = 0;  // rows before it are painted
+    int nextRow_ = 0;  // where the next item starts
+    int nextUnit_ = 0;
+
+    // The state traced from, for Changed; only the walk's thread uses it.
+    std::uint64_t revision_ = 0;
+    std::int16_t objects_ = 0;
     ViewBasis view_;
     ObjectSwitches switches_;
 };

@@ -40,9 +40,6 @@ public:
     // Erases to the background colour (with KeepImage on, the kept image too)
     // and moves the text position to (0, 0).
     virtual void ClearSurface() = 0;
-    // Fills x1 <= x < x2, y1 <= y < y2, clipped to the window.
-    virtual void FillBox(int x1, int y1, int x2, int y2, std::uint32_t colour) = 0;
-    virtual void SetPixel(int x, int y, std::uint32_t colour) = 0;
     // Paints a width x height block of colours at (x, y), clipped to the
     // window: row j from pixels + j * stride, a stride of 0 repeating one row.
     virtual void PaintPixels(int x, int y, int width, int height, const std::uint32_t* pixels,

@@ -1,5 +1,7 @@
 #include "render/render_job.h"
 
+#include <algorithm>
+
 #include "render/desktop_save.h"
 #include "report/report_text.h"
 #include "scene/build_scene.h"
@@ -42,15 +44,47 @@ std::string ProgressCaption(int y, int height, int pictureCount, DayFraction rem
 
 // The pixel walk of one picture, with the job's yields, cancel checks,
 // progress captions and end estimate at its steps.
-class JobWalk : public WalkSteps {
+//
+// It takes the steps of WalkPicture, but not one at a time. Colours come
+// from the row-ahead tracer, and painting waits until it is seen: until the
+// next dispatch of events, the job's leaving, or the end of the block row,
+// when the row goes to the window in one copy. A yield point dispatches
+// only when the yielder is due; the rest pass in bulk, as far as the traced
+// colours reach. Handlers run only inside a dispatch, so the cancel flag and
+// the scene, view and switches are read again only after one: a change made
+// there is traced from the next pixel on, and a cancel there is obeyed at
+// the next block's start, after the rest of the block is painted.
+class JobWalk {
 public:
-    explicit JobWalk(RenderJob& job) : job_(job), state_(job.state_), window_(job.platform_.renderWindow) {}
+    explicit JobWalk(RenderJob& job)
+        : job_(job),
+          state_(job.state_),
+          window_(job.platform_.renderWindow),
+          tracer_(job.tracer_),
+          layout_(job.layout_),
+          points_(job.layout_) {}
 
-    bool BeginRow(int y) override {
-        job_.yielder_.Yield();
+    // True when the walk reached the picture's end, false when the job left.
+    bool Walk() {
+        tracer_.BeginPicture(layout_, state_.scene, state_.view, state_.dialog.settings.switches);
+        for (int row = 0; row < points_.rows; ++row) {
+            if (!BeginRow(row) || !WalkRow(row)) return false;
+            tracer_.FinishRow(row);
+        }
+        return true;
+    }
+
+private:
+    // The yield at the start of block row y, then the cancel check, the
+    // progress captions and, at the third row, the end estimate.
+    bool BeginRow(int row) {
+        const int s = layout_.step;
+        const int y = row * s;
+        job_.walkPoint_ = static_cast<std::int64_t>(row) * (points_.points + 1) + 1;
+        const bool dispatched = job_.yielder_.Yield();
         if (job_.ShouldLeave()) return false;
-        const int s = job_.layout_.step;
-        const int height = job_.layout_.height;
+        if (dispatched) Reread(row, 0);
+        const int height = layout_.height;
         // Measured to a fraction of a second: a picture of a few seconds
         // still gets a real estimate, also across midnight.
         const double elapsed = job_.platform_.clock.MonotonicSeconds() - state_.renderStartSeconds;
@@ -70,29 +104,95 @@ public:
         return true;
     }
 
-    bool BeginBlock(int, int) override {
-        job_.yielder_.Yield();
-        return !job_.ShouldLeave();
+    // The blocks of one row, from the first block's yield to the last paint.
+    bool WalkRow(int row) {
+        int point = 0;          // the yield point the walk is at
+        int dispatchedAt = -1;  // the point of the row's last dispatch
+        bool leaving = false;   // a cancel seen: on to the next block start
+        painted_ = 0;
+        while (point < points_.points) {
+            if (leaving && points_.BlockStart(point)) {
+                Paint(row, points_.PaintedBefore(point));
+                return false;
+            }
+            const bool due = !leaving && job_.yielder_.Due();
+            if (due && dispatchedAt != point) {
+                // What the walk has painted so far is on the window first.
+                Paint(row, points_.PaintedBefore(point));
+                job_.walkPoint_ = static_cast<std::int64_t>(row) * (points_.points + 1) + 2 + point;
+                job_.yielder_.Dispatch();
+                dispatchedAt = point;
+                if (job_.ShouldLeave()) {
+                    if (points_.BlockStart(point)) return false;
+                    leaving = true;
+                }
+                Reread(row, points_.TracedBefore(point));
+                continue;
+            }
+            int reach = points_.Reach(tracer_.Ready(row));
+            if (leaving) reach = std::min(reach, points_.NextBlockStart(point));
+            if (reach > point) {
+                // One step when the next point is to dispatch too, else all.
+                point = due ? point + 1 : reach;
+                continue;
+            }
+            try {
+                tracer_.Await(row, points_.TracedBefore(point));
+            } catch (...) {
+                // Paints before the failed trace stay, as they would have.
+                Paint(row, points_.PaintedBefore(point));
+                throw;
+            }
+        }
+        Paint(row, points_.PaintedBefore(points_.points));
+        return true;
     }
 
-    Rgb Trace(int px, int py) override {
-        // The scene, view and switches are read afresh at every pixel: a
-        // change made during the picture shows from the next pixel on.
-        return job_.tracer_.Trace(state_.scene, state_.view, state_.dialog.settings.switches, px, py,
-                                  job_.layout_.width, job_.layout_.height);
+    // After a dispatch: a changed scene, view or switches are traced with
+    // from unit `unit` of the row on.
+    void Reread(int row, int unit) {
+        const ObjectSwitches& switches = state_.dialog.settings.switches;
+        if (tracer_.Changed(state_.scene, state_.view, switches))
+            tracer_.Restart(row, unit, state_.scene, state_.view, switches);
     }
 
-    void BeforePaint() override { job_.yielder_.Yield(); }
-
-    void FillBox(int x1, int y1, int x2, int y2, std::uint32_t colour) override {
-        window_.FillBox(x1, y1, x2, y2, colour);
+    // Paints the row's pieces from the last painted one up to `upTo`: whole
+    // blocks or tiles in one copy, parts of a tile row by row.
+    void Paint(int row, int upTo) {
+        const int s = layout_.step;
+        const int y = row * s;
+        const std::uint32_t* pixels = tracer_.Pixels(row);
+        const std::ptrdiff_t stride = tracer_.Stride();
+        int from = painted_;
+        painted_ = std::max(painted_, upTo);
+        if (!layout_.fine) {
+            if (upTo > from) window_.PaintPixels(from * s, y, (upTo - from) * s, s, pixels + from * s, 0);
+            return;
+        }
+        while (from < upTo) {
+            const int x = from / 16 * 4;
+            const int inTile = from % 16;
+            if (inTile == 0 && upTo - from >= 16) {
+                const int tiles = (upTo - from) / 16;
+                window_.PaintPixels(x, y, 4 * tiles, 4, pixels + x, stride);
+                from += 16 * tiles;
+                continue;
+            }
+            const int sy = inTile / 4;
+            const int i = inTile % 4;
+            const int end = std::min(upTo, from + 4 - i);
+            window_.PaintPixels(x + i, y + sy, end - from, 1, pixels + sy * stride + x + i, 0);
+            from = end;
+        }
     }
-    void SetPixel(int x, int y, std::uint32_t colour) override { window_.SetPixel(x, y, colour); }
 
-private:
     RenderJob& job_;
     ProgramState& state_;
     RenderWindow& window_;
+    RowAheadTracer& tracer_;
+    const WalkLayout layout_;
+    const RowPoints points_;
+    int painted_ = 0;  // pieces of the current row on the window
 };
 
 void RenderJob::SetCaption(std::string caption) {
@@ -207,12 +307,19 @@ void RenderJob::PreparePicture() {
     window.SetTextPosition(0, clientHeight / 1.7);
     for (const std::string& line : InformationLines(state_.dialog.settings, platform_.clock.TimeOfDay()))
         window.PrintLine(line);
-    tracer_.BeginPicture(layout_);
 }
 
 RenderJob::PictureEnd RenderJob::DrawPicture() {
+    // However the walk ends, nothing more of the picture is traced.
+    struct EndOfPicture {
+        RenderJob& job;
+        ~EndOfPicture() {
+            job.walkPoint_ = 0;
+            job.tracer_.EndPicture();
+        }
+    } end{*this};
     JobWalk walk(*this);
-    return WalkPicture(layout_, walk) ? PictureEnd::Finished : PictureEnd::Left;
+    return walk.Walk() ? PictureEnd::Finished : PictureEnd::Left;
 }
 
 bool RenderJob::CompletePicture() {

@@ -4,6 +4,7 @@
 // preview, runs the automatic series and recovers from failures.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "dialog/program_state.h"
@@ -23,7 +24,7 @@ std::string ProgressCaption(int y, int height, int pictureCount, DayFraction rem
 
 class RenderJob {
 public:
-    RenderJob(ProgramState& state, Platform& platform, Yielder& yielder, PixelTracer& tracer)
+    RenderJob(ProgramState& state, Platform& platform, Yielder& yielder, RowAheadTracer& tracer)
         : state_(state), platform_(platform), yielder_(yielder), tracer_(tracer) {}
 
     // The render window became the active window: starts a job unless one is
@@ -37,6 +38,11 @@ public:
     // True while RenderScene is on the stack (also while a cancelled job is
     // on its way out).
     bool Running() const { return running_; }
+
+    // Inside a dispatch of a picture's walk, the yield point it happens at:
+    // the number of yields a yield at every point would have made by then,
+    // from 1 at the first block row's start. 0 outside a walk.
+    std::int64_t WalkPoint() const { return walkPoint_; }
 
 private:
     enum class PictureEnd { Left, Finished };
@@ -60,7 +66,7 @@ private:
     ProgramState& state_;
     Platform& platform_;
     Yielder& yielder_;
-    PixelTracer& tracer_;
+    RowAheadTracer& tracer_;
 
     bool running_ = false;
     bool startPending_ = false;
@@ -68,6 +74,7 @@ private:
     // Variables of one job.
     WalkLayout layout_;
     int pictureCount_ = 0;
+    std::int64_t walkPoint_ = 0;
 };
 
 }  // namespace tessaro

@@ -194,24 +194,6 @@ void RenderWindowWidget::ClearSurface() {
     Touch(surface_.rect());
 }
 
-void RenderWindowWidget::FillBox(int x1, int y1, int x2, int y2, std::uint32_t colour) {
-    const QRect box = QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2) - 1, std::max(y1, y2) - 1))
-                          .intersected(surface_.rect());
-    if (box.isEmpty()) return;
-    const QRgb rgb = ToQRgb(colour);
-    for (int y = box.top(); y <= box.bottom(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(surface_.scanLine(y));
-        std::fill(line + box.left(), line + box.right() + 1, rgb);
-    }
-    Touch(box);
-}
-
-void RenderWindowWidget::SetPixel(int x, int y, std::uint32_t colour) {
-    if (!surface_.valid(x, y)) return;
-    reinterpret_cast<QRgb*>(surface_.scanLine(y))[x] = ToQRgb(colour);
-    Touch(QRect(x, y, 1, 1));
-}
-
 void RenderWindowWidget::PaintPixels(int x, int y, int width, int height, const std::uint32_t* pixels,
                                      std::ptrdiff_t stride) {
     const QRect box = QRect(x, y, width, height).intersected(surface_.rect());

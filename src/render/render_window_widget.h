@@ -62,8 +62,6 @@ public:
     double ClientHeight() const override;
 
     void ClearSurface() override;
-    void FillBox(int x1, int y1, int x2, int y2, std::uint32_t colour) override;
-    void SetPixel(int x, int y, std::uint32_t colour) override;
     void PaintPixels(int x, int y, int width, int height, const std::uint32_t* pixels,
                      std::ptrdiff_t stride) override;
     void SetFontSize(float points) override;

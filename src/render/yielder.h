@@ -1,11 +1,15 @@
 // Yielding to pending window events from inside long work. Dispatching
 // events costs far more than a traced pixel, so the real dispatch runs at
-// most once per interval. Reading the clock costs a few percent of a pixel
-// too, so it is read only at every 32nd call; a call is a pixel or a block,
-// so the clock is still read many times per interval.
+// most once per interval.
+//
+// Every handler that can change what a picture is drawn from (the scene,
+// the view, the switches, the cancel flag) runs inside a dispatch. So the
+// render job, which asks Due() instead of yielding at each of its steps,
+// re-reads that state only after a dispatch.
 #pragma once
 
 #include <chrono>
+#include <functional>
 
 #include "render/platform.h"
 
@@ -13,28 +17,42 @@ namespace tessaro {
 
 class Yielder {
 public:
-    // An interval of zero dispatches at every call (the tests use that).
-    explicit Yielder(EventPump& events, std::chrono::nanoseconds interval = std::chrono::milliseconds(5))
-        : events_(events), interval_(interval) {}
+    using TimePoint = std::chrono::steady_clock::time_point;
 
-    void Yield() {
-        if (interval_.count() != 0) {
-            if (--countdown_ > 0) return;
-            countdown_ = CallsPerClockReading;
-            const auto now = std::chrono::steady_clock::now();
-            if (now - last_ < interval_) return;
-            last_ = now;
-        }
+    // An interval of zero dispatches at every yield (the tests use that).
+    // `now` reads the clock the interval is measured on; empty: the steady
+    // clock.
+    explicit Yielder(EventPump& events, std::chrono::nanoseconds interval = std::chrono::milliseconds(5),
+                     std::function<TimePoint()> now = {})
+        : events_(events), interval_(interval), now_(std::move(now)) {}
+
+    // True when a yield now would dispatch: the interval has passed since the
+    // last dispatch.
+    bool Due() {
+        if (interval_.count() == 0) return true;
+        return Now() - last_ >= interval_;
+    }
+
+    // Dispatches the pending events now.
+    void Dispatch() {
+        if (interval_.count() != 0) last_ = Now();
         events_.ProcessEvents();
     }
 
+    // Dispatches when due; true when it did.
+    bool Yield() {
+        if (!Due()) return false;
+        Dispatch();
+        return true;
+    }
+
 private:
-    static constexpr int CallsPerClockReading = 32;
+    TimePoint Now() const { return now_ ? now_() : std::chrono::steady_clock::now(); }
 
     EventPump& events_;
-    int countdown_ = 1;
     std::chrono::nanoseconds interval_;
-    std::chrono::steady_clock::time_point last_{};
+    std::function<TimePoint()> now_;
+    TimePoint last_{};
 };
 
 }  // namespace tessaro

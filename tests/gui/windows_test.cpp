@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 
 #include "gui_fixture.h"
+#include "render/picture.h"
 #include "render/window_size.h"
 
 using namespace tessaro;
@@ -80,8 +81,10 @@ private slots:
         const Image shown = render.Capture();
         QCOMPARE(dialog.preview, shown);
         QCOMPARE(program->Dialog().Preview().Picture().size(), render.Surface().size());
-        QVERIFY(std::any_of(shown.Pixels().begin(), shown.Pixels().end(),
-                            [](std::uint32_t c) { return c != PackColour(0, 0, 128); }));
+        // The blocks cover the whole window, text and all.
+        const ObjectSwitches& switches = dialog.settings.switches;
+        QCOMPARE(shown, RenderPicture(program->Core().State().scene, program->Core().State().view, switches,
+                                      LayoutFor(shown.Width(), shown.Height(), 32), 1));
         QCOMPARE(FromQImage(QGuiApplication::clipboard()->image()), shown);
         for (int command : {Command::Start, Command::Save, Command::NewNumber, Command::Report})
             QVERIFY(program->Dialog().Command(command).isEnabled());
@@ -111,6 +114,18 @@ private slots:
         QVERIFY(progress.size() >= 3);
         QCOMPARE(progress[0], QStringLiteral("0% Count=1 あと 00:00:00"));
         QVERIFY2(!progress[1].endsWith(QStringLiteral("00:00:00")), qPrintable(progress[1]));
+    }
+
+    void fineModePaintsTheTracedPicture() {
+        QTemporaryDir desktop;
+        auto program = MakeProgram(desktop);
+        ChooseQualityAndSize(*program, "  1:超ハイクオリティ", " 90:画面 1/6");
+        program->Dialog().Command(Command::Start).click();
+        QTRY_VERIFY_WITH_TIMEOUT(Caption(*program).startsWith(FinishedOne), PictureTimeout);
+        const Image shown = program->Render().Capture();
+        const ProgramState& state = program->Core().State();
+        QCOMPARE(shown, RenderPicture(state.scene, state.view, state.dialog.settings.switches,
+                                      LayoutFor(shown.Width(), shown.Height(), 1), 1));
     }
 
     void escapeCancelsPictureInProgress() {

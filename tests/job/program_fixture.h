@@ -90,45 +90,36 @@ public:
     int calls = 0;
 };
 
-// Counts traces and can fail on a chosen one.
-class CountingTracer : public PixelTracer {
-public:
-    Rgb Trace(const Scene& scene, const ViewBasis& view, const ObjectSwitches& switches, int px, int py, int width,
-              int height) override {
-        ++traces;
-        if (failOn && failOn(traces)) throw Failure("injected failure");
-        return PixelTracer::Trace(scene, view, switches, px, py, width, height);
-    }
-    int traces = 0;
-    std::function<bool(int)> failOn;
-};
+// Leaves the scene as a rebuild gone wrong might: every object names a
+// material row that does not exist, so the first ray that hits one fails.
+inline void BreakScene(Scene& scene) {
+    for (int k = 0; k < scene.objects; ++k)
+        scene.objectTable[static_cast<std::size_t>(k)][Column::Material] = 500;
+    ++scene.revision;
+}
 
-// Counts what is painted.
-class CountingWindow : public MemoryRenderWindow {
-public:
-    void FillBox(int x1, int y1, int x2, int y2, std::uint32_t colour) override {
-        ++fills;
-        MemoryRenderWindow::FillBox(x1, y1, x2, y2, colour);
-    }
-    void SetPixel(int x, int y, std::uint32_t colour) override {
-        ++pixels;
-        MemoryRenderWindow::SetPixel(x, y, colour);
-    }
-    int fills = 0;
-    int pixels = 0;
-};
+inline bool SceneBroken(const Scene& scene) { return scene.objectTable[0][Column::Material] == 500; }
 
 class ProgramFixture : public ::testing::Test {
 protected:
     ProgramFixture()
         : dialog(&statePointer),
           platform{window, clipboard, files, clock, events, dialog, report},
-          program(platform, ProgramOptions{"", "/home/user/Desktop", std::chrono::nanoseconds(0), &tracer}) {
+          program(platform, Options()) {
         statePointer = &program.State();
         // A small, quick picture: a sixth of the screen (320 x 180), 32-pixel blocks.
         Settings().lists[List::Quality].Select(5);
         Settings().lists[List::Size].Select(5);
         Settings().dataNumber = "4711";
+    }
+
+    // Yields dispatch at every call; the rows are traced ahead on two threads.
+    ProgramOptions Options() {
+        ProgramOptions options;
+        options.userDesktop = "/home/user/Desktop";
+        options.yieldInterval = std::chrono::nanoseconds(0);
+        options.tracer = &tracer;
+        return options;
     }
 
     ProgramState& State() { return program.State(); }
@@ -143,14 +134,14 @@ protected:
     }
 
     const ProgramState* statePointer = nullptr;
-    CountingWindow window;
+    MemoryRenderWindow window;
     MemoryClipboard clipboard;
     FakeFiles files;
     FakeClock clock;
     HookEvents events;
     FakeDialog dialog;
     FakeReport report;
-    CountingTracer tracer;
+    RowAheadTracer tracer{2};
     Platform platform;
     Program program;
 };

@@ -1,27 +1,37 @@
 #include "job/program_fixture.h"
+#include "job/reference_walk.h"
 
 namespace tessaro::testing {
 namespace {
 
 class CancelTest : public ProgramFixture {
 protected:
-    // Cancels inside the yield that follows trace number `trace`.
-    void CancelAfterTrace(int trace) {
-        events.hook = [this, trace] {
-            if (tracer.traces == trace && !cancelled) {
+    // Cancels inside the yield at walk point `point`.
+    void CancelAt(int point) {
+        events.hook = [this, point] {
+            if (events.calls == point && !cancelled) {
                 cancelled = true;
                 program.RenderWindowCommands().Form_KeyPress(27);
             }
         };
     }
+    // The window as the plain walk leaves it after a cancel at `point`.
+    Image PaintedUpTo(int point) {
+        const WalkLayout layout = LayoutFor(320, 180, State().renderSettings.qualityStep);
+        ReferenceWalk walk(layout, {State().scene, State().view, Settings().switches},
+                           Image(320, 180, ReferenceWalk::DarkBlue));
+        walk.LeaveAt(point);
+        return walk.Draw();
+    }
     bool cancelled = false;
 };
 
 TEST_F(CancelTest, BlockModePaintsTheRestOfTheBlockAndNothingMore) {
-    CancelAfterTrace(6);  // inside the yield before block 6 is painted
+    CancelAt(13);  // the row's start, then two points a block: before block 6 is painted
     Start();
-    EXPECT_EQ(window.fills, 6);
-    EXPECT_EQ(tracer.traces, 6);
+    // Block 6 is painted after the cancel; a cancel at its start would leave it out.
+    EXPECT_TRUE(window.Screen() == PaintedUpTo(13));
+    EXPECT_FALSE(window.Screen() == PaintedUpTo(12));
     EXPECT_EQ(Caption(), "キャンセルしました。");
     EXPECT_TRUE(Enabled(Command::Start) && Enabled(Command::NewNumber));
     EXPECT_FALSE(Enabled(Command::Save));
@@ -35,10 +45,15 @@ TEST_F(CancelTest, BlockModePaintsTheRestOfTheBlockAndNothingMore) {
 
 TEST_F(CancelTest, FineModePaintsTheRestOfTheTile) {
     Settings().lists[List::Quality].Select(0);
-    CancelAfterTrace(4);  // the first row of four of the first tile is traced
+    CancelAt(3);  // before the first pixel is painted
     Start();
-    EXPECT_EQ(tracer.traces, 16);
-    EXPECT_EQ(window.pixels, 16);
+    const Image expected = PaintedUpTo(3);
+    EXPECT_TRUE(window.Screen() == expected);
+    // That is the first tile, all sixteen pixels, and nothing else.
+    int painted = 0;
+    for (int y = 0; y < 180; ++y)
+        for (int x = 0; x < 320; ++x) painted += expected.At(x, y) != ReferenceWalk::DarkBlue;
+    EXPECT_EQ(painted, 16);
 }
 
 TEST_F(CancelTest, AfterAFinishedPictureKeepsTheSaveButton) {
@@ -94,7 +109,7 @@ TEST_F(ProgramFixture, PopupMenuItemsAndTheLiveTimeItem) {
 
     std::string seen;
     events.hook = [&] {
-        if (tracer.traces == 3 && seen.empty()) seen = program.RenderWindowCommands().PopupMenu()[4].caption;
+        if (events.calls == 3 && seen.empty()) seen = program.RenderWindowCommands().PopupMenu()[4].caption;
     };
     Start();
     EXPECT_EQ(seen, "あと 00:00:00");
@@ -106,7 +121,7 @@ TEST_F(ProgramFixture, CopyCommandsCaptureTheWindowAsItIsNow) {
     Image screenAtCopy, previewAtCopy;
     bool copied = false;
     events.hook = [&] {
-        if (tracer.traces == 12 && !copied) {
+        if (events.calls == 12 && !copied) {
             copied = true;
             program.RenderWindowCommands().MenuChosen("m03");
             screenAtCopy = window.Screen();

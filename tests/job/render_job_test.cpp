@@ -131,7 +131,9 @@ TEST_F(RenderJobTest, FailingSeriesSaveStopsTheSeriesAndKeepsThePicture) {
 }
 
 TEST_F(RenderJobTest, RecoveryRestartsThePictureWithANewScene) {
-    tracer.failOn = [](int trace) { return trace == 7; };
+    events.hook = [&] {
+        if (events.calls == 7) BreakScene(State().scene);
+    };
     Start();
     EXPECT_EQ(Count(window.Printed(), "  ▼キャンセル"), 2);
     EXPECT_EQ(Caption(), "描画終了！(1)ﾌｧｲﾙ - 00:00:00");
@@ -139,23 +141,26 @@ TEST_F(RenderJobTest, RecoveryRestartsThePictureWithANewScene) {
 }
 
 TEST_F(RenderJobTest, FailureInsideRecoveryEndsTheJobCleanly) {
-    tracer.failOn = [&](int trace) {
+    events.hook = [&] {
+        if (events.calls != 3) return;
+        BreakScene(State().scene);
         // A colour list that is not a number makes the rebuild fail as well.
-        if (trace == 3) Settings().lists[List::Red] = ChoiceList({"x"}, 0);
-        return trace == 3;
+        Settings().lists[List::Red] = ChoiceList({"x"}, 0);
     };
     Start();
     EXPECT_EQ(Caption(), std::string(FailedCaption));
     EXPECT_FALSE(State().jobActive);
     EXPECT_TRUE(Enabled(Command::Start) && Enabled(Command::NewNumber));
     // Like an ended job, an activation of the window does not start it again.
-    const int traces = tracer.traces;
+    const std::size_t printed = window.Printed().size();
     program.Job().Form_Activate();
-    EXPECT_EQ(tracer.traces, traces);
+    EXPECT_EQ(window.Printed().size(), printed);
 }
 
 TEST_F(RenderJobTest, PersistentFailureGivesUpInsteadOfLoopingForever) {
-    tracer.failOn = [](int) { return true; };
+    events.hook = [&] {
+        if (!SceneBroken(State().scene)) BreakScene(State().scene);
+    };
     Start();
     EXPECT_EQ(Caption(), std::string(FailedCaption));
     EXPECT_EQ(Count(window.Printed(), "  ▼キャンセル"), 11);
@@ -172,7 +177,7 @@ TEST_P(RefusedActivationTest, StartsNothing) {
     program.Dialog().Command1_Click(Command::Start);
     State().dialog.caption = GetParam().caption;
     program.Job().Form_Activate();
-    EXPECT_EQ(tracer.traces, 0);
+    EXPECT_TRUE(window.Printed().empty());
     EXPECT_FALSE(State().jobActive);
 }
 
@@ -182,24 +187,26 @@ INSTANTIATE_TEST_SUITE_P(Captions, RefusedActivationTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RenderJobTest, ActivationWhileAJobRunsStartsNothing) {
-    int nestedTraces = -1;
+    bool nested = false;
     events.hook = [&] {
-        if (tracer.traces == 5 && nestedTraces < 0) {
-            const int before = tracer.traces;
+        if (events.calls == 5 && !nested) {
+            nested = true;
             program.Job().Form_Activate();
-            nestedTraces = tracer.traces - before;
         }
     };
     Start();
-    EXPECT_EQ(nestedTraces, 0);
+    ASSERT_TRUE(nested);
     EXPECT_EQ(Count(window.Printed(), "  ▼キャンセル"), 1);
 }
 
 TEST_F(RenderJobTest, LiveViewChangeAppliesFromTheNextPixel) {
     const int switchAt = 20;  // traces before the change
+    // Block mode, 11 blocks a row: each row yields at its start and twice a
+    // block. The change is made in the yield before the 20th block is painted.
+    const int changePoint = 19 / 11 * 23 + 2 + 19 % 11 * 2 + 1;
     ViewBasis before, after;
     events.hook = [&] {
-        if (tracer.traces == switchAt && before == ViewBasis{}) {
+        if (events.calls == changePoint && before == ViewBasis{}) {
             before = State().view;
             Settings().lists[List::EyeX].SelectValue(-30);
             program.Dialog().Command2_Click();
@@ -223,7 +230,7 @@ TEST_F(RenderJobTest, LiveViewChangeAppliesFromTheNextPixel) {
 TEST_F(RenderJobTest, SaveDuringAPictureRebuildsTheSceneItUses) {
     bool saved = false;
     events.hook = [&] {
-        if (tracer.traces == 10 && !saved) {
+        if (events.calls == 10 && !saved) {
             saved = true;
             Settings().lists[List::ObjectCount].SelectValue(40);
             program.Dialog().Command1_Click(Command::Save);
@@ -238,7 +245,7 @@ TEST_F(RenderJobTest, StartDuringACancelledJobRunsAfterItHasLeft) {
     int printedWhenNestedReturned = -1;
     bool done = false;
     events.hook = [&] {
-        if (tracer.traces == 5 && !done) {
+        if (events.calls == 5 && !done) {
             done = true;  // the cancel yields too
             program.RenderWindowCommands().Cancel();
             program.Dialog().Command1_Click(Command::Start);
@@ -257,7 +264,7 @@ TEST_F(RenderJobTest, StartDuringACancelledJobRunsAfterItHasLeft) {
 TEST_F(RenderJobTest, AStartCancelledAgainBeforeTheOldJobLeftDoesNotRun) {
     bool done = false;
     events.hook = [&] {
-        if (tracer.traces == 5 && !done) {
+        if (events.calls == 5 && !done) {
             done = true;
             program.RenderWindowCommands().Cancel();
             program.Dialog().Command1_Click(Command::Start);
@@ -272,20 +279,23 @@ TEST_F(RenderJobTest, AStartCancelledAgainBeforeTheOldJobLeftDoesNotRun) {
 
 TEST_F(RenderJobTest, TimesAcrossMidnightArePositive) {
     clock.now = TimeOfDay(23, 59, 50);
-    events.hook = [&] {
-        if (tracer.traces > 0) clock.now = TimeOfDay(0, 0, 10);
-    };
+    // The clock passes midnight once the drawing has begun.
+    events.hook = [&] { clock.now = TimeOfDay(0, 0, 10); };
     Start();
     EXPECT_EQ(Caption(), "描画終了！(1)ﾌｧｲﾙ - 00:00:20");
     EXPECT_TRUE(report.text.ends_with("00時00分20秒"));
 }
 
 TEST_F(RenderJobTest, ClosingTheProgramStopsTheDrawingWhereItIs) {
+    Image atClose;
     events.hook = [&] {
-        if (tracer.traces == 5) program.Form_Unload();
+        if (events.calls != 4) return;  // the start of the second block
+        program.Form_Unload();
+        atClose = window.Screen();
     };
     Start();
-    EXPECT_EQ(tracer.traces, 5);
+    // Nothing was painted after the close.
+    EXPECT_TRUE(window.Screen() == atClose);
     EXPECT_EQ(Caption().find("描画終了"), std::string::npos);
     EXPECT_TRUE(report.text.empty());
 }
