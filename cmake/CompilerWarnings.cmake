@@ -17,3 +17,9 @@ if(TESSARO_SANITIZE)
     -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_link_options(tessaro_options INTERFACE -fsanitize=address,undefined)
 endif()
+
+# The tracer's worker threads share the picture's rows with the walk.
+if(TESSARO_SANITIZE_THREAD)
+  target_compile_options(tessaro_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(tessaro_options INTERFACE -fsanitize=thread)
+endif()
