@@ -1,35 +1,47 @@
-// The cost of the render job around the tracer: the same 640 x 360 picture
-// at quality 1, traced bare on one thread and drawn by the whole job (pixel
-// walk, yields, captions, in-memory window). The ratio of the two times is
-// what the job adds.
+// The cost of the render job around the tracer, and the time per picture
+// through the job. Each picture is traced bare (a prepared scene asked for
+// every pixel, on the same number of threads) and drawn by the whole job
+// (pixel walk, yields, captions, row-ahead tracer, in-memory window); the
+// ratio of the two times is what the job adds.
+//
+//   default: data number 4711, default lists, 640 x 360, quality 1
+//   heavy:   data number 4711, 50 objects, mirror level 9, size code 100,
+//            1920 x 1080, quality 1
 //
 //   job_bench
+//   job_bench --benchmark_filter=Default
+#include <algorithm>
 #include <chrono>
+#include <string>
 
 #include <benchmark/benchmark.h>
 
 #include "dialog/program.h"
 #include "render/memory_platform.h"
 #include "render/picture.h"
-#include "scene/data_number.h"
 #include "scene/build_scene.h"
+#include "scene/data_number.h"
+#include "tracer/prepared_scene.h"
 
 namespace tessaro {
 namespace {
 
-constexpr PixelSize Size{640, 360};
-
 // Stands in for a window system's event dispatch: about 50 microseconds of
-// work each time the job lets events through.
+// work each time the job lets events through. Keeps the longest time
+// between two dispatches, which bounds how long a key press waits.
 class BusyEvents : public EventPump {
 public:
     void ProcessEvents() override {
-        ++dispatches;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+        const auto now = std::chrono::steady_clock::now();
+        if (dispatches++ > 0) longestGap = std::max(longestGap, now - last);
+        const auto until = now + std::chrono::microseconds(50);
         while (std::chrono::steady_clock::now() < until) {
         }
+        last = std::chrono::steady_clock::now();
     }
     int dispatches = 0;
+    std::chrono::steady_clock::time_point last;
+    std::chrono::steady_clock::duration longestGap{};
 };
 
 class NullDialog : public DialogWindow {
@@ -57,31 +69,58 @@ public:
     std::string SaveNewBmp(const Image&, const std::function<std::string(int n)>& names) override { return names(1); }
 };
 
-Settings FineSettings(int qualityIndex = 0) {
+struct Picture {
     Settings settings;
-    settings.lists[List::Quality].Select(qualityIndex);
-    settings.dataNumber = "4711";
-    return settings;
+    PixelSize size;
+};
+
+Picture DefaultPicture(int qualityIndex = 0) {
+    Picture picture{Settings(), {640, 360}};
+    picture.settings.lists[List::Quality].Select(qualityIndex);
+    picture.settings.dataNumber = "4711";
+    return picture;
 }
 
-void BareTrace(benchmark::State& state) {
-    const Settings settings = FineSettings();
+Picture HeavyPicture() {
+    Picture picture = DefaultPicture();
+    picture.settings.lists[List::ObjectCount].SelectValue(50);
+    picture.settings.lists[List::Mirror].SelectValue(9);
+    picture.settings.lists[List::Size].SelectValue(100);
+    picture.size = {1920, 1080};
+    return picture;
+}
+
+void SetLabel(benchmark::State& state, int threads) {
+    state.SetLabel(std::to_string(threads) + (threads == 1 ? " thread" : " threads"));
+}
+
+// Every pixel of the picture from a prepared scene, built once per picture
+// as the job builds it.
+void BareTrace(benchmark::State& state, const Picture& picture, int threads) {
+    const Settings& settings = picture.settings;
     RandomSource random;
     ReseedFromDataNumber(random, settings.dataNumber);
     Scene scene;
     BuildScene(settings, random, scene);
-    const ViewBasis view = SetUpView(settings, Size.width, RenderSettings{1, 95, 0});
+    const int width = picture.size.width;
+    const int height = picture.size.height;
+    const ViewBasis view = SetUpView(settings, static_cast<float>(width), ReadRenderSettings(settings));
     for (auto _ : state) {
-        Image image = RenderPicture(scene, view, settings.switches, LayoutFor(Size.width, Size.height, 1), 1);
+        const PreparedScene prepared(scene, view, settings.switches, width, height);
+        Image image(width, height);
+        ForEachRow(height, threads, [&](int y) {
+            for (int x = 0; x < width; ++x) image.Set(x, y, PackRgb(prepared.TracePixel(x, y)));
+        });
         benchmark::DoNotOptimize(image.Pixels().data());
     }
-    state.SetItemsProcessed(state.iterations() * Size.width * Size.height);
+    state.SetItemsProcessed(state.iterations() * width * height);
+    SetLabel(state, threads);
 }
 
-void WholeJob(benchmark::State& state) {
-    const int qualityIndex = static_cast<int>(state.range(0));
+// The start command and the whole job, as tessaro-render runs them.
+void WholeJob(benchmark::State& state, const Picture& picture, int threads) {
     MemoryRenderWindow window;
-    window.FixSize(Size);
+    window.FixSize(picture.size);
     MemoryClipboard clipboard;
     NoFiles files;
     FixedClock clock;
@@ -89,24 +128,60 @@ void WholeJob(benchmark::State& state) {
     NullDialog dialog;
     NullReport report;
     Platform platform{window, clipboard, files, clock, events, dialog, report};
-    Program program(platform, ProgramOptions{});
-    program.State().dialog.settings = FineSettings(qualityIndex);
+    RowAheadTracer tracer(threads);
+    ProgramOptions options;
+    options.tracer = &tracer;
+    Program program(platform, options);
+    program.State().dialog.settings = picture.settings;
     for (auto _ : state) {
         program.Dialog().Command1_Click(Command::Start);
         program.Job().Form_Activate();
         benchmark::DoNotOptimize(window.Screen().Pixels().data());
     }
-    state.SetItemsProcessed(state.iterations() * Size.width * Size.height);
-    state.counters["dispatches"] =
-        benchmark::Counter(events.dispatches, benchmark::Counter::kAvgIterations);
+    state.SetItemsProcessed(state.iterations() * picture.size.width * picture.size.height);
+    state.counters["dispatches"] = benchmark::Counter(events.dispatches, benchmark::Counter::kAvgIterations);
+    state.counters["longest_gap_ms"] = std::chrono::duration<double, std::milli>(events.longestGap).count();
+    SetLabel(state, threads);
 }
 
-BENCHMARK(BareTrace)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-// Quality 1 (every pixel traced), and quality 32 (one pixel in 1024), which
-// shows the job's fixed cost per picture.
-BENCHMARK(WholeJob)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Arg(0)->Arg(5);
+void RegisterAll() {
+    struct Run {
+        const char* name;
+        Picture picture;
+        int threads;
+        int iterations;  // 0: as many as two seconds take
+    };
+    const Run runs[] = {
+        {"Default/threads:1", DefaultPicture(), 1, 0},
+        {"Default/threads:2", DefaultPicture(), 2, 0},
+        {"Heavy/threads:1", HeavyPicture(), 1, 3},
+        {"Heavy/threads:2", HeavyPicture(), 2, 3},
+    };
+    for (const Run& run : runs) {
+        for (auto [kind, function] : {std::pair{"BareTrace/", &BareTrace}, std::pair{"WholeJob/", &WholeJob}}) {
+            auto* benchmark = benchmark::RegisterBenchmark((std::string(kind) + run.name).c_str(), function,
+                                                           run.picture, run.threads);
+            benchmark->Unit(benchmark::kMillisecond)->UseRealTime();
+            if (run.iterations > 0) benchmark->Iterations(run.iterations);
+            else benchmark->MinTime(2.0);
+        }
+    }
+    // Quality 32 traces one pixel in 1024: what is left is the job's fixed
+    // cost per picture.
+    benchmark::RegisterBenchmark("WholeJob/DefaultQuality32/threads:1", &WholeJob, DefaultPicture(5), 1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(2.0);
+}
 
 }  // namespace
 }  // namespace tessaro
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    tessaro::RegisterAll();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
