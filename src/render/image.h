@@ -1,9 +1,14 @@
 // A picture in memory: width x height packed colours (red + 256 * green +
 // 65536 * blue), rows top to bottom.
+//
+// Copies share their pixels until one of them is written, so handing a
+// picture on (a capture into the clipboard, the preview and the window's
+// background) costs no copy of the pixels.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace tessaro {
@@ -18,8 +23,8 @@ public:
     bool Empty() const { return width_ == 0 || height_ == 0; }
     bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
 
-    std::uint32_t At(int x, int y) const { return pixels_[Offset(x, y)]; }
-    void Set(int x, int y, std::uint32_t colour) { pixels_[Offset(x, y)] = colour; }
+    std::uint32_t At(int x, int y) const { return (*pixels_)[Offset(x, y)]; }
+    void Set(int x, int y, std::uint32_t colour) { Own()[Offset(x, y)] = colour; }
     // Fills the rectangle x1 <= x < x2, y1 <= y < y2, clipped to the picture.
     void Fill(int x1, int y1, int x2, int y2, std::uint32_t colour);
     // Copies a width x height block of colours to (x, y), clipped to the
@@ -27,17 +32,20 @@ public:
     // one row.
     void Paint(int x, int y, int width, int height, const std::uint32_t* pixels, std::ptrdiff_t stride);
 
-    const std::vector<std::uint32_t>& Pixels() const { return pixels_; }
-    friend bool operator==(const Image&, const Image&) = default;
+    const std::vector<std::uint32_t>& Pixels() const;
+    friend bool operator==(const Image& a, const Image& b);
 
 private:
     std::size_t Offset(int x, int y) const {
         return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
     }
+    std::size_t Size() const { return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_); }
+    // The pixels, first copied when another picture shares them.
+    std::vector<std::uint32_t>& Own();
 
     int width_ = 0;
     int height_ = 0;
-    std::vector<std::uint32_t> pixels_;
+    std::shared_ptr<std::vector<std::uint32_t>> pixels_;  // null while empty
 };
 
 }  // namespace tessaro

@@ -25,7 +25,7 @@ void MemoryRenderWindow::Resize(PixelSize clientSize) {
 
 void MemoryRenderWindow::ClearSurface() {
     auto clear = [this](Image& image) {
-        if (hasBackground_) image = background_;
+        if (background_) image = *background_;
         else image.Fill(0, 0, size_.width, size_.height, DarkBlue);
     };
     clear(screen_);
@@ -47,8 +47,10 @@ void MemoryRenderWindow::PrintLine(std::string_view text) {
 }
 
 void MemoryRenderWindow::SetBackground(const Image* picture) {
-    hasBackground_ = picture != nullptr;
-    if (!picture) return;
+    if (!picture) {
+        background_.reset();
+        return;
+    }
     background_ = *picture;
     screen_ = *picture;
     if (keepImage_) kept_ = *picture;

@@ -60,8 +60,7 @@ private:
     bool keepImage_ = false;
     Image screen_;
     Image kept_;
-    Image background_;  // shown only while hasBackground_; its storage is reused
-    bool hasBackground_ = false;
+    std::optional<Image> background_;
     float fontPoints_ = 9;
     double textX_ = 0, textY_ = 0;
     std::vector<PrintedLine> printed_;
@@ -70,18 +69,12 @@ private:
 
 class MemoryClipboard : public Clipboard {
 public:
-    // The picture's storage is kept when emptied, so a picture of the same
-    // size is copied in without a new allocation.
-    void Clear() override { holding_ = false; }
-    void SetImage(const Image& image) override {
-        image_ = image;
-        holding_ = true;
-    }
-    std::optional<Image> GetImage() override { return holding_ ? std::optional<Image>(image_) : std::nullopt; }
+    void Clear() override { image_.reset(); }
+    void SetImage(const Image& image) override { image_ = image; }
+    std::optional<Image> GetImage() override { return image_; }
 
 private:
-    Image image_;
-    bool holding_ = false;
+    std::optional<Image> image_;
 };
 
 class NoEvents : public EventPump {

@@ -157,6 +157,24 @@ INSTANTIATE_TEST_SUITE_P(
                     FillCase{"BelowThePicture", 0, 3, 4, 7, "..../..../...."}),
     [](const testing::TestParamInfo<FillCase>& info) { return std::string(info.param.name); });
 
+TEST(Image, ACopyIsIndependentOfThePictureItWasMadeFrom) {
+    const Image original(3, 2, 1);
+    const std::uint32_t row[3] = {7, 8, 9};
+    // Each way of writing, on a fresh copy: the original keeps its pixels.
+    for (int writer = 0; writer < 4; ++writer) {
+        Image copy = original;
+        if (writer == 0) copy.Set(1, 1, 5);
+        if (writer == 1) copy.Fill(0, 0, 3, 2, 5);  // all of it
+        if (writer == 2) copy.Fill(1, 0, 2, 2, 5);
+        if (writer == 3) copy.Paint(0, 1, 3, 1, row, 0);
+        EXPECT_TRUE(original == Image(3, 2, 1)) << "writer " << writer;
+        EXPECT_FALSE(copy == original) << "writer " << writer;
+    }
+    Image copy = original;
+    EXPECT_TRUE(copy == original);
+    EXPECT_TRUE(Image() == Image(0, 0));
+}
+
 struct PaintCase {
     const char* name;
     int x, y, width, height;
