@@ -24,12 +24,10 @@ void MemoryRenderWindow::Resize(PixelSize clientSize) {
 }
 
 void MemoryRenderWindow::ClearSurface() {
-    auto clear = [this](Image& image) {
-        if (background_) image = *background_;
-        else image.Fill(0, 0, size_.width, size_.height, DarkBlue);
-    };
-    clear(screen_);
-    if (keepImage_) clear(kept_);
+    if (background_) screen_ = *background_;
+    else screen_.Fill(0, 0, size_.width, size_.height, DarkBlue);
+    // Cleared alike, the kept image shares the screen's pixels.
+    if (keepImage_) kept_ = screen_;
     textX_ = textY_ = 0;
 }
 
