@@ -90,6 +90,16 @@ Picture HeavyPicture() {
     return picture;
 }
 
+// The cheapest pixels: two objects, no mirrors. The job's own cost shows
+// most here, as it will with a faster tracer.
+Picture LightPicture() {
+    Picture picture = DefaultPicture();
+    picture.settings.lists[List::ObjectCount].SelectValue(2);
+    picture.settings.lists[List::Mirror].SelectValue(0);
+    picture.size = {1920, 1080};
+    return picture;
+}
+
 void SetLabel(benchmark::State& state, int threads) {
     state.SetLabel(std::to_string(threads) + (threads == 1 ? " thread" : " threads"));
 }
@@ -154,6 +164,8 @@ void RegisterAll() {
     const Run runs[] = {
         {"Default/threads:1", DefaultPicture(), 1, 0},
         {"Default/threads:2", DefaultPicture(), 2, 0},
+        {"Light/threads:1", LightPicture(), 1, 0},
+        {"Light/threads:2", LightPicture(), 2, 0},
         {"Heavy/threads:1", HeavyPicture(), 1, 3},
         {"Heavy/threads:2", HeavyPicture(), 2, 3},
     };
@@ -168,7 +180,9 @@ void RegisterAll() {
     }
     // Quality 32 traces one pixel in 1024: what is left is the job's fixed
     // cost per picture.
-    benchmark::RegisterBenchmark("WholeJob/DefaultQuality32/threads:1", &WholeJob, DefaultPicture(5), 1)
+    Picture coarse = HeavyPicture();
+    coarse.settings.lists[List::Quality].Select(5);
+    benchmark::RegisterBenchmark("WholeJob/HeavyQuality32/threads:1", &WholeJob, coarse, 1)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->MinTime(2.0);
