@@ -10,7 +10,7 @@ namespace {
 
 // Traced pixels per item: enough to outweigh handing the item out, few
 // enough that the walk never waits long for the one it needs.
-constexpr int PixelsPerItem = 64;
+constexpr int PixelsPerItem = 128;
 // Block rows traced ahead of the walk at least; more when a row holds too
 // few items to keep every thread busy.
 constexpr int MinRowsAhead = 8;
@@ -40,7 +40,7 @@ void RowAheadTracer::BeginPicture(const WalkLayout& layout, const Scene& scene, 
     Invalidate(lock);
     lock.unlock();
 
-    auto prepared = std::make_shared<const PreparedScene>(scene, view, switches, layout.width, layout.height);
+    auto prepared = std::make_unique<const PreparedScene>(scene, view, switches, layout.width, layout.height);
     revision_ = scene.revision;
     objects_ = scene.objects;
     view_ = view;
@@ -74,7 +74,7 @@ bool RowAheadTracer::Changed(const Scene& scene, const ViewBasis& view, const Ob
 
 void RowAheadTracer::Restart(int row, int unit, const Scene& scene, const ViewBasis& view,
                              const ObjectSwitches& switches) {
-    auto prepared = std::make_shared<const PreparedScene>(scene, view, switches, layout_.width, layout_.height);
+    auto prepared = std::make_unique<const PreparedScene>(scene, view, switches, layout_.width, layout_.height);
     revision_ = scene.revision;
     objects_ = scene.objects;
     view_ = view;
@@ -131,7 +131,7 @@ bool RowAheadTracer::TakeItem(Item& item) {
     item.first = nextUnit_;
     item.last = std::min(points_.units, (nextUnit_ / unitsPerItem_ + 1) * unitsPerItem_);
     item.generation = generation_;
-    item.scene = scene_;
+    item.scene = scene_.get();
     nextUnit_ = item.last;
     if (nextUnit_ == points_.units) {
         ++nextRow_;

@@ -87,7 +87,9 @@ private:
         int first = 0;
         int last = 0;
         unsigned generation = 0;
-        std::shared_ptr<const PreparedScene> scene;
+        // Lives while the item is traced: a new scene replaces it only once
+        // no thread traces from it any more.
+        const PreparedScene* scene = nullptr;
     };
 
     void WorkerLoop();
@@ -123,7 +125,7 @@ private:
     int itemsPerRow_ = 0;
     std::ptrdiff_t stride_ = 0;
     std::vector<Slot> slots_;
-    std::shared_ptr<const PreparedScene> scene_;
+    std::unique_ptr<const PreparedScene> scene_;
     int walkRow_ = 0;  // rows before it are painted
     int nextRow_ = 0;  // where the next item starts
     int nextUnit_ = 0;
