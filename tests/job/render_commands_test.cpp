@@ -6,12 +6,13 @@ namespace {
 
 class CancelTest : public ProgramFixture {
 protected:
-    // Cancels inside the yield at walk point `point`.
-    void CancelAt(int point) {
-        events.hook = [this, point] {
+    // Cancels with ESC, or runs `command`, inside the yield at walk point `point`.
+    void CancelAt(int point, std::function<void()> command = {}) {
+        if (!command) command = [this] { program.RenderWindowCommands().Form_KeyPress(27); };
+        events.hook = [this, point, command] {
             if (events.calls == point && !cancelled) {
                 cancelled = true;
-                program.RenderWindowCommands().Form_KeyPress(27);
+                command();
             }
         };
     }
@@ -66,14 +67,9 @@ TEST_F(CancelTest, AfterAFinishedPictureKeepsTheSaveButton) {
 }
 
 TEST_F(CancelTest, ClosingTheWindowWhileDrawingCancels) {
-    events.hook = [this] {
-        if (tracer.traces == 6 && !cancelled) {
-            cancelled = true;
-            program.RenderWindowCommands().CloseRequested();
-        }
-    };
+    CancelAt(13, [this] { program.RenderWindowCommands().CloseRequested(); });
     Start();
-    EXPECT_EQ(tracer.traces, 6);
+    EXPECT_TRUE(window.Screen() == PaintedUpTo(13));
     EXPECT_EQ(Caption(), "キャンセルしました。");
     EXPECT_FALSE(State().jobActive);
     EXPECT_TRUE(report.text.empty());
