@@ -75,8 +75,10 @@ public:
     virtual void SetPixel(int x, int y, std::uint32_t colour) = 0;
 };
 
-// Walks the whole picture; true when it reached the end, false when a step
-// stopped it.
+// Walks the whole picture one step at a time; true when it reached the end,
+// false when a step stopped it. The render job takes the same steps in bulk
+// (RowPoints numbers them), and its tests hold its pictures against this
+// plain walk's.
 bool WalkPicture(const WalkLayout& layout, WalkSteps& steps);
 
 inline std::uint32_t PackRgb(Rgb c) { return PackColour(c.red, c.green, c.blue); }
