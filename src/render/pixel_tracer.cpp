@@ -33,18 +33,15 @@ RowAheadTracer::~RowAheadTracer() {
     for (std::thread& worker : workers_) worker.join();
 }
 
-void RowAheadTracer::BeginPicture(const WalkLayout& layout, const Scene& scene, const ViewBasis& view,
-                                  const ObjectSwitches& switches) {
+void RowAheadTracer::BeginPicture(const WalkLayout& layout, const TraceSource& source) {
     std::unique_lock lock(mutex_);
     active_ = false;
     Invalidate(lock);
     lock.unlock();
 
-    auto prepared = std::make_unique<const PreparedScene>(scene, view, switches, layout.width, layout.height);
-    revision_ = scene.revision;
-    objects_ = scene.objects;
-    view_ = view;
-    switches_ = switches;
+    auto prepared = std::make_unique<const PreparedScene>(source.scene, source.view, source.switches, layout.width,
+                                                          layout.height);
+    Remember(source);
 
     lock.lock();
     layout_ = layout;
@@ -61,28 +58,36 @@ void RowAheadTracer::BeginPicture(const WalkLayout& layout, const Scene& scene, 
         slot.itemDone.assign(static_cast<std::size_t>(itemsPerRow_), 0);
     }
     scene_ = std::move(prepared);
+    traceBeyond_ = source.beyondEdges;
     walkRow_ = nextRow_ = nextUnit_ = 0;
     active_ = true;
     lock.unlock();
     workAvailable_.notify_all();
 }
 
-bool RowAheadTracer::Changed(const Scene& scene, const ViewBasis& view, const ObjectSwitches& switches) const {
-    // The scene is compared by its revision, which every rebuild changes.
-    return scene.revision != revision_ || scene.objects != objects_ || !(view == view_) || !(switches == switches_);
+void RowAheadTracer::Remember(const TraceSource& source) {
+    revision_ = source.scene.revision;
+    objects_ = source.scene.objects;
+    view_ = source.view;
+    switches_ = source.switches;
+    beyondEdges_ = source.beyondEdges;
 }
 
-void RowAheadTracer::Restart(int row, int unit, const Scene& scene, const ViewBasis& view,
-                             const ObjectSwitches& switches) {
-    auto prepared = std::make_unique<const PreparedScene>(scene, view, switches, layout_.width, layout_.height);
-    revision_ = scene.revision;
-    objects_ = scene.objects;
-    view_ = view;
-    switches_ = switches;
+bool RowAheadTracer::Changed(const TraceSource& source) const {
+    // The scene is compared by its revision, which every rebuild changes.
+    return source.scene.revision != revision_ || source.scene.objects != objects_ || !(source.view == view_) ||
+           !(source.switches == switches_) || source.beyondEdges != beyondEdges_;
+}
+
+void RowAheadTracer::Restart(int row, int unit, const TraceSource& source) {
+    auto prepared = std::make_unique<const PreparedScene>(source.scene, source.view, source.switches,
+                                                          layout_.width, layout_.height);
+    Remember(source);
 
     std::unique_lock lock(mutex_);
     Invalidate(lock);
     scene_ = std::move(prepared);
+    traceBeyond_ = source.beyondEdges;
     if (unit >= points_.units) {
         ++row;
         unit = 0;
@@ -131,6 +136,7 @@ bool RowAheadTracer::TakeItem(Item& item) {
     item.first = nextUnit_;
     item.last = std::min(points_.units, (nextUnit_ / unitsPerItem_ + 1) * unitsPerItem_);
     item.generation = generation_;
+    item.beyondEdges = traceBeyond_;
     item.scene = scene_.get();
     nextUnit_ = item.last;
     if (nextUnit_ == points_.units) {
@@ -141,31 +147,59 @@ bool RowAheadTracer::TakeItem(Item& item) {
     return true;
 }
 
+void RowAheadTracer::TraceUnit(const PreparedScene& scene, int row, int unit, bool inside, bool beyond) {
+    std::uint32_t* pixels = SlotOf(row).pixels.data();
+    const int s = layout_.step;
+    const int y = row * s;
+    if (!layout_.fine) {
+        const int x = unit * s;
+        if (!((x < layout_.width && y < layout_.height) ? inside : beyond)) return;
+        std::fill_n(pixels + x, s, PackRgb(scene.TracePixel(x, y)));
+        return;
+    }
+    const int x = unit / 4 * 4;
+    const int sy = unit % 4;
+    std::uint32_t* out = pixels + sy * stride_ + x;
+    for (int sx = 0; sx < 4; ++sx)
+        if ((x + sx < layout_.width && y + sy < layout_.height) ? inside : beyond)
+            out[sx] = PackRgb(scene.TracePixel(x + sx, y + sy));
+}
+
 int RowAheadTracer::TraceItem(const Item& item, std::exception_ptr& failure) {
     const PreparedScene& scene = *item.scene;
-    std::uint32_t* pixels = SlotOf(item.row).pixels.data();
-    const int s = layout_.step;
-    const int y = item.row * s;
+    // Work made void by a restart is left at once.
+    auto voided = [&] { return liveGeneration_.load(std::memory_order_relaxed) != item.generation; };
+    if (layout_.fine) {
+        // The item's tiles row by row, which traces faster than tile by tile
+        // (neighbouring rays meet the same objects).
+        try {
+            for (int sy = 0; sy < 4; ++sy) {
+                if (voided()) return -1;
+                for (int unit = item.first / 4 * 4 + sy; unit < item.last; unit += 4)
+                    if (unit >= item.first) TraceUnit(scene, item.row, unit, true, item.beyondEdges);
+            }
+            return -1;
+        } catch (...) {
+            // Which unit fails first in walk order is found below.
+        }
+    }
     int unit = item.first;
     try {
         for (; unit < item.last; ++unit) {
-            // Work made void by a restart is left at once.
-            if (liveGeneration_.load(std::memory_order_relaxed) != item.generation) return -1;
-            if (layout_.fine) {
-                const int x = unit / 4 * 4;
-                const int sy = unit % 4;
-                std::uint32_t* out = pixels + sy * stride_ + x;
-                for (int sx = 0; sx < 4; ++sx) out[sx] = PackRgb(scene.TracePixel(x + sx, y + sy));
-            } else {
-                const std::uint32_t colour = PackRgb(scene.TracePixel(unit * s, y));
-                std::fill_n(pixels + static_cast<std::ptrdiff_t>(unit) * s, s, colour);
-            }
+            if (voided()) return -1;
+            TraceUnit(scene, item.row, unit, true, item.beyondEdges);
         }
     } catch (...) {
         failure = std::current_exception();
         return unit;
     }
     return -1;
+}
+
+void RowAheadTracer::TraceBeyondEdges(int row, int unit) {
+    // The unit is ready, so no other thread writes it, and the scene is the
+    // one it was traced from until a restart replaces it.
+    if (!beyondEdges_) TraceUnit(*scene_, row, unit, false, true);
 }
 
 void RowAheadTracer::Complete(const Item& item, int failedUnit, std::exception_ptr failure) {

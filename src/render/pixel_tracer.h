@@ -16,6 +16,11 @@
 // The colours of a block row are kept as the pixel rows they paint: in fine
 // mode four rows of the tiles' pixels, in block mode one row with each
 // block's colour across its width. Units and points are those of RowPoints.
+//
+// The last tiles and blocks may reach beyond the picture's right and bottom
+// edges; the walk paints them clipped to the window. Their pixels there are
+// traced only while the window is larger than the picture (a save during
+// the picture may enlarge it), since only then can they show.
 #pragma once
 
 #include <atomic>
@@ -35,6 +40,14 @@
 
 namespace tessaro {
 
+// What a picture's pixels are traced from.
+struct TraceSource {
+    const Scene& scene;
+    const ViewBasis& view;
+    const ObjectSwitches& switches;
+    bool beyondEdges = false;  // the pixels beyond the picture's edges too
+};
+
 class RowAheadTracer {
 public:
     // threads < 1: one per core; the calling thread counts as one.
@@ -46,14 +59,16 @@ public:
 
     int Threads() const { return static_cast<int>(workers_.size()) + 1; }
 
-    // Starts tracing the picture of `layout` from this state.
-    void BeginPicture(const WalkLayout& layout, const Scene& scene, const ViewBasis& view,
-                      const ObjectSwitches& switches);
-    // True when the state differs from the one being traced from.
-    bool Changed(const Scene& scene, const ViewBasis& view, const ObjectSwitches& switches) const;
+    // Starts tracing the picture of `layout`.
+    void BeginPicture(const WalkLayout& layout, const TraceSource& source);
+    // True when `source` differs from what is traced from now.
+    bool Changed(const TraceSource& source) const;
     // Units of block row `row` from `unit` on, and all later rows, are traced
-    // from this state instead.
-    void Restart(int row, int unit, const Scene& scene, const ViewBasis& view, const ObjectSwitches& switches);
+    // from `source` instead.
+    void Restart(int row, int unit, const TraceSource& source);
+    // Traces the pixels beyond the edges that unit `unit` of row `row` left
+    // out, from what it was traced from; the unit is ready.
+    void TraceBeyondEdges(int row, int unit);
 
     // The units of block row `row` traced so far, counted from its start.
     int Ready(int row);
@@ -87,6 +102,7 @@ private:
         int first = 0;
         int last = 0;
         unsigned generation = 0;
+        bool beyondEdges = false;
         // Lives while the item is traced: a new scene replaces it only once
         // no thread traces from it any more.
         const PreparedScene* scene = nullptr;
@@ -97,6 +113,11 @@ private:
     bool TakeItem(Item& item);
     // Traces the item's units; returns the unit whose trace failed, or -1.
     int TraceItem(const Item& item, std::exception_ptr& failure);
+    // Traces one unit into its slot: the pixels inside the picture, those
+    // beyond its edges, or both.
+    void TraceUnit(const PreparedScene& scene, int row, int unit, bool inside, bool beyond);
+    // Remembers what is traced from, for Changed.
+    void Remember(const TraceSource& source);
     void Complete(const Item& item, int failedUnit, std::exception_ptr failure);
     // Makes the work handed out so far void and waits until no thread
     // still traces any of it.
@@ -126,15 +147,17 @@ private:
     std::ptrdiff_t stride_ = 0;
     std::vector<Slot> slots_;
     std::unique_ptr<const PreparedScene> scene_;
+    bool traceBeyond_ = false;
     int walkRow_ = 0;  // rows before it are painted
     int nextRow_ = 0;  // where the next item starts
     int nextUnit_ = 0;
 
-    // The state traced from, for Changed; only the walk's thread uses it.
+    // What is traced from, for Changed; only the walk's thread uses it.
     std::uint64_t revision_ = 0;
     std::int16_t objects_ = 0;
     ViewBasis view_;
     ObjectSwitches switches_;
+    bool beyondEdges_ = false;
 };
 
 }  // namespace tessaro

@@ -66,7 +66,7 @@ public:
 
     // True when the walk reached the picture's end, false when the job left.
     bool Walk() {
-        tracer_.BeginPicture(layout_, state_.scene, state_.view, state_.dialog.settings.switches);
+        tracer_.BeginPicture(layout_, Source());
         for (int row = 0; row < points_.rows; ++row) {
             if (!BeginRow(row) || !WalkRow(row)) return false;
             tracer_.FinishRow(row);
@@ -83,7 +83,7 @@ private:
         job_.walkPoint_ = static_cast<std::int64_t>(row) * (points_.points + 1) + 1;
         const bool dispatched = job_.yielder_.Yield();
         if (job_.ShouldLeave()) return false;
-        if (dispatched) Reread(row, 0);
+        if (dispatched) Reread(row, 0, -1);
         const int height = layout_.height;
         // Measured to a fraction of a second: a picture of a few seconds
         // still gets a real estimate, also across midnight.
@@ -126,7 +126,9 @@ private:
                     if (points_.BlockStart(point)) return false;
                     leaving = true;
                 }
-                Reread(row, points_.TracedBefore(point));
+                // At a paint point the unit being painted was traced before.
+                const int unit = points_.TracedBefore(point);
+                Reread(row, unit, points_.BlockStart(point) ? -1 : unit - 1);
                 continue;
             }
             int reach = points_.Reach(tracer_.Ready(row));
@@ -148,12 +150,21 @@ private:
         return true;
     }
 
-    // After a dispatch: a changed scene, view or switches are traced with
-    // from unit `unit` of the row on.
-    void Reread(int row, int unit) {
-        const ObjectSwitches& switches = state_.dialog.settings.switches;
-        if (tracer_.Changed(state_.scene, state_.view, switches))
-            tracer_.Restart(row, unit, state_.scene, state_.view, switches);
+    // What the pixels are to be traced from now. The pixels beyond the
+    // picture's edges show only in a window larger than the picture.
+    TraceSource Source() const {
+        return {state_.scene, state_.view, state_.dialog.settings.switches,
+                window_.ClientWidth() > layout_.width || window_.ClientHeight() > layout_.height};
+    }
+
+    // After a dispatch: a changed scene, view or switches, or a window grown
+    // larger than the picture, are traced with from unit `unit` of the row on.
+    // Unit `painting`, traced before, still has pixels to paint.
+    void Reread(int row, int unit, int painting) {
+        const TraceSource source = Source();
+        if (!tracer_.Changed(source)) return;
+        if (source.beyondEdges && painting >= 0) tracer_.TraceBeyondEdges(row, painting);
+        tracer_.Restart(row, unit, source);
     }
 
     // Paints the row's pieces from the last painted one up to `upTo`: whole

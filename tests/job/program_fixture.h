@@ -24,8 +24,9 @@ public:
         if (captions.empty() || captions.back() != caption) captions.push_back(caption);
     }
     void RestoreAndFocus() override { ++focused; }
-    PixelSize ScreenSize() const override { return {1920, 1080}; }
+    PixelSize ScreenSize() const override { return screen; }
 
+    PixelSize screen{1920, 1080};
     std::vector<std::string> captions;
     int focused = 0;
 

@@ -10,6 +10,7 @@
 
 #include "render/image.h"
 #include "render/pixel_walk.h"
+#include "render/window_size.h"
 #include "scene/conversions.h"
 #include "scene/scene_tables.h"
 #include "scene/view.h"
@@ -37,6 +38,9 @@ public:
     // A cancel made inside the yield at point `point`: the walk leaves at the
     // first block or row start from there on.
     void LeaveAt(std::int64_t point) { leaveAt_ = point; }
+    // The window is resized inside the yield at `point`: painting goes on on
+    // a new, dark blue canvas of that size.
+    void ResizeAt(std::int64_t point, PixelSize size) { resizes_[point] = size; }
     // Keeps the canvas as a dispatch at `point` finds it.
     void SnapshotAt(std::int64_t point) { snapshots_[point]; }
     const std::map<std::int64_t, Image>& Snapshots() const { return snapshots_; }
@@ -65,6 +69,8 @@ private:
         ++point_;
         const auto snapshot = snapshots_.find(point_);
         if (snapshot != snapshots_.end()) snapshot->second = canvas_;
+        const auto resize = resizes_.find(point_);
+        if (resize != resizes_.end()) canvas_ = Image(resize->second.width, resize->second.height, DarkBlue);
         const auto change = changes_.find(point_);
         if (change != changes_.end()) input_ = change->second;
     }
@@ -78,6 +84,7 @@ private:
     TraceInput input_;
     std::map<std::int64_t, TraceInput> changes_;
     std::map<std::int64_t, Image> snapshots_;
+    std::map<std::int64_t, PixelSize> resizes_;
     std::int64_t leaveAt_ = std::numeric_limits<std::int64_t>::max();
     std::int64_t point_ = 0;
 };

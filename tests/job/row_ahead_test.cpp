@@ -11,12 +11,15 @@
 namespace tessaro::testing {
 namespace {
 
-// A program on a fixed-size in-memory window, drawing data number 4711.
+// A program on an in-memory window, drawing data number 4711.
 class JobRun {
 public:
     struct Setup {
         int qualityIndex = 0;  // 0: fine mode, 1..5: blocks of 2..32
+        // A fixed window size; {0, 0}: the size list's share of a 480 x 270
+        // screen, as the start and save commands set it.
         PixelSize size{160, 90};
+        int sizeIndex = 5;  // of the size list: 100 ... 90
         int threads = 3;
         // Zero: every yield point dispatches. Otherwise the yields are
         // measured on `clock`.
@@ -31,9 +34,11 @@ public:
           tracer_(setup.threads),
           program_(platform_, Options()) {
         state_ = &program_.State();
-        window_.FixSize(setup.size);
+        if (setup.size.width > 0) window_.FixSize(setup.size);
+        dialog_.screen = {480, 270};
         Settings& settings = program_.State().dialog.settings;
         settings.lists[List::Quality].Select(setup.qualityIndex);
+        settings.lists[List::Size].Select(setup.sizeIndex);
         settings.dataNumber = "4711";
     }
 
@@ -46,6 +51,7 @@ public:
     void Draw() {
         program_.Dialog().Command1_Click(Command::Start);
         start_ = Input();
+        startSize_ = lastSize_ = ScreenSize();
         events_.hook = [this] { Dispatched(); };
         program_.Job().Form_Activate();
     }
@@ -58,9 +64,10 @@ public:
     // at `leaveAt` when there was one.
     void ExpectThePlainWalksPicture(std::int64_t leaveAt = -1) const {
         const WalkLayout layout =
-            LayoutFor(setup_.size.width, setup_.size.height, QualityStepOf(program_.State().dialog.settings));
-        ReferenceWalk walk(layout, start_, Image(setup_.size.width, setup_.size.height, ReferenceWalk::DarkBlue));
+            LayoutFor(startSize_.width, startSize_.height, QualityStepOf(program_.State().dialog.settings));
+        ReferenceWalk walk(layout, start_, Image(startSize_.width, startSize_.height, ReferenceWalk::DarkBlue));
         for (const auto& [point, input] : changes_) walk.ChangeAt(point, input);
+        for (const auto& [point, size] : resizes_) walk.ResizeAt(point, size);
         for (const auto& [point, screen] : seen_) walk.SnapshotAt(point);
         if (leaveAt >= 0) walk.LeaveAt(leaveAt);
         EXPECT_TRUE(walk.Draw() == Screen());
@@ -92,7 +99,10 @@ private:
         ++dispatches_;
         if (checkEachDispatch) seen_.emplace_back(point, window_.Screen());
         if (onDispatch && onDispatch(program_, dispatches_)) changes_.emplace_back(point, Input());
+        if (!(ScreenSize() == lastSize_)) resizes_.emplace_back(point, lastSize_ = ScreenSize());
     }
+
+    PixelSize ScreenSize() const { return {window_.Screen().Width(), window_.Screen().Height()}; }
 
     Setup setup_;
     const ProgramState* state_ = nullptr;
@@ -110,6 +120,8 @@ private:
     TraceInput start_;
     std::vector<std::pair<std::int64_t, TraceInput>> changes_;
     std::vector<std::pair<std::int64_t, Image>> seen_;
+    std::vector<std::pair<std::int64_t, PixelSize>> resizes_;
+    PixelSize startSize_, lastSize_;
     std::int64_t lastPoint_ = -1;
     int dispatches_ = 0;
 };
@@ -128,8 +140,21 @@ void SaveWithObjects(Program& program, int objects) {
     program.State().dialog.settings.lists[List::ObjectCount].SelectValue(objects);
     program.Dialog().Command1_Click(Command::Save);
 }
+// A save after choosing another size also resizes the window.
+void SaveWithSize(Program& program, int sizeIndex) {
+    program.State().dialog.settings.lists[List::Size].Select(sizeIndex);
+    program.Dialog().Command1_Click(Command::Save);
+}
 
 // Every yield point dispatches, so the changes fall on chosen points.
+JobRun::Setup EveryPoint(int qualityIndex, PixelSize size, int threads) {
+    JobRun::Setup setup;
+    setup.qualityIndex = qualityIndex;
+    setup.size = size;
+    setup.threads = threads;
+    return setup;
+}
+
 struct Case {
     const char* name;
     int qualityIndex;
@@ -145,7 +170,7 @@ class RowAheadTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(RowAheadTest, SamePictureAsThePlainWalk) {
     const Case& c = GetParam();
-    JobRun run({c.qualityIndex, c.size, c.threads, {}, {}});
+    JobRun run(EveryPoint(c.qualityIndex, c.size, c.threads));
     run.onDispatch = [&](Program& program, int dispatch) {
         if (dispatch != c.atPoint) return false;
         c.change(program);
@@ -164,6 +189,13 @@ const int FineTileStart = 698 + 2 + 17 * 12;                      // second bloc
 const int BlocksMidRow = 5 * 43 + 2 + 2 * 9 + 1;                   // sixth block row, before block 9 is painted
 const int BlocksBlockStart = 7 * 43 + 2 + 2 * 15;                  // eighth block row, block 15
 
+// 80 x 45: fine mode 21 tiles, the last wholly beyond the right edge, and
+// 358 points a row; block row y = 44 reaches below the bottom edge. With
+// 8-pixel blocks, 11 blocks and 23 points a row.
+const int FineGrowsRight = 2 * 358 + 2 + 17 * 20 + 1 + 4 * 1 + 1;    // pixel 1 of row 1 of the last tile
+const int FineGrowsBottom = 11 * 358 + 2 + 17 * 5 + 1 + 4 * 1 + 2;   // pixel 2 of row 1 (y = 45) of tile 5
+const int BlocksGrowRight = 3 * 23 + 2 + 2 * 10 + 1;                 // before the last block is painted
+
 INSTANTIATE_TEST_SUITE_P(
     Changes, RowAheadTest,
     ::testing::Values(
@@ -181,7 +213,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Quality1Odd", 0, {37, 23}, 2, 0, nullptr}, Case{"Quality2Odd", 1, {101, 57}, 3, 0, nullptr},
         Case{"Quality4Odd", 2, {99, 61}, 1, 0, nullptr}, Case{"Quality16Odd", 4, {131, 47}, 2, 0, nullptr},
         Case{"Quality32Odd", 5, {67, 97}, 3, 0, nullptr}, Case{"OnePixel", 0, {1, 1}, 2, 0, nullptr},
-        Case{"OneRowOfBlocks", 3, {200, 3}, 3, 0, nullptr}),
+        Case{"OneRowOfBlocks", 3, {200, 3}, 3, 0, nullptr},
+        // A save that enlarges the window (80 x 45 to 160 x 90) while a tile
+        // row or block beyond the picture's edge is still to be painted.
+        Case{"FineWindowGrowsAtTheRightEdge", 0, {0, 0}, 2, FineGrowsRight, [](Program& p) { SaveWithSize(p, 3); }},
+        Case{"FineWindowGrowsAtTheBottomEdge", 0, {0, 0}, 3, FineGrowsBottom, [](Program& p) { SaveWithSize(p, 3); }},
+        Case{"BlocksWindowGrowsAtTheRightEdge", 3, {0, 0}, 2, BlocksGrowRight, [](Program& p) { SaveWithSize(p, 3); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RowAheadJob, AFailureAheadOfTheWalkThatAChangeMakesVoidIsNeverSeen) {
@@ -190,7 +227,7 @@ TEST(RowAheadJob, AFailureAheadOfTheWalkThatAChangeMakesVoidIsNeverSeen) {
     // No trace of the walk falls in between, so no failure may show, however
     // far ahead the broken scene was traced.
     for (int threads : {1, 2, 3}) {
-        JobRun run({3, {160, 90}, threads, {}, {}});
+        JobRun run(EveryPoint(3, {160, 90}, threads));
         Scene kept;
         run.onDispatch = [&](Program& program, int dispatch) {
             Scene& scene = program.State().scene;
@@ -212,12 +249,17 @@ TEST(RowAheadJob, AFailureAheadOfTheWalkThatAChangeMakesVoidIsNeverSeen) {
 
 // A run with 5 ms yields on a clock that moves on by 0 to 3 ms at each
 // reading, so that they dispatch now and then, wherever the walk happens to
-// be; quality, size and threads drawn from `rng`.
+// be; quality, size and threads drawn from `rng`. One window in three takes
+// its size from the size list, so that saves resize it.
 JobRun::Setup JumpySetup(std::mt19937& rng, int qualities, PixelSize least, PixelSize spread) {
     JobRun::Setup setup;
     setup.qualityIndex = static_cast<int>(rng() % static_cast<unsigned>(qualities));
     setup.size = {least.width + static_cast<int>(rng() % static_cast<unsigned>(spread.width)),
                   least.height + static_cast<int>(rng() % static_cast<unsigned>(spread.height))};
+    if (rng() % 3 == 0) {
+        setup.size = {0, 0};
+        setup.sizeIndex = 3 + static_cast<int>(rng() % 3);
+    }
     setup.threads = 1 + static_cast<int>(rng() % 3);
     setup.interval = std::chrono::milliseconds(5);
     auto clockRng = std::make_shared<std::mt19937>(rng());
@@ -239,10 +281,11 @@ TEST(RowAheadJob, DispatchesAnywhereSeeWhatThePlainWalkPaintedByThen) {
         run.checkEachDispatch = true;
         // About one dispatch in three changes something.
         run.onDispatch = [&rng](Program& program, int) {
-            switch (rng() % 9) {
+            switch (rng() % 12) {
                 case 0: TurnEye(program, static_cast<int>(rng() % 21) * 5 - 50); return true;
                 case 1: ToggleSwitch(program, static_cast<int>(rng() % 3)); return true;
                 case 2: SaveWithObjects(program, 2 + static_cast<int>(rng() % 49)); return true;
+                case 3: SaveWithSize(program, static_cast<int>(rng() % 6)); return true;
                 default: return false;
             }
         };
