@@ -5,8 +5,9 @@
 // ratio of the two times is what the job adds.
 //
 //   default: data number 4711, default lists, 640 x 360, quality 1
+//   light:   the same with 2 objects and mirror level 0, 1920 x 1080
 //   heavy:   data number 4711, 50 objects, mirror level 9, size code 100,
-//            1920 x 1080, quality 1
+//            1920 x 1080, quality 1 (also at quality 32: the job's fixed cost)
 //
 //   job_bench
 //   job_bench --benchmark_filter=Default
