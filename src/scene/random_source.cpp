@@ -48,8 +48,12 @@ void RandomSource::SeedFromDataNumber(float value) {
 
 void RandomSource::ReseedFromClock(std::uint64_t timerReading) {
     ++clockReseeds_;
-    clockSeed_ = SplitMix64(timerReading) ^ SplitMix64(clockReseeds_ * 0xD1B54A32D192ED03ull);
-    Seed(clockSeed_, ClockStream);
+    ReseedFromSeed(SplitMix64(timerReading) ^ SplitMix64(clockReseeds_ * 0xD1B54A32D192ED03ull));
+}
+
+void RandomSource::ReseedFromSeed(std::uint64_t seed) {
+    clockSeed_ = seed;
+    Seed(seed, ClockStream);
 }
 
 float RandomSource::NextRandom(float argument) {

@@ -38,8 +38,12 @@ public:
     // timer tick still get different sequences: a call counter is mixed in.
     void ReseedFromClock(std::uint64_t timerReading);
 
-    // The seed the last ReseedFromClock drew from: with it the sequence that
-    // followed is known (0 before the first).
+    // Reseeds from a seed that LastClockSeed gave: what follows is the
+    // sequence that followed that clock reseed.
+    void ReseedFromSeed(std::uint64_t seed);
+
+    // The seed the last ReseedFromClock (or ReseedFromSeed) drew from: with
+    // it the sequence that followed is known (0 before the first).
     std::uint64_t LastClockSeed() const { return clockSeed_; }
 
 private:

@@ -96,5 +96,17 @@ TEST(RandomSource, ClockReseedsDifferEvenForTheSameTimerReading) {
     EXPECT_NE(Draw(data, 10), first);
 }
 
+TEST(RandomSource, TheLastClockSeedGivesTheSameSequenceAgain) {
+    RandomSource clock;
+    clock.ReseedFromClock(987654321);
+    const std::uint64_t seed = clock.LastClockSeed();
+    const std::vector<float> drawn = Draw(clock, 10);
+
+    RandomSource again;
+    again.ReseedFromSeed(seed);
+    EXPECT_EQ(again.LastClockSeed(), seed);
+    EXPECT_EQ(Draw(again, 10), drawn);
+}
+
 }  // namespace
 }  // namespace tessaro
