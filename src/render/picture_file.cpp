@@ -154,6 +154,114 @@ std::vector<std::uint8_t> EncodePng(const Image& image, const std::vector<Pictur
     return out;
 }
 
+namespace {
+
+constexpr std::string_view PngSignature("\x89PNG\r\n\x1A\n", 8);
+
+// A text of ours is a few dozen bytes; a compressed one is inflated up to
+// this much, so a small file cannot make the reader allocate gigabytes.
+constexpr std::size_t MaxInflatedText = 64 * 1024;
+
+std::uint32_t Be32At(std::string_view bytes, std::size_t at) {
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+}
+
+std::string Latin1ToUtf8(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x80) {
+            out += c;
+        } else {
+            out += static_cast<char>(0xC0 | u >> 6);
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string Inflate(std::string_view zlib, const std::string& chunk) {
+    z_stream stream{};
+    if (::inflateInit(&stream) != Z_OK) throw Failure("the PNG text could not be inflated");
+    std::string out(MaxInflatedText + 1, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zlib.data()));
+    stream.avail_in = static_cast<uInt>(zlib.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int result = ::inflate(&stream, Z_FINISH);
+    const std::size_t size = out.size() - stream.avail_out;
+    ::inflateEnd(&stream);
+    if (result != Z_STREAM_END) {
+        if (size > MaxInflatedText) throw Failure("the PNG's " + chunk + " text is longer than 64 KiB");
+        throw Failure("the PNG's " + chunk + " text is damaged");
+    }
+    out.resize(size);
+    return out;
+}
+
+// The keyword of a text chunk's data, which ends at its first zero byte;
+// `rest` is left with what follows that byte.
+std::string Keyword(std::string_view data, std::string_view& rest, const std::string& chunk) {
+    const std::size_t end = data.find('\0');
+    if (end == std::string_view::npos || end == 0 || end > 79)
+        throw Failure("the PNG's " + chunk + " chunk has no keyword");
+    rest = data.substr(end + 1);
+    return Latin1ToUtf8(data.substr(0, end));
+}
+
+PictureText ReadTextChunk(const std::string& type, std::string_view data) {
+    std::string_view rest;
+    PictureText text{Keyword(data, rest, type), {}};
+    if (type == "tEXt") {
+        text.text = Latin1ToUtf8(rest);
+    } else if (type == "zTXt") {
+        if (rest.empty() || rest[0] != 0) throw Failure("the PNG's zTXt chunk has an unknown compression");
+        text.text = Latin1ToUtf8(Inflate(rest.substr(1), type));
+    } else {
+        // iTXt: compression flag and method, then language and translated
+        // keyword, each ending at a zero byte, then the UTF-8 text.
+        if (rest.size() < 2 || rest[0] > 1 || rest[1] != 0)
+            throw Failure("the PNG's iTXt chunk has an unknown compression");
+        const bool compressed = rest[0] == 1;
+        rest.remove_prefix(2);
+        for (int field = 0; field < 2; ++field) {
+            const std::size_t end = rest.find('\0');
+            if (end == std::string_view::npos) throw Failure("the PNG's iTXt chunk is cut short");
+            rest.remove_prefix(end + 1);
+        }
+        text.text = compressed ? Inflate(rest, type) : std::string(rest);
+    }
+    return text;
+}
+
+}  // namespace
+
+std::vector<PictureText> ReadPngTexts(std::string_view png) {
+    if (!png.starts_with(PngSignature)) throw Failure("not a PNG file");
+    std::vector<PictureText> texts;
+    bool first = true;
+    for (std::size_t at = PngSignature.size();;) {
+        if (png.size() - at < 12) throw Failure("the PNG file is cut short");
+        const std::uint32_t length = Be32At(png, at);
+        const std::string type(png.substr(at + 4, 4));
+        if (length > png.size() - at - 12)
+            throw Failure("the PNG file is cut short in its " + PrintableText(type) + " chunk");
+        const std::string_view data = png.substr(at + 8, length);
+        const auto crc = static_cast<std::uint32_t>(
+            ::crc32_z(0, reinterpret_cast<const Bytef*>(png.data() + at + 4), std::size_t{length} + 4));
+        if (crc != Be32At(png, at + 8 + length))
+            throw Failure("the PNG file is damaged: the " + PrintableText(type) + " chunk at byte " +
+                          std::to_string(at) + " fails its CRC");
+        if (first && type != "IHDR") throw Failure("the PNG file does not start with its header");
+        first = false;
+        if (type == "IEND") return texts;
+        if (type == "tEXt" || type == "zTXt" || type == "iTXt") texts.push_back(ReadTextChunk(type, data));
+        at += 12 + length;
+    }
+}
+
 std::vector<std::uint8_t> EncodePicture(const Image& image, PictureFormat format,
                                         const std::vector<PictureText>& texts) {
     return format == PictureFormat::Png ? EncodePng(image, texts) : EncodeBmp(image);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "render/image.h"
@@ -32,5 +33,11 @@ std::vector<std::uint8_t> EncodePng(const Image& image, const std::vector<Pictur
 // The picture in the given format; a BMP has no room for the texts.
 std::vector<std::uint8_t> EncodePicture(const Image& image, PictureFormat format,
                                         const std::vector<PictureText>& texts = {});
+
+// The texts of a PNG file, in file order: tEXt (Latin-1, given as UTF-8),
+// zTXt and iTXt, compressed or not. Every chunk's length and CRC are checked
+// up to IEND; the image data is not decoded. Throws Failure, saying what is
+// wrong, for anything that is not a whole PNG file.
+std::vector<PictureText> ReadPngTexts(std::string_view png);
 
 }  // namespace tessaro

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "scene/conversions.h"
 
@@ -203,6 +204,121 @@ TEST(EncodePng, RefusesKeywordsThePngFormatDoesNot) {
     EXPECT_THROW(EncodePng(TwoByTwo(), {{std::string(80, 'k'), "x"}}), Failure);
     EXPECT_NO_THROW(EncodePng(TwoByTwo(), {{std::string(79, 'k'), "x"}}));
 }
+
+std::string AsText(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// A chunk as it stands in a file: length, type, data and CRC.
+std::string ChunkBytes(const std::string& type, std::string_view data) {
+    auto be32 = [](std::size_t v) {
+        std::string bytes;
+        for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>(v >> shift & 0xFF);
+        return bytes;
+    };
+    return be32(data.size()) + type + std::string(data) + be32(ChunkCrc({type, Bytes(data.begin(), data.end()), 0}));
+}
+
+std::string Deflated(std::string_view text) {
+    uLongf size = ::compressBound(static_cast<uLong>(text.size()));
+    std::string out(size, '\0');
+    EXPECT_EQ(::compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(text.data()),
+                         static_cast<uLong>(text.size())),
+              Z_OK);
+    out.resize(size);
+    return out;
+}
+
+// A PNG of TwoByTwo with `chunks` put in after its header.
+std::string PngWith(const std::string& chunks) {
+    const std::string png = AsText(EncodePng(TwoByTwo()));
+    const std::size_t afterHeader = 8 + 12 + 13;
+    return png.substr(0, afterHeader) + chunks + png.substr(afterHeader);
+}
+
+TEST(ReadPngTexts, GivesBackWhatTheEncoderWrote) {
+    const std::vector<PictureText> texts{{"Software", "tessaro-render 1.0.0"}, {"data", "番号 4711"}, {"data", ""}};
+    const std::vector<PictureText> read = ReadPngTexts(AsText(EncodePng(TwoByTwo(), texts)));
+    ASSERT_EQ(read.size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(read[i].keyword, texts[i].keyword) << i;
+        EXPECT_EQ(read[i].text, texts[i].text) << i;
+    }
+}
+
+TEST(ReadPngTexts, ReadsTheFormsOtherToolsWrite) {
+    const std::string chunks =
+        ChunkBytes("tEXt", std::string_view("Author\0Ren\xE9", 11)) +  // Latin-1
+        ChunkBytes("zTXt", std::string("Comment\0\0", 9) + Deflated("packed")) +
+        ChunkBytes("iTXt", std::string("Title\0\1\0ja\0題\0", 15) + Deflated("絵")) +
+        ChunkBytes("iTXt", std::string("Plain\0\0\0en\0\0", 12) + "text");
+    const std::vector<PictureText> read = ReadPngTexts(PngWith(chunks));
+    ASSERT_EQ(read.size(), 4u);
+    EXPECT_EQ(read[0].text, "René");
+    EXPECT_EQ(read[1].keyword, "Comment");
+    EXPECT_EQ(read[1].text, "packed");
+    EXPECT_EQ(read[2].text, "絵");
+    EXPECT_EQ(read[3].text, "text");
+}
+
+struct DamageCase {
+    const char* name;
+    std::function<std::string(std::string)> damage;
+    std::string error;
+};
+
+class DamagedPng : public testing::TestWithParam<DamageCase> {};
+
+TEST_P(DamagedPng, IsAFailureThatSaysWhy) {
+    const std::string png = AsText(EncodePng(TwoByTwo(), {{"data", "4711"}}));
+    try {
+        ReadPngTexts(GetParam().damage(png));
+        FAIL() << "no failure";
+    } catch (const Failure& e) {
+        EXPECT_EQ(std::string(e.what()), GetParam().error);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, DamagedPng,
+    testing::Values(
+        DamageCase{"Empty", [](std::string) { return std::string(); }, "not a PNG file"},
+        DamageCase{"Bmp", [](std::string) { return AsText(EncodeBmp(TwoByTwo())); }, "not a PNG file"},
+        DamageCase{"CutInAChunk", [](std::string png) { return png.substr(0, 50); },
+                   "the PNG file is cut short in its tEXt chunk"},
+        DamageCase{"NoEnd", [](std::string png) { return png.substr(0, png.size() - 12); },
+                   "the PNG file is cut short"},
+        DamageCase{"FlippedByte",
+                   [](std::string png) {
+                       png[png.find("4711")] = '5';
+                       return png;
+                   },
+                   "the PNG file is damaged: the tEXt chunk at byte 33 fails its CRC"},
+        DamageCase{"HugeLength",
+                   [](std::string png) {
+                       png.replace(33, 4, "\x7F\xFF\xFF\xFF");
+                       return png;
+                   },
+                   "the PNG file is cut short in its tEXt chunk"},
+        DamageCase{"TextBeforeHeader",
+                   [](std::string png) { return png.substr(0, 8) + ChunkBytes("tEXt", std::string("a\0b", 3)) +
+                                                png.substr(8); },
+                   "the PNG file does not start with its header"},
+        DamageCase{"NoKeyword",
+                   [](std::string) { return PngWith(ChunkBytes("tEXt", std::string("\0text", 5))); },
+                   "the PNG's tEXt chunk has no keyword"},
+        DamageCase{"UnknownCompression",
+                   [](std::string) { return PngWith(ChunkBytes("zTXt", std::string("k\0\x07xx", 5))); },
+                   "the PNG's zTXt chunk has an unknown compression"},
+        DamageCase{"BadDeflate",
+                   [](std::string) { return PngWith(ChunkBytes("zTXt", std::string("k\0\0garbage", 10))); },
+                   "the PNG's zTXt text is damaged"},
+        // 64 KiB of text is far beyond any setting; a few bytes of deflate
+        // would otherwise unpack to gigabytes.
+        DamageCase{"TextTooLong",
+                   [](std::string) {
+                       return PngWith(ChunkBytes("zTXt", std::string("k\0\0", 3) + Deflated(std::string(70000, 'a'))));
+                   },
+                   "the PNG's zTXt text is longer than 64 KiB"}),
+    [](const testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tessaro
