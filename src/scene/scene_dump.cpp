@@ -89,6 +89,11 @@ std::string SceneDumpJson(const SceneDumpInput& input) {
     std::string out = "{\n";
     out += "  \"format\": \"tessaro-scene-1\",\n";
     out += "  \"dataNumber\": " + JsonString(settings.dataNumber) + ",\n";
+    if (input.seed) {
+        char seed[48];
+        std::snprintf(seed, sizeof seed, "  \"seed\": \"0x%016llX\",\n", static_cast<unsigned long long>(*input.seed));
+        out += seed;
+    }
     out += "  \"lists\": " + lists + ",\n";
     out += "  \"switches\": " + switches + ",\n";
     out += "  \"width\": " + std::to_string(input.width) + ",\n";

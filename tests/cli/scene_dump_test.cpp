@@ -81,6 +81,13 @@ TEST_F(SceneDump, KeysInOrderOneTableRowPerLine) {
     EXPECT_EQ(TableLines("objectTable").front(), "    [0, -2, 0, 20, 1, 20, 0, -1],");
 }
 
+TEST_F(SceneDump, SeedOnlyForASceneDrawnFromOne) {
+    EXPECT_EQ(json.find("\"seed\""), std::string::npos);
+    const std::string seeded = SceneDumpJson({settings, 640, 360, rs, scene, view, 0xFEDCBA9876543210ull});
+    EXPECT_NE(seeded.find("  \"dataNumber\": \"4711\",\n  \"seed\": \"0xFEDCBA9876543210\",\n  \"lists\""),
+              std::string::npos);
+}
+
 TEST_F(SceneDump, TablesReadBackAsTheSameDoubles) {
     // Rows 0..objects: one more than the tracer uses.
     const auto objectRows = TableLines("objectTable");
