@@ -9,7 +9,9 @@ tessaro_add_test(tessaro_cli_tests
   cli/interrupt_test.cpp
   cli/memory_check_test.cpp
   cli/scene_dump_test.cpp
+  cli/from_file_test.cpp
   ${PROJECT_SOURCE_DIR}/apps/tessaro-render/options.cpp
+  ${PROJECT_SOURCE_DIR}/apps/tessaro-render/from_file.cpp
   ${PROJECT_SOURCE_DIR}/apps/tessaro-render/progress.cpp
   ${PROJECT_SOURCE_DIR}/apps/tessaro-render/interrupt.cpp
   ${PROJECT_SOURCE_DIR}/apps/tessaro-render/memory_check.cpp
@@ -17,7 +19,7 @@ tessaro_add_test(tessaro_cli_tests
 target_include_directories(tessaro_cli_tests PRIVATE ${PROJECT_SOURCE_DIR}/apps/tessaro-render)
 # The PNG tests inflate what the encoder wrote.
 find_package(ZLIB REQUIRED)
-target_link_libraries(tessaro_cli_tests PRIVATE ZLIB::ZLIB)
+target_link_libraries(tessaro_cli_tests PRIVATE ZLIB::ZLIB nlohmann_json::nlohmann_json)
 
 # tessaro_cli_smoke(NAME EXIT code [STDOUT regex] [STDERR regex] [FILES f...]
 #                   [ABSENT f...] ARGS a...):
@@ -143,4 +145,44 @@ find_program(GROFF groff)
 if(GROFF)
   add_test(NAME cli.man_page_lint
     COMMAND sh -c "out=$('${GROFF}' -man -Tutf8 -ww -z '$<TARGET_FILE_DIR:tessaro-render>/tessaro-render.1' 2>&1) && test -z \"$out\" || { echo \"$out\"; exit 1; }")
+endif()
+
+# --from re-makes a picture byte for byte from its own PNG and from its dump.
+add_test(NAME cli.from_png_and_dump
+  COMMAND sh -c "rm -rf from && mkdir from && cd from && R='$<TARGET_FILE:tessaro-render>' && \
+    \"$R\" -q --data 4711 --window 64x36 --quality 1 --no-spheres -o a.png --dump-scene a.json && \
+    \"$R\" -q --from a.png -o png.png && \"$R\" -q --from a.json -o json.png && cmp a.png png.png && cmp a.png json.png && \
+    \"$R\" -q --from a.png --window 96x54 -o larger.png && ! cmp -s a.png larger.png"
+  WORKING_DIRECTORY ${smoke_dir})
+file(WRITE ${smoke_dir}/foreign.txt "not a picture\n")
+tessaro_cli_smoke(cli.from_foreign_file EXIT 2
+  STDERR "^tessaro-render: --from ${smoke_dir}/foreign.txt: neither a PNG written by tessaro-render nor a scene dump.$"
+  ARGS --from ${smoke_dir}/foreign.txt)
+tessaro_cli_smoke(cli.from_missing_file EXIT 2
+  STDERR "^tessaro-render: --from ${smoke_dir}/none.png: cannot read ${smoke_dir}/none.png: No such file or directory.$"
+  ARGS --from ${smoke_dir}/none.png)
+
+# A series lists each file with the option that draws it again: picture 1
+# from the data number, the others from their seeds.
+add_test(NAME cli.series_pictures_can_be_made_again
+  COMMAND sh -c "rm -rf listed && mkdir listed && cd listed && R='$<TARGET_FILE:tessaro-render>' && \
+    \"$R\" -q --data 4711 --window 32x18 --quality 4 --series . -o last.png >list && \
+    test $(wc -l <list) -eq 11 && \
+    head -n 1 list | grep -q '	--data 4711$' && \
+    third=$(sed -n 3p list | cut -f1) && seed=$(sed -n 3p list | cut -f2 | cut -d' ' -f2) && \
+    \"$R\" -q --seed \"$seed\" --window 32x18 --quality 4 -o again.bmp && cmp \"$third\" again.bmp && \
+    \"$R\" -q --from last.png -o last-again.png && cmp last.png last-again.png"
+  WORKING_DIRECTORY ${smoke_dir})
+
+# A batch goes on past a failed picture and names every failed number.
+tessaro_cli_smoke(cli.batch_reports_failures EXIT 1
+  STDERR "tessaro-render: data number 2: cannot write ${smoke_dir}/missing/t-2.bmp: No such file or directory.*tessaro-render: 3 of 3 pictures failed, data numbers 1, 2, 3.$"
+  ARGS --data-range 1..3 --window 8x4 --quality 4 -q -o ${smoke_dir}/missing/t-{data}.bmp)
+
+# The same batch through GNU parallel in three shards.
+find_program(GNU_PARALLEL parallel)
+if(GNU_PARALLEL)
+  add_test(NAME cli.sharded_batch_through_parallel
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/cli/sharded_batch.sh $<TARGET_FILE:tessaro-render> ${GNU_PARALLEL}
+      ${smoke_dir}/sharded-batch)
 endif()

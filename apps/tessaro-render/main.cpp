@@ -1,8 +1,10 @@
-// tessaro-render: draws a picture without a window and saves it.
+// tessaro-render: draws a picture without a window and saves it; or a batch
+// of pictures, one for each data number of a range.
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "dialog/program.h"
+#include "from_file.h"
 #include "interrupt.h"
 #include "memory_check.h"
 #include "options.h"
@@ -20,6 +23,7 @@
 #include "render/memory_platform.h"
 #include "render/picture_file.h"
 #include "render/system_platform.h"
+#include "scene/build_scene.h"
 #include "scene/conversions.h"
 #include "scene/scene_dump.h"
 
@@ -51,23 +55,79 @@ public:
     void Show() override {}
 };
 
-void Say(const Options& options, const std::string& line) {
-    if (!options.quiet) std::fprintf(stderr, "%s\n", PrintableText(line).c_str());
-}
+// Standard error: messages, errors and the progress bar, which a message
+// blanks before it is printed. The bar covers a whole batch: picture k of n
+// fills the k-th n-th of it.
+class Console {
+public:
+    explicit Console(bool quiet) : quiet_(quiet) {
+        if (!quiet && ::isatty(STDERR_FILENO)) bar_.emplace(stderr);
+    }
 
-// The disk, remembering why the last save failed: the render job knows only
-// that the series stopped.
+    void Say(const std::string& line) {
+        if (quiet_) return;
+        if (bar_) bar_->Clear();
+        std::fprintf(stderr, "%s\n", PrintableText(line).c_str());
+    }
+    void Error(const std::string& message) {
+        if (bar_) bar_->Clear();
+        std::fprintf(stderr, "%s: %s\n", ProgramName, PrintableText(message).c_str());
+    }
+
+    void BeginPicture(std::int64_t k, std::int64_t n) {
+        picture_ = k;
+        pictures_ = n;
+    }
+    // Rows done of the current picture.
+    void Progress(int done, int total) {
+        if (!bar_) return;
+        std::int64_t allDone = picture_ * total + done;
+        std::int64_t all = pictures_ * total;
+        // The bar counts in ints: a very long batch is counted in millionths.
+        if (all > INT_MAX) {
+            allDone = allDone == all ? 1'000'000 : static_cast<std::int64_t>(
+                                                       static_cast<double>(allDone) / static_cast<double>(all) * 1e6);
+            all = 1'000'000;
+            if (allDone == lastShown_) return;
+        }
+        lastShown_ = allDone;
+        bar_->Update(static_cast<int>(allDone), static_cast<int>(all));
+        SetProgressLineOpen(bar_->Open());
+    }
+    void EndProgress() {
+        if (bar_) bar_->Clear();
+        SetProgressLineOpen(false);
+    }
+
+private:
+    bool quiet_;
+    std::optional<ProgressBar> bar_;
+    std::int64_t picture_ = 0;
+    std::int64_t pictures_ = 1;
+    std::int64_t lastShown_ = -1;
+};
+
+// The disk, remembering why the last save failed (the render job knows only
+// that the series stopped), and the files the series saved with the seed
+// each picture was drawn from.
 class RecordingFiles : public PictureFiles {
 public:
     std::string SaveNewBmp(const Image& picture, const std::function<std::string(int n)>& names) override {
         try {
-            return disk_.SaveNewBmp(picture, names);
+            saved.push_back(disk_.SaveNewBmp(picture, names));
+            seeds.push_back(random ? random->LastClockSeed() : 0);
+            return saved.back();
         } catch (const std::exception& e) {
             lastFailure = e.what();
             throw;
         }
     }
+    const RandomSource* random = nullptr;
     std::string lastFailure;
+    std::vector<std::string> saved;
+    // The clock seed when each file was saved; the first file's picture was
+    // drawn from the data number or --seed instead.
+    std::vector<std::uint64_t> seeds;
 
 private:
     DiskPictureFiles disk_;
@@ -87,8 +147,8 @@ void CheckOutputs(const Options& options, const std::string& outPath) {
     } else {
         CheckSavable(outPath);
     }
-    if (!options.dumpPath.empty()) CheckSavable(options.dumpPath);
-    if (!options.reportPath.empty()) CheckSavable(options.reportPath);
+    if (!options.dumpPath.empty()) CheckSavable(WithDataNumber(options.dumpPath, options));
+    if (!options.reportPath.empty()) CheckSavable(WithDataNumber(options.reportPath, options));
     if (!options.seriesDir.empty()) CheckFolderSavable(options.seriesDir);
 }
 
@@ -101,9 +161,17 @@ std::string_view AsText(const std::vector<std::uint8_t>& bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-// Draws through the same program and render job as the desktop window, on
-// an in-memory window; the rows are traced ahead on several threads.
-int Run(Options& options) {
+// One line of the series' list: the file and the option that draws its
+// picture again (with the same other options).
+void ListSeriesFile(const std::string& path, const std::string& redraw, bool toStandardError) {
+    std::fprintf(toStandardError ? stderr : stdout, "%s\t%s\n", PrintableText(path).c_str(),
+                 PrintableText(redraw).c_str());
+}
+
+// Draws one picture through the same program and render job as the desktop
+// window, on an in-memory window, and writes its files; the rows are traced
+// ahead on several threads.
+void MakePicture(Options& options, RowAheadTracer& tracer, Console& console) {
     MemoryRenderWindow window;
     if (options.window) window.FixSize(*options.window);
     MemoryClipboard clipboard;
@@ -114,13 +182,6 @@ int Run(Options& options) {
     HeadlessReport report;
     Platform platform{window, clipboard, files, clock, events, dialog, report};
 
-    std::optional<ProgressBar> bar;
-    if (!options.quiet && ::isatty(STDERR_FILENO)) bar.emplace(stderr);
-    RowAheadTracer tracer(options.threads, [&bar](int done, int total) {
-        if (!bar) return;
-        bar->Update(done, total);
-        SetProgressLineOpen(done < total);
-    });
     ProgramOptions programOptions;
     programOptions.userDesktop = options.seriesDir;
     programOptions.tracer = &tracer;
@@ -128,17 +189,24 @@ int Run(Options& options) {
     ProgramState& state = program.State();
     state.dialog.settings = options.settings;
     state.dialog.settings.series = !options.seriesDir.empty();
+    files.random = &state.random;
 
-    if (!options.dataGiven) {
+    if (!options.dataGiven && !options.seed) {
         // A new number, as the new-number command picks one.
         program.Dialog().Command1_Click(Command::NewNumber);
         options.settings.dataNumber = state.dialog.settings.dataNumber;
-        Say(options, "data number: " + options.settings.dataNumber);
+        console.Say("data number: " + options.settings.dataNumber);
     }
     const std::string outPath = OutputPath(options);
     CheckOutputs(options, outPath);
 
     program.Dialog().Command1_Click(Command::Start);
+    if (options.seed) {
+        // The scene from the seed, as a series draws its later pictures; the
+        // view stays the one the start command set up.
+        state.random.ReseedFromSeed(*options.seed);
+        BuildScene(state.dialog.settings, state.random, state.scene);
+    }
     program.Job().Form_Activate();
 
     const std::string& caption = state.dialog.caption;
@@ -146,28 +214,114 @@ int Run(Options& options) {
     if (caption.find(SaveFailedCaption) != std::string::npos)
         throw Failure("the series could not be saved: " + files.lastFailure);
 
+    // Picture 1 comes from the data number or --seed, every later one of a
+    // series from a seed of the clock.
+    const std::string firstRedraw =
+        options.seed ? "--seed " + SeedText(*options.seed) : "--data " + options.settings.dataNumber;
+    std::optional<std::uint64_t> seed = options.seed;
+    if (!files.saved.empty()) seed = state.random.LastClockSeed();
+
     // Files are written only once the picture is finished.
     const PixelSize size{RoundToInt16(window.ClientWidth()), RoundToInt16(window.ClientHeight())};
-    std::optional<std::uint64_t> seed;
-    if (!options.seriesDir.empty()) seed = state.random.LastClockSeed();
     Save(outPath, AsText(EncodePicture(window.Screen(), options.format,
                                        PictureTexts(options, TESSARO_VERSION, size, seed))));
-    Say(options, "wrote " + (outPath == "-" ? std::string("standard output") : outPath));
+    console.Say("wrote " + (outPath == "-" ? std::string("standard output") : outPath));
     if (!options.dumpPath.empty()) {
-        const std::string json = SceneDumpJson(
-            {state.dialog.settings, size.width, size.height, state.renderSettings, state.scene, state.view});
-        SaveFile(options.dumpPath, json);
-        Say(options, "wrote " + options.dumpPath);
+        const std::string path = WithDataNumber(options.dumpPath, options);
+        SaveFile(path, SceneDumpJson({state.dialog.settings, size.width, size.height, state.renderSettings,
+                                      state.scene, state.view, seed}));
+        console.Say("wrote " + path);
     }
     if (!options.reportPath.empty()) {
-        SaveFile(options.reportPath, state.report);
-        Say(options, "wrote " + options.reportPath);
+        const std::string path = WithDataNumber(options.reportPath, options);
+        SaveFile(path, state.report);
+        console.Say("wrote " + path);
+    }
+    if (!options.seriesDir.empty()) {
+        const bool toStandardError = outPath == "-";
+        for (std::size_t i = 0; i < files.saved.size(); ++i)
+            ListSeriesFile(files.saved[i], i == 0 ? firstRedraw : "--seed " + SeedText(files.seeds[i]),
+                           toStandardError);
+        ListSeriesFile(outPath == "-" ? "standard output" : outPath,
+                       seed ? "--seed " + SeedText(*seed) : firstRedraw, toStandardError);
+    }
+}
+
+int RunOne(Options& options) {
+    Console console(options.quiet);
+    RowAheadTracer tracer(options.threads, [&console](int done, int total) { console.Progress(done, total); });
+    try {
+        MakePicture(options, tracer, console);
+    } catch (...) {
+        console.EndProgress();
+        throw;
     }
     return 0;
 }
 
+// The pictures of the shard, each drawn as --data would draw it alone: a
+// fresh program for every picture, so no picture depends on the one before
+// and the batch is the same however it is sharded.
+int RunBatch(const Options& options) {
+    Console console(options.quiet);
+    RowAheadTracer tracer(options.threads, [&console](int done, int total) { console.Progress(done, total); });
+    const DataRange range = *options.dataRange;
+    const Shard shard = options.shard.value_or(Shard{});
+    const std::int64_t pictures = ShardSize(range, shard);
+    std::vector<std::int64_t> failed;
+    for (std::int64_t k = 0; k < pictures; ++k) {
+        const std::int64_t number = ShardNumber(range, shard, k);
+        Options one = options;
+        one.dataRange.reset();
+        one.settings.dataNumber = std::to_string(number);
+        one.dataGiven = true;
+        console.BeginPicture(k, pictures);
+        try {
+            MakePicture(one, tracer, console);
+        } catch (const std::exception& e) {
+            console.Error("data number " + std::to_string(number) + ": " + e.what());
+            failed.push_back(number);
+        }
+    }
+    console.EndProgress();
+    if (failed.empty()) {
+        console.Say("wrote " + std::to_string(pictures) + (pictures == 1 ? " picture" : " pictures"));
+        return 0;
+    }
+    std::string numbers;
+    for (std::int64_t number : failed) numbers += (numbers.empty() ? "" : ", ") + std::to_string(number);
+    console.Error(std::to_string(failed.size()) + " of " + std::to_string(pictures) +
+                  " pictures failed, data numbers " + numbers);
+    return 1;
+}
+
 void PrintError(const std::string& message) {
     std::fprintf(stderr, "%s: %s\n", ProgramName, PrintableText(message).c_str());
+}
+
+// The command line with the settings of --from's file in front, so that the
+// options given beside it override them. False, after printing why, for a
+// file that cannot be read or holds no picture's settings.
+bool PrependFromFile(const std::vector<std::string>& args, ParsedOptions& parsed) {
+    const std::string path = parsed.options.fromPath;
+    std::vector<std::string> combined;
+    try {
+        combined = ArgumentsFromFile(ReadWholeFile(path));
+    } catch (const Failure& e) {
+        PrintError("--from " + path + ": " + e.what());
+        return false;
+    }
+    if (const ParsedOptions alone = ParseOptions(combined); !alone.error.empty()) {
+        PrintError("--from " + path + ": a setting in the file is not one tessaro-render takes: " + alone.error);
+        return false;
+    }
+    combined.insert(combined.end(), args.begin(), args.end());
+    parsed = ParseOptions(combined);
+    if (!parsed.error.empty()) {
+        PrintError(parsed.error);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -187,6 +341,7 @@ int main(int argc, char** argv) {
         std::printf("%s %s\n", ProgramName, TESSARO_VERSION);
         return 0;
     }
+    if (!parsed.options.fromPath.empty() && !PrependFromFile(args, parsed)) return 2;
     // Refused before any of the picture's buffers exists.
     if (const std::string refusal = MemoryRefusal(ClientSize(parsed.options), AvailableMemory()); !refusal.empty()) {
         PrintError(refusal);
@@ -194,7 +349,8 @@ int main(int argc, char** argv) {
     }
     InstallInterruptHandlers();
     try {
-        return Run(parsed.options);
+        if (parsed.options.dataRange) return RunBatch(parsed.options);
+        return RunOne(parsed.options);
     } catch (const UsageFailure& e) {
         PrintError(e.what());
         return 2;

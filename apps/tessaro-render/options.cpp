@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include <array>
+#include <cstdio>
 
 #include "render/desktop_save.h"
 #include "scene/conversions.h"
@@ -9,7 +10,7 @@ namespace tessaro {
 
 namespace {
 
-enum class Kind { Data, List, Triple, Size, Path, Format, Threads, Flag };
+enum class Kind { Data, DataRange, Shard, Seed, List, Triple, Size, Path, Format, Threads, Flag };
 
 struct OptionDef {
     std::string_view name;  // without the leading "--"
@@ -22,9 +23,18 @@ struct OptionDef {
 
 constexpr int MaxThreads = 1024;
 constexpr int MaxSide = 32767;
+// Data numbers of a batch have at most 15 digits: their texts are plain digits.
+constexpr std::int64_t MaxRangeNumber = 999'999'999'999'999;
+constexpr std::int64_t MaxShards = 1'000'000;
 
 constexpr OptionDef Definitions[] = {
     {"data", 0, Kind::Data, {}, "TEXT", "data number that seeds the scene; the same number gives the same picture"},
+    {"data-range", 0, Kind::DataRange, {}, "A..B",
+     "a batch: one picture for every data number from A to B, each as --data would draw it; {data} in --out, "
+     "--dump-scene and --report stands for the number"},
+    {"shard", 0, Kind::Shard, {}, "I/N",
+     "draw only every N-th picture of the batch, from the I-th on (I counts from 0), for job arrays"},
+    {"seed", 0, Kind::Seed, {}, "HEX", "draw the scene from this random seed, as --series prints it"},
     {"quality", 0, Kind::List, {List::Quality}, "N", "quality step: edge of the traced blocks; 1 traces every pixel"},
     {"size-code", 0, Kind::List, {List::Size}, "N",
      "share of the screen (100 all of it, 99 two thirds, 97 a half, 95 a third, 93 a quarter, 90 a sixth); "
@@ -48,10 +58,14 @@ constexpr OptionDef Definitions[] = {
     {"out", 'o', Kind::Path, {}, "FILE",
      "picture file: .bmp a 24-bit BMP, .png a PNG with the settings inside; - standard output"},
     {"format", 0, Kind::Format, {}, "bmp|png", "picture format of a name without an extension and of -"},
+    {"from", 0, Kind::Path, {}, "FILE",
+     "re-make the picture of a PNG written by tessaro-render, or of a --dump-scene file; the options beside it "
+     "override the file's"},
     {"dump-scene", 0, Kind::Path, {}, "FILE", "also write the scene's settings, tables and view as JSON"},
     {"report", 0, Kind::Path, {}, "FILE", "also write the run report (UTF-8, CR LF line ends)"},
     {"series", 0, Kind::Path, {}, "DIR",
-     "automatic series: pictures 1 to 10 saved into DIR as Tessaro<hhnnss>.BMP, the 11th to --out"},
+     "automatic series: pictures 1 to 10 saved into DIR as Tessaro<hhnnss>.BMP, the 11th to --out; prints each "
+     "file with the --data or --seed that draws it again"},
     {"threads", 'j', Kind::Threads, {}, "N", "threads to trace on; the picture is the same for every count"},
     {"quiet", 'q', Kind::Flag, {}, "", "print nothing but errors"},
     {"help", 'h', Kind::Flag, {}, "", "show this text and exit"},
@@ -100,6 +114,9 @@ std::string AllowedFor(const OptionDef& def) {
     static const Settings fresh;
     switch (def.kind) {
         case Kind::Data: return "a data number such as 4711";
+        case Kind::DataRange: return "FIRST..LAST, whole numbers of up to 15 digits, FIRST <= LAST";
+        case Kind::Shard: return "I/N, 0 <= I < N <= " + std::to_string(MaxShards);
+        case Kind::Seed: return "up to 16 hexadecimal digits, such as 0x3A9F00C2D4E5B617";
         case Kind::List: return AllowedText(fresh.lists[def.lists[0]]);
         case Kind::Triple: return TripleAllowedText(def, fresh);
         case Kind::Size: return "WIDTHxHEIGHT, each 1 to " + std::to_string(MaxSide);
@@ -120,12 +137,18 @@ std::string DefaultFor(const OptionDef& def) {
     static const Settings fresh;
     switch (def.kind) {
         case Kind::Data: return "a new number from the clock, printed";
+        case Kind::DataRange: return "one picture";
+        case Kind::Shard: return "0/1, the whole batch";
+        case Kind::Seed: return "the data number's scene";
         case Kind::List: return SelectedValue(fresh, def.lists[0]);
         case Kind::Triple:
             return SelectedValue(fresh, def.lists[0]) + "," + SelectedValue(fresh, def.lists[1]) + "," +
                    SelectedValue(fresh, def.lists[2]);
         case Kind::Size: return def.name == "screen" ? "1920x1080" : "the size code's share of the screen";
-        case Kind::Path: return def.name == "out" ? "tessaro-<data number>.<format>" : "none";
+        case Kind::Path:
+            if (def.name == "out") return "tessaro-<data number>.<format>";
+            if (def.name == "from") return "none; the options alone";
+            return "none";
         case Kind::Format: return "from the name's extension, else bmp";
         case Kind::Threads: return "one per core";
         case Kind::Flag: return {};
@@ -148,9 +171,9 @@ bool SelectListValue(ChoiceList& list, std::string_view text) {
     }
 }
 
-std::optional<int> ParseCount(std::string_view text, int max) {
+std::optional<std::int64_t> ParseWhole(std::string_view text, std::int64_t max) {
     if (text.empty()) return std::nullopt;
-    int value = 0;
+    std::int64_t value = 0;
     for (char c : text) {
         if (c < '0' || c > '9') return std::nullopt;
         value = value * 10 + (c - '0');
@@ -159,13 +182,75 @@ std::optional<int> ParseCount(std::string_view text, int max) {
     return value;
 }
 
+std::optional<int> ParseCount(std::string_view text, int max) {
+    const std::optional<std::int64_t> value = ParseWhole(text, max);
+    if (!value) return std::nullopt;
+    return static_cast<int>(*value);
+}
+
+// A whole number with an optional minus sign, at most `max` either way.
+std::optional<std::int64_t> ParseSigned(std::string_view text, std::int64_t max) {
+    const bool negative = text.starts_with('-');
+    const std::optional<std::int64_t> value = ParseWhole(negative ? text.substr(1) : text, max);
+    if (!value) return std::nullopt;
+    return negative ? -*value : *value;
+}
+
+std::optional<DataRange> ParseDataRange(std::string_view text) {
+    const std::size_t dots = text.find("..");
+    if (dots == std::string_view::npos) return std::nullopt;
+    const std::optional<std::int64_t> first = ParseSigned(text.substr(0, dots), MaxRangeNumber);
+    const std::optional<std::int64_t> last = ParseSigned(text.substr(dots + 2), MaxRangeNumber);
+    if (!first || !last || *first > *last) return std::nullopt;
+    return DataRange{*first, *last};
+}
+
+std::optional<Shard> ParseShard(std::string_view text) {
+    const std::size_t slash = text.find('/');
+    if (slash == std::string_view::npos) return std::nullopt;
+    const std::optional<std::int64_t> index = ParseWhole(text.substr(0, slash), MaxShards);
+    const std::optional<std::int64_t> count = ParseWhole(text.substr(slash + 1), MaxShards);
+    if (!index || !count || *count < 1 || *index >= *count) return std::nullopt;
+    return Shard{*index, *count};
+}
+
+std::optional<std::uint64_t> ParseSeed(std::string_view text) {
+    if (text.starts_with("0x") || text.starts_with("0X")) text.remove_prefix(2);
+    if (text.empty() || text.size() > 16) return std::nullopt;
+    std::uint64_t seed = 0;
+    for (char c : text) {
+        int digit;
+        if (c >= '0' && c <= '9') digit = c - '0';
+        else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        else return std::nullopt;
+        seed = seed << 4 | static_cast<std::uint64_t>(digit);
+    }
+    return seed;
+}
+
 // Applies one option with its value; the error line, or empty.
 std::string Apply(const OptionDef& def, std::string_view value, Options& options) {
     Settings& settings = options.settings;
     switch (def.kind) {
         case Kind::Data:
+            // One number and a batch exclude each other: the later one counts.
             settings.dataNumber = std::string(value);
             options.dataGiven = true;
+            options.dataRange.reset();
+            return {};
+        case Kind::DataRange:
+            options.dataRange = ParseDataRange(value);
+            if (!options.dataRange) return NotOffered(def, value);
+            options.dataGiven = false;
+            return {};
+        case Kind::Shard:
+            options.shard = ParseShard(value);
+            if (!options.shard) return NotOffered(def, value);
+            return {};
+        case Kind::Seed:
+            options.seed = ParseSeed(value);
+            if (!options.seed) return NotOffered(def, value);
             return {};
         case Kind::List:
             if (!SelectListValue(settings.lists[def.lists[0]], value)) return NotOffered(def, value);
@@ -206,6 +291,7 @@ std::string Apply(const OptionDef& def, std::string_view value, Options& options
             if (def.name == "out") options.outPath = value;
             else if (def.name == "dump-scene") options.dumpPath = value;
             else if (def.name == "report") options.reportPath = value;
+            else if (def.name == "from") options.fromPath = value;
             else options.seriesDir = value;
             return {};
         case Kind::Format:
@@ -340,10 +426,59 @@ std::string ParseShort(const std::vector<std::string>& args, std::size_t& i, Opt
 
 }  // namespace
 
-std::string OutputPath(const Options& options) {
-    if (!options.outPath.empty()) return options.outPath;
-    return "tessaro-" + SafeNamePart(options.settings.dataNumber) + "." + std::string(FormatName(options.format));
+std::string WithDataNumber(const std::string& path, const Options& options) {
+    constexpr std::string_view mark = "{data}";
+    std::string out;
+    std::size_t start = 0;
+    for (std::size_t at; (at = path.find(mark, start)) != std::string::npos; start = at + mark.size())
+        out += path.substr(start, at - start) + SafeNamePart(options.settings.dataNumber);
+    return out + path.substr(start);
 }
+
+std::string OutputPath(const Options& options) {
+    if (!options.outPath.empty()) return WithDataNumber(options.outPath, options);
+    // A scene drawn from a seed is named after it too: the data number alone
+    // would name another picture.
+    std::string stem = SafeNamePart(options.settings.dataNumber);
+    if (options.seed) stem += (stem.empty() ? "" : "-") + SeedText(*options.seed);
+    return "tessaro-" + stem + "." + std::string(FormatName(options.format));
+}
+
+std::int64_t ShardSize(const DataRange& range, const Shard& shard) {
+    const std::int64_t pictures = range.last - range.first + 1;
+    if (shard.index >= pictures) return 0;
+    return (pictures - shard.index + shard.count - 1) / shard.count;
+}
+
+std::int64_t ShardNumber(const DataRange& range, const Shard& shard, std::int64_t k) {
+    return range.first + shard.index + k * shard.count;
+}
+
+std::string SeedText(std::uint64_t seed) {
+    char hex[24];
+    std::snprintf(hex, sizeof hex, "0x%016llX", static_cast<unsigned long long>(seed));
+    return hex;
+}
+
+namespace {
+
+// Options that only make sense together, or not together; the error line or
+// empty.
+std::string CheckCombinations(const Options& options) {
+    if (options.shard && !options.dataRange) return "--shard: takes a share of a batch; give --data-range too";
+    if (!options.dataRange) return {};
+    if (options.seed) return "--seed: draws one scene, which --data-range would repeat; leave one of them out";
+    if (!options.seriesDir.empty()) return "--series: does not go with --data-range; leave one of them out";
+    const std::pair<std::string_view, const std::string*> named[] = {
+        {"--out", &options.outPath}, {"--dump-scene", &options.dumpPath}, {"--report", &options.reportPath}};
+    for (auto [option, path] : named)
+        if (!path->empty() && path->find("{data}") == std::string::npos)
+            return std::string(option) + ": " + *path + " would be the same file for every picture of the batch; " +
+                   "put {data} in its name, e.g. pics/tessaro-{data}.png";
+    return {};
+}
+
+}  // namespace
 
 ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     ParsedOptions parsed;
@@ -396,6 +531,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     }
 
     parsed.error = ResolveFormat(options);
+    if (!parsed.error.empty()) return parsed;
+    parsed.error = CheckCombinations(options);
     if (!parsed.error.empty()) return parsed;
     // The size code's share of a small screen can round to nothing.
     if (!options.window) {
@@ -475,8 +612,9 @@ std::string UsageText() {
     text +=
         "\n"
         "Exit status: 0 done; 1 a file could not be written or the picture could not\n"
-        "be drawn; 2 a bad command line, or a picture too large for the memory\n"
-        "available; 128 + N ended by signal N (nothing partial is left).\n";
+        "be drawn (in a batch: any picture); 2 a bad command line or --from file, or a\n"
+        "picture too large for the memory available; 128 + N ended by signal N\n"
+        "(nothing partial is left).\n";
     return text;
 }
 
@@ -542,11 +680,20 @@ std::string ManPage(const std::string& version) {
         "\\fBspread\\fR, \\fBeye\\fR, \\fBzoom\\fR, \\fBcolor\\fR, \\fBambient\\fR, \\fBdiffuse\\fR, "
         "\\fBmirror\\fR, \\fBhighlight\\fR, \\fBsharpness\\fR) with the value the option takes, "
         "\\fBground\\fR, \\fBellipsoids\\fR and \\fBboxes\\fR (on or off), \\fBwindow\\fR (WIDTHxHEIGHT) and, "
-        "for the last picture of a series, \\fBseed\\fR: the random seed it was drawn from.\n"
+        "for a picture drawn from a seed (\\fB\\-\\-seed\\fR, or the last picture of a series), \\fBseed\\fR: the "
+        "random seed it was drawn from. \\fB\\-\\-from\\fR reads them to draw the same picture again.\n"
+        ".SH BATCHES\n"
+        "\\fB\\-\\-data\\-range\\fR \\fIA..B\\fR draws one picture for every data number from A to B, each as "
+        "\\fB\\-\\-data\\fR would draw it alone; \\fI{data}\\fR in the names of \\fB\\-\\-out\\fR, "
+        "\\fB\\-\\-dump\\-scene\\fR and \\fB\\-\\-report\\fR stands for the number. \\fB\\-\\-shard\\fR "
+        "\\fII/N\\fR draws pictures I, I + N, I + 2N, ... of the range only, counting from 0; the files are the same "
+        "however the batch is cut. A picture that fails is reported and the batch goes on; the failed numbers are "
+        "listed at the end.\n"
         ".SH EXIT STATUS\n"
         ".TP\n0\nThe picture and every other output were written.\n"
-        ".TP\n1\nA file could not be written, or the picture could not be drawn.\n"
-        ".TP\n2\nA bad command line, or a picture whose buffers would not fit in the memory available.\n"
+        ".TP\n1\nA file could not be written, or the picture could not be drawn; in a batch, any picture.\n"
+        ".TP\n2\nA bad command line, a \\fB\\-\\-from\\fR file that cannot be read or holds no picture's "
+        "settings, or a picture whose buffers would not fit in the memory available.\n"
         ".TP\n128 + N\nEnded by signal N. SIGINT, SIGTERM and SIGHUP leave no file behind, not even a "
         "temporary one; where the file system has unnamed files (O_TMPFILE) neither does SIGKILL.\n"
         ".SH EXAMPLES\n"
@@ -554,12 +701,14 @@ std::string ManPage(const std::string& version) {
         "tessaro\\-render \\-\\-data 4711 \\-\\-quality 1 \\-o a.png\n"
         "tessaro\\-render \\-\\-objects 50 \\-\\-mirror 9 \\-\\-window 1920x1080 \\-\\-quality 1 \\-o heavy.png\n"
         "tessaro\\-render \\-\\-data 4711 \\-\\-format png \\-o \\- | display\n"
+        "tessaro\\-render \\-\\-from a.png \\-\\-window 3840x2160 \\-o big.png\n"
+        "tessaro\\-render \\-\\-data\\-range 1..100 \\-\\-shard 0/4 \\-o 'pics/tessaro\\-{data}.png'\n"
         ".EE\n";
     return page;
 }
 
 std::vector<PictureText> PictureTexts(const Options& options, const std::string& version, PixelSize window,
-                                      std::optional<std::uint64_t> seriesSeed) {
+                                      std::optional<std::uint64_t> seed) {
     const Settings& settings = options.settings;
     std::vector<PictureText> texts{{"Software", "tessaro-render " + version}};
     for (const OptionDef& def : Definitions) {
@@ -579,12 +728,35 @@ std::vector<PictureText> PictureTexts(const Options& options, const std::string&
     texts.push_back({"ellipsoids", s.spheres ? "on" : "off"});
     texts.push_back({"boxes", s.cubes ? "on" : "off"});
     texts.push_back({"window", std::to_string(window.width) + "x" + std::to_string(window.height)});
-    if (seriesSeed) {
-        char hex[24];
-        std::snprintf(hex, sizeof hex, "0x%016llX", static_cast<unsigned long long>(*seriesSeed));
-        texts.push_back({"seed", hex});
-    }
+    if (seed) texts.push_back({"seed", SeedText(*seed)});
     return texts;
+}
+
+std::vector<std::string> ArgumentsOfTexts(const std::vector<PictureText>& texts) {
+    auto find = [&texts](std::string_view keyword) -> const std::string* {
+        for (const PictureText& t : texts)
+            if (t.keyword == keyword) return &t.text;
+        return nullptr;
+    };
+    auto required = [&find](std::string_view keyword) -> const std::string& {
+        const std::string* text = find(keyword);
+        if (text == nullptr) throw Failure("it has no " + std::string(keyword) + " setting");
+        return *text;
+    };
+    std::vector<std::string> args;
+    for (const OptionDef& def : Definitions)
+        if (def.kind == Kind::Data || def.kind == Kind::List || def.kind == Kind::Triple)
+            args.push_back(Option(def) + "=" + required(def.name));
+    const std::pair<std::string_view, std::string_view> switches[] = {
+        {"ground", "--no-ground"}, {"ellipsoids", "--no-spheres"}, {"boxes", "--no-cubes"}};
+    for (auto [keyword, off] : switches) {
+        const std::string& value = required(keyword);
+        if (value == "off") args.emplace_back(off);
+        else if (value != "on") throw Failure(std::string(keyword) + ": " + value + " is neither on nor off");
+    }
+    args.push_back("--window=" + required("window"));
+    if (const std::string* seed = find("seed")) args.push_back("--seed=" + *seed);
+    return args;
 }
 
 }  // namespace tessaro

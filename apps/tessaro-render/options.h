@@ -15,9 +15,28 @@
 
 namespace tessaro {
 
+// A batch's data numbers: first to last, both included.
+struct DataRange {
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+    friend bool operator==(const DataRange&, const DataRange&) = default;
+};
+
+// Of a batch, the pictures index, index + count, index + 2 count, ...
+// (counted from 0).
+struct Shard {
+    std::int64_t index = 0;
+    std::int64_t count = 1;
+    friend bool operator==(const Shard&, const Shard&) = default;
+};
+
 struct Options {
     Settings settings;  // lists, data number text and object switches
     bool dataGiven = false;  // false: a new data number is picked from the clock
+    std::optional<DataRange> dataRange;  // a batch, instead of one data number
+    std::optional<Shard> shard;          // only a share of the batch
+    std::optional<std::uint64_t> seed;   // the scene from this seed, not from the data number
+    std::string fromPath;  // not empty: the file whose settings come before these options
     PixelSize screen{1920, 1080};
     std::optional<PixelSize> window;  // the client size, instead of the size code's share of the screen
     std::string outPath;   // empty: "tessaro-<data number>.<format>"; "-": standard output
@@ -65,17 +84,36 @@ std::string AllowedText(const ChoiceList& list);
 PixelSize ClientSize(const Options& options);
 
 // The file the picture goes to: --out, or "tessaro-<data number>.bmp" (or
-// .png with --format png).
+// .png with --format png; "tessaro-<data number>-<seed>" with --seed). Every
+// "{data}" in --out stands for the data number, as a file name can hold it.
 std::string OutputPath(const Options& options);
+
+// `path` with every "{data}" replaced by the data number of `options`.
+std::string WithDataNumber(const std::string& path, const Options& options);
+
+// How many pictures of the batch `range` the shard draws, and the data
+// number of its k-th (from 0).
+std::int64_t ShardSize(const DataRange& range, const Shard& shard);
+std::int64_t ShardNumber(const DataRange& range, const Shard& shard, std::int64_t k);
+
+// "0x" and 16 upper-case hexadecimal digits, as --seed takes it.
+std::string SeedText(std::uint64_t seed);
 
 // "bmp" or "png".
 std::string_view FormatName(PictureFormat format);
 
 // The settings of a picture for its PNG text chunks: the program and
 // `version`, the data number, the value of every list (as its option takes
-// it), the three switches, the window size and, for a picture of a series,
-// the random seed it was drawn from.
+// it), the three switches, the window size and, for a picture drawn from a
+// seed (--seed, or a later picture of a series), that seed.
 std::vector<PictureText> PictureTexts(const Options& options, const std::string& version, PixelSize window,
-                                      std::optional<std::uint64_t> seriesSeed);
+                                      std::optional<std::uint64_t> seed);
+
+// The options, each as "--name=value", that set what PictureTexts wrote:
+// the data number, every list, the switches, the window and the seed.
+// Other keywords are passed over. The values are left for ParseOptions to
+// check; a setting that is missing, or a switch neither on nor off, throws
+// Failure naming it.
+std::vector<std::string> ArgumentsOfTexts(const std::vector<PictureText>& texts);
 
 }  // namespace tessaro

@@ -45,8 +45,16 @@ void ProgressBar::Update(int done, int total) {
     const double elapsed = std::chrono::duration<double>(now - start_).count();
     // Pad over what a longer previous line left behind.
     std::fprintf(out_, "\r%-60s", Line(done, total, elapsed).c_str());
-    if (done >= total) std::fputc('\n', out_);
+    open_ = done < total;
+    if (!open_) std::fputc('\n', out_);
     std::fflush(out_);
+}
+
+void ProgressBar::Clear() {
+    if (!open_) return;
+    std::fprintf(out_, "\r%60s\r", "");
+    std::fflush(out_);
+    open_ = false;
 }
 
 }  // namespace tessaro

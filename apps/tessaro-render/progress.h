@@ -17,6 +17,13 @@ public:
     // (a series draws several), and the time is counted from there.
     void Update(int done, int total);
 
+    // Blanks an unfinished line, so that a message can be printed in its
+    // place; the next Update draws it again.
+    void Clear();
+
+    // Whether a line has been drawn and not yet ended.
+    bool Open() const { return open_; }
+
     // The line for `done` of `total` after `elapsedSeconds`, without the
     // carriage return: "[#####               ]  25%  0:12 left".
     static std::string Line(int done, int total, double elapsedSeconds);
@@ -25,6 +32,7 @@ private:
     std::FILE* out_;
     std::chrono::steady_clock::time_point start_;
     int lastDone_ = 0;
+    bool open_ = false;
 };
 
 }  // namespace tessaro

@@ -90,7 +90,63 @@ TEST(Options, ValuesThatAreNotLists) {
 TEST(Options, DefaultOutputIsNamedAfterTheDataNumberInItsFormat) {
     EXPECT_EQ(OutputPath(Parse({"--data", "4711"}).options), "tessaro-4711.bmp");
     EXPECT_EQ(OutputPath(Parse({"--data", "4711", "--format", "png"}).options), "tessaro-4711.png");
+    // A scene from a seed is another picture than the data number's.
+    EXPECT_EQ(OutputPath(Parse({"--seed", "abc"}).options), "tessaro-0x0000000000000ABC.bmp");
+    EXPECT_EQ(OutputPath(Parse({"--data", "5", "--seed", "0XFFFFFFFFFFFFFFFF"}).options),
+              "tessaro-5-0xFFFFFFFFFFFFFFFF.bmp");
 }
+
+TEST(Options, DataTemplateInTheOutputNames) {
+    const Options o = Parse({"--data", "4711", "-o", "pics/{data}/t-{data}.png"}).options;
+    EXPECT_EQ(OutputPath(o), "pics/4711/t-4711.png");
+    EXPECT_EQ(o.format, PictureFormat::Png);
+    // A typed number cannot lead the name out of its folder.
+    EXPECT_EQ(OutputPath(Parse({"--data", "../x", "-o", "p/{data}.bmp"}).options), "p/__x.bmp");
+    EXPECT_EQ(WithDataNumber("r-{data}.txt", o), "r-4711.txt");
+    EXPECT_EQ(WithDataNumber("{data", o), "{data");
+}
+
+TEST(Options, BatchAndItsShard) {
+    const ParsedOptions parsed =
+        Parse({"--data", "9", "--data-range", "-2..10", "--shard", "2/3", "-o", "t-{data}.png"});
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_FALSE(parsed.options.dataGiven);
+    EXPECT_EQ(parsed.options.dataRange, (DataRange{-2, 10}));
+    EXPECT_EQ(parsed.options.shard, (Shard{2, 3}));
+    // And the other way round: the later --data draws one picture.
+    const ParsedOptions one = Parse({"--data-range", "1..3", "--data", "9"});
+    EXPECT_TRUE(one.options.dataGiven);
+    EXPECT_FALSE(one.options.dataRange.has_value());
+
+    // The widest batch in its narrowest shard.
+    const DataRange widest{-999'999'999'999'999, 999'999'999'999'999};
+    EXPECT_EQ(ShardSize(widest, {999'999, 1'000'000}), 1'999'999'999);
+    EXPECT_EQ(ShardNumber(widest, {999'999, 1'000'000}, 0), -999'999'999'000'000);
+    EXPECT_EQ(ShardNumber(widest, {999'999, 1'000'000}, 1'999'999'998), 999'999'999'000'000);
+}
+
+struct ShardCase {
+    DataRange range;
+    Shard shard;
+    std::vector<std::int64_t> numbers;
+};
+
+class ShardOf : public testing::TestWithParam<ShardCase> {};
+
+TEST_P(ShardOf, TakesEveryNthFromTheIth) {
+    const ShardCase& c = GetParam();
+    std::vector<std::int64_t> numbers;
+    for (std::int64_t k = 0; k < ShardSize(c.range, c.shard); ++k) numbers.push_back(ShardNumber(c.range, c.shard, k));
+    EXPECT_EQ(numbers, c.numbers);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shards, ShardOf,
+    testing::Values(ShardCase{{1, 5}, {0, 1}, {1, 2, 3, 4, 5}}, ShardCase{{1, 5}, {0, 2}, {1, 3, 5}},
+                    ShardCase{{1, 5}, {1, 2}, {2, 4}}, ShardCase{{1, 5}, {4, 5}, {5}}, ShardCase{{1, 5}, {4, 6}, {5}},
+                    ShardCase{{1, 5}, {5, 6}, {}}, ShardCase{{7, 7}, {0, 3}, {7}},
+                    ShardCase{{-3, 3}, {1, 3}, {-2, 1}}),
+    [](const testing::TestParamInfo<ShardCase>& info) { return "r" + std::to_string(info.index); });
 
 TEST(Options, ShortFormsAndTheEndOfOptions) {
     const std::vector<std::vector<std::string>> spellings = {
@@ -207,7 +263,48 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--format", "png", "-o", "x.bmp"}, "--format: png does not match --out x.bmp"},
         BadCase{{"--quiet=yes"}, "--quiet: takes no value"},
         // The first fault is the one reported.
-        BadCase{{"--zoom", "9", "--quality", "3"}, "--zoom: 9 is not offered; allowed: 2, 1, 0, -1, -2, -3, -4"}),
+        BadCase{{"--zoom", "9", "--quality", "3"}, "--zoom: 9 is not offered; allowed: 2, 1, 0, -1, -2, -3, -4"},
+        BadCase{{"--data-range", "5..1"},
+                "--data-range: 5..1 is not offered; allowed: FIRST..LAST, whole numbers of up to 15 digits, "
+                "FIRST <= LAST"},
+        BadCase{{"--data-range", "1-5"},
+                "--data-range: 1-5 is not offered; allowed: FIRST..LAST, whole numbers of up to 15 digits, "
+                "FIRST <= LAST"},
+        BadCase{{"--data-range", "1..1000000000000000"},
+                "--data-range: 1..1000000000000000 is not offered; allowed: FIRST..LAST, whole numbers of up to 15 "
+                "digits, FIRST <= LAST"},
+        BadCase{{"--data-range", "1.5..3"},
+                "--data-range: 1.5..3 is not offered; allowed: FIRST..LAST, whole numbers of up to 15 digits, "
+                "FIRST <= LAST"},
+        BadCase{{"--data-range", "1..4", "--shard", "4/4"},
+                "--shard: 4/4 is not offered; allowed: I/N, 0 <= I < N <= 1000000"},
+        BadCase{{"--data-range", "1..4", "--shard", "0/0"},
+                "--shard: 0/0 is not offered; allowed: I/N, 0 <= I < N <= 1000000"},
+        BadCase{{"--shard", "1/2"}, "--shard: takes a share of a batch; give --data-range too"},
+        // A later --data ends the batch, and its shard with it.
+        BadCase{{"--data-range", "1..4", "--shard", "1/2", "--data", "7"},
+                "--shard: takes a share of a batch; give --data-range too"},
+        BadCase{{"--data-range", "1..4", "--seed", "1"},
+                "--seed: draws one scene, which --data-range would repeat; leave one of them out"},
+        BadCase{{"--data-range", "1..4", "--series", "dir"},
+                "--series: does not go with --data-range; leave one of them out"},
+        BadCase{{"--data-range", "1..4", "-o", "x.png"},
+                "--out: x.png would be the same file for every picture of the batch; put {data} in its name, "
+                "e.g. pics/tessaro-{data}.png"},
+        BadCase{{"--data-range", "1..4", "-o", "-"},
+                "--out: - would be the same file for every picture of the batch; put {data} in its name, "
+                "e.g. pics/tessaro-{data}.png"},
+        BadCase{{"--data-range", "1..4", "--report", "r.txt"},
+                "--report: r.txt would be the same file for every picture of the batch; put {data} in its name, "
+                "e.g. pics/tessaro-{data}.png"},
+        BadCase{{"--seed", "0x"},
+                "--seed: 0x is not offered; allowed: up to 16 hexadecimal digits, such as 0x3A9F00C2D4E5B617"},
+        BadCase{{"--seed", "12345678901234567"},
+                "--seed: 12345678901234567 is not offered; allowed: up to 16 hexadecimal digits, such as "
+                "0x3A9F00C2D4E5B617"},
+        BadCase{{"--seed", "-1"},
+                "--seed: -1 is not offered; allowed: up to 16 hexadecimal digits, such as 0x3A9F00C2D4E5B617"},
+        BadCase{{"--from="}, "--from: empty file name; allowed: a file name"}),
     [](const testing::TestParamInfo<BadCase>& info) { return CaseName(info.index, Joined(info.param.args)); });
 
 struct SizeCase {
@@ -282,6 +379,36 @@ TEST(Options, PictureTextsNameEverySetting) {
     texts = PictureTexts(parsed.options, "9.9", PixelSize{64, 36}, 0x1234ABCDull);
     EXPECT_EQ(texts.back().keyword, "seed");
     EXPECT_EQ(texts.back().text, "0x000000001234ABCD");
+}
+
+TEST(Options, ArgumentsOfTextsSetWhatThePictureTextsSay) {
+    const ParsedOptions first = Parse({"--data", "-7 x", "--quality", "2", "--spread", "1,2,3", "--eye", "5,-50,1",
+                                       "--color", "0,9,4", "--zoom", "-4", "--no-ground", "--no-cubes"});
+    ASSERT_EQ(first.error, "");
+    const std::vector<PictureText> texts = PictureTexts(first.options, "9.9", PixelSize{77, 33}, 0xBEEFull);
+    const ParsedOptions again = Parse(ArgumentsOfTexts(texts));
+    ASSERT_EQ(again.error, "");
+    const Options& o = again.options;
+    EXPECT_EQ(o.settings.dataNumber, "-7 x");
+    for (int list = 0; list < ListCount; ++list) EXPECT_EQ(o.settings.Text(list), first.options.settings.Text(list));
+    EXPECT_EQ(o.settings.switches, (ObjectSwitches{false, true, false}));
+    EXPECT_EQ(o.window, (PixelSize{77, 33}));
+    EXPECT_EQ(o.seed, 0xBEEFull);
+}
+
+TEST(Options, ArgumentsOfTextsNeedEverySetting) {
+    const std::vector<PictureText> all = PictureTexts(Options{}, "9.9", PixelSize{8, 4}, std::nullopt);
+    for (const char* keyword : {"data", "quality", "eye", "ground", "boxes", "window"}) {
+        std::vector<PictureText> texts = all;
+        std::erase_if(texts, [&](const PictureText& t) { return t.keyword == keyword; });
+        EXPECT_THROW(ArgumentsOfTexts(texts), Failure) << keyword;
+    }
+    std::vector<PictureText> texts = all;
+    texts.push_back({"Comment", "made elsewhere"});  // another tool's text is passed over
+    EXPECT_EQ(ArgumentsOfTexts(texts), ArgumentsOfTexts(all));
+    for (PictureText& t : texts)
+        if (t.keyword == "ground") t.text = "yes";
+    EXPECT_THROW(ArgumentsOfTexts(texts), Failure);
 }
 
 }  // namespace
