@@ -58,8 +58,9 @@ std::vector<std::string> ArgumentsFromDump(std::string_view text) {
     Json dump;
     try {
         dump = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        // "[json.exception.parse_error.101] parse error at ..." without its tag.
+    } catch (const Json::exception& e) {
+        // "[json.exception.parse_error.101] parse error at ..." without its
+        // tag; a number beyond the doubles is an out_of_range error.
         const std::string what = e.what();
         throw Failure("not a scene dump: " + what.substr(what.find(']') + 2));
     }

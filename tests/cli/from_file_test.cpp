@@ -106,6 +106,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"NotJson", [](auto&, auto& dump) { return dump.substr(0, 20); },
                     "not a scene dump: parse error at line 2, column 19: syntax error while parsing value - "
                     "invalid string: missing closing quote; last read: '\"tessa'"},
+        // Found by the fuzzer: a number beyond the doubles is another kind of error.
+        BadFileCase{"NumberBeyondTheDoubles",
+                    [](auto&, auto& dump) { return Replaced(dump, "\"width\": 96", "\"width\": 1e999"); },
+                    "not a scene dump: number overflow parsing '1e999'"},
         BadFileCase{"JsonArray", [](auto&, auto&) { return std::string("{}"); },
                     "not a scene dump of tessaro-render: its format is not tessaro-scene-1"},
         BadFileCase{"OtherFormat",
