@@ -12,6 +12,7 @@ tessaro_add_test(core_tracer_test
   tracer/intersection_test.cpp
   tracer/shading_test.cpp
   tracer/prepared_scene_test.cpp
+  tracer/sampling_test.cpp
 )
 tessaro_add_test(core_render_test
   render/pixel_walk_test.cpp

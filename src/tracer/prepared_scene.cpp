@@ -73,7 +73,9 @@ struct PreparedScene::Data {
     ObjectSwitches switches;
     int width = 0, height = 0;
     bool culls = false;
-    Rgb (*trace)(const Data&, int px, int py, TraceCounts* counts) = nullptr;
+    // Traces the point (x, y), which lies in pixel (px, py): |x - px| and
+    // |y - py| are at most 1/2. The pixel chooses the screen tile.
+    Rgb (*trace)(const Data&, int px, int py, double x, double y, TraceCounts* counts) = nullptr;
     bool avx2 = false;
 
     std::vector<PreparedObject> objects;  // switched-on objects in index order
@@ -343,8 +345,8 @@ inline bool BlockedInGrid(const Data& data, Vec3 point, std::int64_t* tests) {
 }
 
 template <MeetQuadFunction MeetQuad>
-inline Rgb TraceCulled(const Data& data, int px, int py, TraceCounts* counts) {
-    const Vec3 direction = PrimaryRay(data.view, px, py, data.width, data.height);
+inline Rgb TraceCulled(const Data& data, int px, int py, double x, double y, TraceCounts* counts) {
+    const Vec3 direction = PrimaryRay(data.view, x, y, data.width, data.height);
     const bool onScreen = data.tiles && px >= 0 && px < data.width && py >= 0 && py < data.height;
     auto findNearest = [&](TraceState& st) {
         // A ray with a value that is not finite takes the plain loop, as
@@ -378,19 +380,20 @@ inline Rgb TraceCulled(const Data& data, int px, int py, TraceCounts* counts) {
 // nor the inlining changes a result: each lane does the same IEEE operation
 // as a scalar would, the build never contracts a multiply and an add, and
 // the exact tests are the same expressions on every path.
-[[gnu::flatten]] Rgb TracePortable(const Data& data, int px, int py, TraceCounts* counts) {
-    return TraceCulled<MeetQuadScalar>(data, px, py, counts);
+[[gnu::flatten]] Rgb TracePortable(const Data& data, int px, int py, double x, double y, TraceCounts* counts) {
+    return TraceCulled<MeetQuadScalar>(data, px, py, x, y, counts);
 }
 
 #if TESSARO_AVX2_PATH
-[[gnu::flatten, gnu::target("avx2")]] Rgb TraceAvx2(const Data& data, int px, int py, TraceCounts* counts) {
-    return TraceCulled<MeetQuadAvx2>(data, px, py, counts);
+[[gnu::flatten, gnu::target("avx2")]] Rgb TraceAvx2(const Data& data, int px, int py, double x, double y,
+                                                   TraceCounts* counts) {
+    return TraceCulled<MeetQuadAvx2>(data, px, py, x, y, counts);
 }
 
 bool HasAvx2() { return __builtin_cpu_supports("avx2"); }
 #endif
 
-Rgb TracePlainLoops(const Data& data, int px, int py, TraceCounts* counts) {
+Rgb TracePlainLoops(const Data& data, int, int, double x, double y, TraceCounts* counts) {
     auto findNearest = [&](TraceState& st) {
         const bool primary = st.reflections == 0;
         if (counts) ++(primary ? counts->primaryRays : counts->reflectedRays);
@@ -400,7 +403,7 @@ Rgb TracePlainLoops(const Data& data, int px, int py, TraceCounts* counts) {
         if (counts) ++counts->shadowRays;
         return BlockedByAny(data, point, counts ? &counts->shadowTests : nullptr);
     };
-    return TraceRays(data.scene, data.view, PrimaryRay(data.view, px, py, data.width, data.height), findNearest,
+    return TraceRays(data.scene, data.view, PrimaryRay(data.view, x, y, data.width, data.height), findNearest,
                      blocked);
 }
 
@@ -542,6 +545,10 @@ void BuildTiles(Data& data) {
     // these positions is far below the slack of one pixel while z is at
     // least 1e-3 · |q| for every corner; a box nearer the eye's plane than
     // that goes into every tile, and one wholly behind it into none.
+    //
+    // A sub-pixel sample's ray runs through a point within 1/2 of its pixel
+    // in each direction, and takes that pixel's tile and rectangle: the
+    // slack of one pixel holds that half pixel besides the rounding.
     const double s = view.screenScale;
     const double halfW = data.width / 2.0, halfH = data.height / 2.0;
     data.pixelRects.assign(static_cast<std::size_t>(count), PixelRect{0, data.width - 1, 0, data.height - 1});
@@ -805,10 +812,25 @@ PreparedScene::PreparedScene(const Scene& scene, const ViewBasis& view, const Ob
                              int height, TraceMethod method)
     : data_(Build(scene, view, switches, width, height, method)), width_(width), height_(height) {}
 
-Rgb PreparedScene::TracePixel(int px, int py) const { return data_->trace(*data_, px, py, nullptr); }
+Rgb PreparedScene::TracePixel(int px, int py) const { return data_->trace(*data_, px, py, px, py, nullptr); }
 
 Rgb PreparedScene::TracePixel(int px, int py, TraceCounts& counts) const {
-    return data_->trace(*data_, px, py, &counts);
+    return data_->trace(*data_, px, py, px, py, &counts);
+}
+
+Rgb PreparedScene::TraceAt(double x, double y) const {
+    // The pixel the point lies in. A point beyond any picture (or not a
+    // number) gets a pixel outside this one, whose ray takes the plain search.
+    constexpr double Beyond = 1e9;
+    if (!(std::fabs(x) < Beyond && std::fabs(y) < Beyond)) return data_->trace(*data_, -1, -1, x, y, nullptr);
+    return data_->trace(*data_, static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), x, y, nullptr);
+}
+
+Rgb PreparedScene::TracePixel(int px, int py, int samples) const {
+    if (samples == 1) return TracePixel(px, py);
+    // Every sample lies within its pixel, at most 1/2 from (px, py).
+    return SamplePixel(px, py, samples,
+                       [this, px, py](double x, double y) { return data_->trace(*data_, px, py, x, y, nullptr); });
 }
 
 bool PreparedScene::UsesAvx2() const { return data_->avx2; }

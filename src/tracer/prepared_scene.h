@@ -50,6 +50,11 @@ public:
     Rgb TracePixel(int px, int py) const;
     // The same, adding what it traced to `counts`.
     Rgb TracePixel(int px, int py, TraceCounts& counts) const;
+    // The colour at the point (x, y): equal to
+    // TraceAt(scene, view, switches, x, y, width, height).
+    Rgb TraceAt(double x, double y) const;
+    // Pixel (px, py) sampled n x n times (SamplePixel): with n = 1, TracePixel(px, py).
+    Rgb TracePixel(int px, int py, int samples) const;
 
     int Width() const { return width_; }
     int Height() const { return height_; }

@@ -28,8 +28,8 @@ ObjectHit TestObject(const Scene& scene, const ViewBasis& view, const ObjectSwit
 }
 
 // The plain search: every object in index order, every time.
-Rgb TracePixel(const Scene& scene, const ViewBasis& view, const ObjectSwitches& switches, int px, int py,
-               int width, int height) {
+Rgb TraceAt(const Scene& scene, const ViewBasis& view, const ObjectSwitches& switches, double x, double y,
+            int width, int height) {
     auto findNearest = [&](TraceState& st) {
         const int objects = scene.objects;
         for (int k = 0; k < objects; ++k) {
@@ -50,7 +50,18 @@ Rgb TracePixel(const Scene& scene, const ViewBasis& view, const ObjectSwitches& 
         }
         return false;
     };
-    return TraceRays(scene, view, PrimaryRay(view, px, py, width, height), findNearest, blocked);
+    return TraceRays(scene, view, PrimaryRay(view, x, y, width, height), findNearest, blocked);
+}
+
+std::int16_t AverageOfSamples(int sum, int n) {
+    // In whole numbers, so the halves are exact: quotient and remainder,
+    // then up when the remainder is more than half, or exactly half with
+    // an odd quotient.
+    const int count = n * n;
+    int quotient = sum / count;
+    const int twiceRemainder = 2 * (sum % count);
+    if (twiceRemainder > count || (twiceRemainder == count && quotient % 2 != 0)) ++quotient;
+    return static_cast<std::int16_t>(quotient);
 }
 
 }  // namespace tessaro

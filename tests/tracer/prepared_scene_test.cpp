@@ -89,6 +89,45 @@ void ExpectSamePicture(const Picture& p, const std::string& context) {
     }, context);
 }
 
+// The plain tracer averaged, written out from the definition: n x n traces
+// at px - 1/2 + (i + 1/2)/n, py - 1/2 + (j + 1/2)/n, each channel's sum
+// divided by n² and rounded half to even.
+Outcome PlainSampled(const Picture& p, int px, int py, int n) {
+    return OutcomeOf([&] {
+        double red = 0, green = 0, blue = 0;
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                const double x = px - 0.5 + (i + 0.5) / n, y = py - 0.5 + (j + 0.5) / n;
+                const Rgb c = TraceAt(p.scene, p.view, p.switches, x, y, p.width, p.height);
+                red += c.red;
+                green += c.green;
+                blue += c.blue;
+            }
+        const double count = n * n;
+        return Rgb{static_cast<std::int16_t>(std::nearbyint(red / count)),
+                   static_cast<std::int16_t>(std::nearbyint(green / count)),
+                   static_cast<std::int16_t>(std::nearbyint(blue / count))};
+    });
+}
+
+// Every pixel of the picture sampled n x n, on every method, against the
+// plain tracer averaged.
+void ExpectSameSampled(const Picture& p, int n, const std::string& context) {
+    for (TraceMethod method : Methods) {
+        const PreparedScene prepared(p.scene, p.view, p.switches, p.width, p.height, method);
+        for (int py = 0; py < p.height; ++py)
+            for (int px = 0; px < p.width; ++px) {
+                const Outcome expected = PlainSampled(p, px, py, n);
+                const Outcome actual = OutcomeOf([&] { return prepared.TracePixel(px, py, n); });
+                if (expected == actual) continue;
+                ADD_FAILURE() << context << ", " << NameOf(method) << " method, pixel (" << px << ", " << py
+                              << ") sampled " << n << 'x' << n << ": " << actual << ", plain tracer averaged "
+                              << expected;
+                return;
+            }
+    }
+}
+
 TEST(PreparedScene, ChoosesThePathAsked) {
     const Picture p{MakeScene({Box({0, -2, 0}, {20, 1, 20}, -1)}, {}), LookingDown({0, 10, 0}, {0, 1, 0}), {}, 8, 8};
     const PreparedScene fastest(p.scene, p.view, p.switches, 8, 8, TraceMethod::Fastest);
@@ -168,6 +207,44 @@ TEST(PreparedScene, EqualsThePlainTracerOnRandomPictures) {
     }
 }
 
+// Points anywhere within a pixel, its edges and corners included, take the
+// pixel's screen tile: the culling must hold for them as for the pixel.
+TEST(PreparedScene, PointsWithinPixelsEqualThePlainTracerOnRandomPictures) {
+    const double offsets[] = {-0.5, -0.4999999999, -0.375, -0.1, 0.0625, 0.3, 0.4999999999, 0.5};
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        std::mt19937_64 engine(seed);
+        const RandomPicture r = MakeRandomPicture(engine);
+        const Picture& p = r.picture;
+        for (TraceMethod method : {TraceMethod::Fastest, TraceMethod::Portable}) {
+            const PreparedScene prepared(p.scene, p.view, p.switches, p.width, p.height, method);
+            std::mt19937_64 pixels(seed);
+            for (int i = 0; i < 400 && !HasFailure(); ++i) {
+                const double x = static_cast<double>(pixels() % static_cast<unsigned>(p.width)) + offsets[i % 8];
+                const double y = static_cast<double>(pixels() % static_cast<unsigned>(p.height)) + offsets[i / 8 % 8];
+                const Outcome expected =
+                    OutcomeOf([&] { return TraceAt(p.scene, p.view, p.switches, x, y, p.width, p.height); });
+                const Outcome actual = OutcomeOf([&] { return prepared.TraceAt(x, y); });
+                EXPECT_EQ(actual, expected) << "seed " << seed << " (" << r.description << "), " << NameOf(method)
+                                            << " method, point (" << x << ", " << y << ')';
+            }
+        }
+        if (HasFailure()) return;
+    }
+}
+
+TEST(PreparedScene, SampledPixelsEqualThePlainTracerAveragedOnRandomPictures) {
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        std::mt19937_64 engine(seed);
+        RandomPicture r = MakeRandomPicture(engine);
+        // Small pictures: every pixel of them, sampled.
+        Picture& p = r.picture;
+        p.width = std::min(p.width, 40);
+        p.height = std::min(p.height, 24);
+        ExpectSameSampled(p, 2 + static_cast<int>(seed % 3), "seed " + std::to_string(seed) + " (" + r.description + ")");
+        if (HasFailure()) return;
+    }
+}
+
 // The same rays are traced on every path; only the exact tests differ.
 TEST(PreparedScene, CountsTheSameRaysWithFewerTests) {
     Settings settings;
@@ -205,6 +282,10 @@ struct EdgeCase {
 class PreparedEdgeTest : public testing::TestWithParam<EdgeCase> {};
 
 TEST_P(PreparedEdgeTest, EqualsThePlainTracer) { ExpectSamePicture(GetParam().picture, GetParam().name); }
+
+TEST_P(PreparedEdgeTest, SampledEqualsThePlainTracerAveraged) {
+    for (int n : {2, 3}) ExpectSameSampled(GetParam().picture, n, GetParam().name);
+}
 
 const Row Ground = Box({0, -2, 0}, {20, 1, 20}, -1);
 const Vec3 Light = Normalize({-8, 9, -3});
@@ -315,6 +396,12 @@ TEST(PreparedScene, PixelsOutsideThePicture) {
         for (int px : {-40, -1, 16, 17, 60}) check(px, 3);
         for (int py : {-20, -1, 8, 30}) check(5, py);
     }, "outside");
+    // Points beyond any picture, and not numbers at all, take the plain search.
+    const PreparedScene prepared(p.scene, p.view, p.switches, p.width, p.height);
+    for (double x : {-0.5, 15.5, 1e10, -1e300, std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_EQ(OutcomeOf([&] { return prepared.TraceAt(x, 3.25); }),
+                  OutcomeOf([&] { return TraceAt(p.scene, p.view, p.switches, x, 3.25, p.width, p.height); }))
+            << x;
 }
 
 }  // namespace
