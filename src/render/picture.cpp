@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include "tracer/prepared_scene.h"
+
 namespace tessaro {
 
 int DefaultThreadCount() {
@@ -9,14 +11,16 @@ int DefaultThreadCount() {
     return cores == 0 ? 1 : static_cast<int>(cores);
 }
 
-Image RenderPicture(const Scene& scene, const ViewBasis& view, const ObjectSwitches& switches,
-                    const WalkLayout& layout, int threads) {
+namespace {
+
+// Every pixel (fine mode) or every block in the colour trace(x, y) gives.
+template <typename Trace>
+Image Render(const WalkLayout& layout, int threads, Trace&& trace) {
     Image image(layout.width, layout.height);
     if (image.Empty()) return image;
     if (layout.fine) {
         ForEachRow(layout.height, threads, [&](int y) {
-            for (int x = 0; x < layout.width; ++x)
-                image.Set(x, y, PackRgb(TracePixel(scene, view, switches, x, y, layout.width, layout.height)));
+            for (int x = 0; x < layout.width; ++x) image.Set(x, y, PackRgb(trace(x, y)));
         });
         return image;
     }
@@ -25,12 +29,24 @@ Image RenderPicture(const Scene& scene, const ViewBasis& view, const ObjectSwitc
     const int blockRows = (layout.height + s - 1) / s;
     ForEachRow(blockRows, threads, [&](int row) {
         const int y = row * s;
-        for (int x = 0; x < layout.width; x += s) {
-            const Rgb colour = TracePixel(scene, view, switches, x, y, layout.width, layout.height);
-            image.Fill(x, y, x + s, y + s, PackRgb(colour));
-        }
+        for (int x = 0; x < layout.width; x += s) image.Fill(x, y, x + s, y + s, PackRgb(trace(x, y)));
     });
     return image;
+}
+
+}  // namespace
+
+Image RenderPicture(const Scene& scene, const ViewBasis& view, const ObjectSwitches& switches,
+                    const WalkLayout& layout, int threads) {
+    return Render(layout, threads, [&](int x, int y) {
+        return TracePixel(scene, view, switches, x, y, layout.width, layout.height);
+    });
+}
+
+Image RenderSampledPicture(const Scene& scene, const ViewBasis& view, const ObjectSwitches& switches,
+                           const WalkLayout& layout, int samples, int threads) {
+    const PreparedScene prepared(scene, view, switches, layout.width, layout.height);
+    return Render(layout, threads, [&](int x, int y) { return prepared.TracePixel(x, y, samples); });
 }
 
 }  // namespace tessaro

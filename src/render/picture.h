@@ -10,9 +10,16 @@
 
 namespace tessaro {
 
-// Traces the finished picture. threads < 1 means one thread per core.
+// Traces the finished picture with the plain tracer. threads < 1 means one
+// thread per core.
 Image RenderPicture(const Scene& scene, const ViewBasis& view, const ObjectSwitches& switches,
                     const WalkLayout& layout, int threads);
+
+// The same picture through a PreparedScene, each traced pixel sampled
+// samples x samples times (SamplePixel); with samples = 1 it equals
+// RenderPicture.
+Image RenderSampledPicture(const Scene& scene, const ViewBasis& view, const ObjectSwitches& switches,
+                           const WalkLayout& layout, int samples, int threads);
 
 // Calls rowFunction(y) for every y in [0, rows) on `threads` threads
 // (threads < 1: one per core), each row exactly once.

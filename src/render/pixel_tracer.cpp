@@ -18,8 +18,8 @@ constexpr int ItemsAheadPerThread = 4;
 
 }  // namespace
 
-RowAheadTracer::RowAheadTracer(int threads, std::function<void(int, int)> progress)
-    : progress_(std::move(progress)) {
+RowAheadTracer::RowAheadTracer(int threads, std::function<void(int, int)> progress, int samples)
+    : progress_(std::move(progress)), samples_(samples) {
     if (threads < 1) threads = DefaultThreadCount();
     for (int i = 1; i < threads; ++i) workers_.emplace_back([this] { WorkerLoop(); });
 }
@@ -154,7 +154,7 @@ void RowAheadTracer::TraceUnit(const PreparedScene& scene, int row, int unit, bo
     if (!layout_.fine) {
         const int x = unit * s;
         if (!((x < layout_.width && y < layout_.height) ? inside : beyond)) return;
-        std::fill_n(pixels + x, s, PackRgb(scene.TracePixel(x, y)));
+        std::fill_n(pixels + x, s, PackRgb(scene.TracePixel(x, y, samples_)));
         return;
     }
     const int x = unit / 4 * 4;
@@ -162,7 +162,7 @@ void RowAheadTracer::TraceUnit(const PreparedScene& scene, int row, int unit, bo
     std::uint32_t* out = pixels + sy * stride_ + x;
     for (int sx = 0; sx < 4; ++sx)
         if ((x + sx < layout_.width && y + sy < layout_.height) ? inside : beyond)
-            out[sx] = PackRgb(scene.TracePixel(x + sx, y + sy));
+            out[sx] = PackRgb(scene.TracePixel(x + sx, y + sy, samples_));
 }
 
 int RowAheadTracer::TraceItem(const Item& item, std::exception_ptr& failure) {

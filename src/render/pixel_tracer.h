@@ -52,7 +52,9 @@ class RowAheadTracer {
 public:
     // threads < 1: one per core; the calling thread counts as one.
     // progress(rowsDone, rowsTotal) after each block row painted; may be empty.
-    explicit RowAheadTracer(int threads, std::function<void(int, int)> progress = {});
+    // Each traced pixel is sampled samples x samples times (SamplePixel);
+    // with 1 it is the plain tracer's colour.
+    explicit RowAheadTracer(int threads, std::function<void(int, int)> progress = {}, int samples = 1);
     ~RowAheadTracer();
     RowAheadTracer(const RowAheadTracer&) = delete;
     RowAheadTracer& operator=(const RowAheadTracer&) = delete;
@@ -129,6 +131,7 @@ private:
     }
 
     std::function<void(int, int)> progress_;
+    int samples_ = 1;
     std::vector<std::thread> workers_;
 
     std::mutex mutex_;

@@ -1,6 +1,7 @@
 // The reference for the job's pictures: the walk in its plain form, each
 // step taken one by one with a yield counted at every yield point, each
-// pixel traced by the plain TracePixel from the state in force then, and
+// pixel traced by the plain TracePixel (or averaged over samples) from the
+// state in force then, and
 // painted at once onto a canvas, clipped.
 #pragma once
 
@@ -15,6 +16,7 @@
 #include "scene/scene_tables.h"
 #include "scene/view.h"
 #include "tracer/tracer.h"
+#include "tracer/tracer_fixtures.h"
 
 namespace tessaro::testing {
 
@@ -29,8 +31,10 @@ class ReferenceWalk : public WalkSteps {
 public:
     static constexpr std::uint32_t DarkBlue = PackColour(0, 0, 128);
 
-    ReferenceWalk(const WalkLayout& layout, const TraceInput& start, Image canvas)
-        : layout_(layout), canvas_(std::move(canvas)), input_(start) {}
+    // samples > 1: each traced pixel is the plain tracer averaged over
+    // samples x samples points.
+    ReferenceWalk(const WalkLayout& layout, const TraceInput& start, Image canvas, int samples = 1)
+        : layout_(layout), canvas_(std::move(canvas)), input_(start), samples_(samples) {}
 
     // A change made inside the yield at point `point` (counted as the job's
     // WalkPoint counts them): the pixels traced after it use `input`.
@@ -54,6 +58,9 @@ public:
     bool BeginRow(int) override { return !Leaves(); }
     bool BeginBlock(int, int) override { return !Leaves(); }
     Rgb Trace(int px, int py) override {
+        if (samples_ > 1)
+            return testing_support::PlainTracerAveraged(input_.scene, input_.view, input_.switches, px, py,
+                                                        layout_.width, layout_.height, samples_);
         return TracePixel(input_.scene, input_.view, input_.switches, px, py, layout_.width, layout_.height);
     }
     void BeforePaint() override { YieldPoint(); }
@@ -82,6 +89,7 @@ private:
     WalkLayout layout_;
     Image canvas_;
     TraceInput input_;
+    int samples_ = 1;
     std::map<std::int64_t, TraceInput> changes_;
     std::map<std::int64_t, Image> snapshots_;
     std::map<std::int64_t, PixelSize> resizes_;

@@ -21,6 +21,7 @@ public:
         PixelSize size{160, 90};
         int sizeIndex = 5;  // of the size list: 100 ... 90
         int threads = 3;
+        int samples = 1;  // per axis of each traced pixel
         // Zero: every yield point dispatches. Otherwise the yields are
         // measured on `clock`.
         std::chrono::nanoseconds interval{0};
@@ -31,7 +32,7 @@ public:
         : setup_(setup),
           dialog_(&state_),
           platform_{window_, clipboard_, files_, clock_, events_, dialog_, report_},
-          tracer_(setup.threads),
+          tracer_(setup.threads, {}, setup.samples),
           program_(platform_, Options()) {
         state_ = &program_.State();
         if (setup.size.width > 0) window_.FixSize(setup.size);
@@ -65,7 +66,8 @@ public:
     void ExpectThePlainWalksPicture(std::int64_t leaveAt = -1) const {
         const WalkLayout layout =
             LayoutFor(startSize_.width, startSize_.height, QualityStepOf(program_.State().dialog.settings));
-        ReferenceWalk walk(layout, start_, Image(startSize_.width, startSize_.height, ReferenceWalk::DarkBlue));
+        ReferenceWalk walk(layout, start_, Image(startSize_.width, startSize_.height, ReferenceWalk::DarkBlue),
+                           setup_.samples);
         for (const auto& [point, input] : changes_) walk.ChangeAt(point, input);
         for (const auto& [point, size] : resizes_) walk.ResizeAt(point, size);
         for (const auto& [point, screen] : seen_) walk.SnapshotAt(point);
@@ -220,6 +222,30 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"FineWindowGrowsAtTheBottomEdge", 0, {0, 0}, 3, FineGrowsBottom, [](Program& p) { SaveWithSize(p, 3); }},
         Case{"BlocksWindowGrowsAtTheRightEdge", 3, {0, 0}, 2, BlocksGrowRight, [](Program& p) { SaveWithSize(p, 3); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Sampled pictures: the plain walk with each traced pixel the plain tracer
+// averaged, also across changes in the middle of a row.
+TEST(RowAheadJob, SampledPicturesAreThePlainWalkAveraged) {
+    const Case cases[] = {
+        {"FineEyeTurnedInATileRow", 0, {160, 90}, 3, FineMidTileRow, [](Program& p) { TurnEye(p, -30); }},
+        {"BlocksSceneRebuilt", 3, {160, 90}, 2, BlocksBlockStart, [](Program& p) { SaveWithObjects(p, 30); }},
+        {"Quality2Odd", 1, {101, 57}, 3, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        JobRun::Setup setup = EveryPoint(c.qualityIndex, c.size, c.threads);
+        setup.samples = 2;
+        JobRun run(setup);
+        run.onDispatch = [&](Program& program, int dispatch) {
+            if (dispatch != c.atPoint) return false;
+            c.change(program);
+            return true;
+        };
+        run.Draw();
+        EXPECT_EQ(run.program().State().dialog.caption.find("描画終了！"), 0u);
+        run.ExpectThePlainWalksPicture();
+    }
+}
 
 TEST(RowAheadJob, AFailureAheadOfTheWalkThatAChangeMakesVoidIsNeverSeen) {
     // In the yield before block 9 of the sixth row is painted, the scene is

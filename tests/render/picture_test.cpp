@@ -9,6 +9,7 @@
 #include "render/pixel_walk.h"
 #include "scene/build_scene.h"
 #include "scene/random_source.h"
+#include "tracer/tracer_fixtures.h"
 
 namespace tessaro {
 namespace {
@@ -112,6 +113,38 @@ TEST(RenderPicture, BlockPixelsTakeTheColourOfTheirTracedPixel) {
             ASSERT_EQ(image.At(x, y), PackRgb(TracePixel(s.scene, s.view, {}, x / 8 * 8, y / 8 * 8, width, height)))
                 << x << ',' << y;
     EXPECT_TRUE(RenderPicture(s.scene, s.view, ObjectSwitches{}, LayoutFor(0, 5, 8), 2).Empty());
+}
+
+// Seeded pictures sampled 2 x 2 against the plain tracer averaged, in both
+// walk modes; one sample is RenderPicture's picture.
+TEST(RenderSampledPicture, EqualsThePlainTracerAveraged) {
+    for (int quality : {1, 4}) {
+        for (unsigned seed : {4711u, 20240611u, 99u}) {
+            Settings settings;
+            settings.lists[List::ObjectCount].SelectValue(8 + seed % 40);
+            settings.lists[List::Mirror].SelectValue(seed % 10);
+            RandomSource random;
+            random.SeedFromDataNumber(static_cast<float>(seed));
+            Scene scene;
+            BuildScene(settings, random, scene);
+            const ViewBasis view = SetUpView(settings, 45, RenderSettings{static_cast<std::int16_t>(quality), 95, 0});
+            const WalkLayout layout = LayoutFor(45, 26, quality);
+            const ObjectSwitches switches{true, seed % 2 == 0, true};
+
+            EXPECT_EQ(RenderSampledPicture(scene, view, switches, layout, 1, 2),
+                      RenderPicture(scene, view, switches, layout, 1))
+                << "seed " << seed << ", quality " << quality;
+            const Image sampled = RenderSampledPicture(scene, view, switches, layout, 2, 2);
+            const int step = layout.fine ? 1 : layout.step;
+            for (int y = 0; y < 26; ++y)
+                for (int x = 0; x < 45; ++x) {
+                    const Rgb c = testing_support::PlainTracerAveraged(scene, view, switches, x / step * step,
+                                                                       y / step * step, 45, 26, 2);
+                    ASSERT_EQ(sampled.At(x, y), PackRgb(c))
+                        << "seed " << seed << ", quality " << quality << ", pixel " << x << ',' << y;
+                }
+        }
+    }
 }
 
 TEST(ForEachRow, VisitsEveryRowOnceAndPassesAFailureOn) {

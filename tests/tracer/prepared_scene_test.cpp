@@ -89,25 +89,9 @@ void ExpectSamePicture(const Picture& p, const std::string& context) {
     }, context);
 }
 
-// The plain tracer averaged, written out from the definition: n x n traces
-// at px - 1/2 + (i + 1/2)/n, py - 1/2 + (j + 1/2)/n, each channel's sum
-// divided by n² and rounded half to even.
 Outcome PlainSampled(const Picture& p, int px, int py, int n) {
-    return OutcomeOf([&] {
-        double red = 0, green = 0, blue = 0;
-        for (int j = 0; j < n; ++j)
-            for (int i = 0; i < n; ++i) {
-                const double x = px - 0.5 + (i + 0.5) / n, y = py - 0.5 + (j + 0.5) / n;
-                const Rgb c = TraceAt(p.scene, p.view, p.switches, x, y, p.width, p.height);
-                red += c.red;
-                green += c.green;
-                blue += c.blue;
-            }
-        const double count = n * n;
-        return Rgb{static_cast<std::int16_t>(std::nearbyint(red / count)),
-                   static_cast<std::int16_t>(std::nearbyint(green / count)),
-                   static_cast<std::int16_t>(std::nearbyint(blue / count))};
-    });
+    return OutcomeOf(
+        [&] { return PlainTracerAveraged(p.scene, p.view, p.switches, px, py, p.width, p.height, n); });
 }
 
 // Every pixel of the picture sampled n x n, on every method, against the

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <initializer_list>
 #include <utility>
 
@@ -73,6 +74,27 @@ inline ViewBasis LookingAlongMinusZ(Vec3 eye, Vec3 light) {
 
 inline Rgb CentrePixel(const Scene& scene, const ViewBasis& view, const ObjectSwitches& switches = {}) {
     return TracePixel(scene, view, switches, 1, 1, 2, 2);
+}
+
+// The plain tracer averaged, written out from the definition of sampling:
+// n x n traces at px - 1/2 + (i + 1/2)/n, py - 1/2 + (j + 1/2)/n, each
+// channel's sum divided by n² and rounded half to even. The reference for
+// every sampled picture.
+inline Rgb PlainTracerAveraged(const Scene& scene, const ViewBasis& view, const ObjectSwitches& switches, int px,
+                               int py, int width, int height, int n) {
+    double red = 0, green = 0, blue = 0;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const double x = px - 0.5 + (i + 0.5) / n, y = py - 0.5 + (j + 0.5) / n;
+            const Rgb c = TraceAt(scene, view, switches, x, y, width, height);
+            red += c.red;
+            green += c.green;
+            blue += c.blue;
+        }
+    const double count = n * n;
+    return {static_cast<std::int16_t>(std::nearbyint(red / count)),
+            static_cast<std::int16_t>(std::nearbyint(green / count)),
+            static_cast<std::int16_t>(std::nearbyint(blue / count))};
 }
 
 }  // namespace tessaro::testing_support
