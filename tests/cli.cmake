@@ -186,3 +186,18 @@ if(GNU_PARALLEL)
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/cli/sharded_batch.sh $<TARGET_FILE:tessaro-render> ${GNU_PARALLEL}
       ${smoke_dir}/sharded-batch)
 endif()
+
+# Anti-aliasing: one sample is the picture without --samples, byte for byte;
+# a sampled picture is made again from its PNG and from its dump.
+add_test(NAME cli.samples
+  COMMAND sh -c "rm -rf samples && mkdir samples && cd samples && R='$<TARGET_FILE:tessaro-render>' && \
+    \"$R\" -q --data 4711 --window 64x36 --quality 1 -o plain.png && \
+    \"$R\" -q --data 4711 --window 64x36 --quality 1 --samples 1 -o one.png && cmp plain.png one.png && \
+    \"$R\" -q --data 4711 --window 64x36 --quality 8 --samples 3 -o three.png --dump-scene three.json && \
+    ! cmp -s plain.png three.png && \
+    \"$R\" -q --from three.png -o png.png && cmp three.png png.png && \
+    \"$R\" -q --from three.json -o json.png && cmp three.png json.png"
+  WORKING_DIRECTORY ${smoke_dir})
+tessaro_cli_smoke(cli.samples_not_offered EXIT 2
+  STDERR "^tessaro-render: --samples: 16 is not offered; allowed: 1 to 8.$"
+  ARGS --samples 16)

@@ -12,6 +12,7 @@
 #include "options.h"
 #include "render/picture_file.h"
 #include "scene/conversions.h"
+#include "tracer/tracer.h"
 
 namespace tessaro {
 
@@ -88,6 +89,8 @@ std::vector<std::string> ArgumentsFromDump(std::string_view text) {
     const PixelSize window{WholeMember(dump, "width", 1, 32767), WholeMember(dump, "height", 1, 32767)};
 
     std::vector<PictureText> texts = PictureTexts(options, "", window, std::nullopt);
+    if (dump.contains("samples"))
+        texts.push_back({"samples", std::to_string(WholeMember(dump, "samples", 1, MaxSamples))});
     if (dump.contains("seed")) texts.push_back({"seed", TextMember(dump, "seed")});
     return ArgumentsOfTexts(texts);
 }

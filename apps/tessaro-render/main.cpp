@@ -229,7 +229,7 @@ void MakePicture(Options& options, RowAheadTracer& tracer, Console& console) {
     if (!options.dumpPath.empty()) {
         const std::string path = WithDataNumber(options.dumpPath, options);
         SaveFile(path, SceneDumpJson({state.dialog.settings, size.width, size.height, state.renderSettings,
-                                      state.scene, state.view, seed}));
+                                      state.scene, state.view, seed, options.samples}));
         console.Say("wrote " + path);
     }
     if (!options.reportPath.empty()) {
@@ -247,9 +247,16 @@ void MakePicture(Options& options, RowAheadTracer& tracer, Console& console) {
     }
 }
 
+// Each block row is traced ahead on several threads, the progress shown on
+// the console.
+RowAheadTracer TracerFor(const Options& options, Console& console) {
+    return RowAheadTracer(
+        options.threads, [&console](int done, int total) { console.Progress(done, total); }, options.samples);
+}
+
 int RunOne(Options& options) {
     Console console(options.quiet);
-    RowAheadTracer tracer(options.threads, [&console](int done, int total) { console.Progress(done, total); });
+    RowAheadTracer tracer = TracerFor(options, console);
     try {
         MakePicture(options, tracer, console);
     } catch (...) {
@@ -264,7 +271,7 @@ int RunOne(Options& options) {
 // and the batch is the same however it is sharded.
 int RunBatch(const Options& options) {
     Console console(options.quiet);
-    RowAheadTracer tracer(options.threads, [&console](int done, int total) { console.Progress(done, total); });
+    RowAheadTracer tracer = TracerFor(options, console);
     const DataRange range = *options.dataRange;
     const Shard shard = options.shard.value_or(Shard{});
     const std::int64_t pictures = ShardSize(range, shard);

@@ -5,12 +5,13 @@
 
 #include "render/desktop_save.h"
 #include "scene/conversions.h"
+#include "tracer/tracer.h"
 
 namespace tessaro {
 
 namespace {
 
-enum class Kind { Data, DataRange, Shard, Seed, List, Triple, Size, Path, Format, Threads, Flag };
+enum class Kind { Data, DataRange, Shard, Seed, List, Triple, Size, Samples, Path, Format, Threads, Flag };
 
 struct OptionDef {
     std::string_view name;  // without the leading "--"
@@ -52,6 +53,8 @@ constexpr OptionDef Definitions[] = {
     {"mirror", 0, Kind::List, {List::Mirror}, "N", "mirror level: weight of reflections"},
     {"highlight", 0, Kind::List, {List::Highlight}, "N", "highlight level"},
     {"sharpness", 0, Kind::List, {List::Sharpness}, "N", "sharpness of the highlights"},
+    {"samples", 0, Kind::Samples, {}, "N",
+     "anti-aliasing: each traced pixel is the average of N x N traces spread evenly over it"},
     {"no-ground", 0, Kind::Flag, {}, "", "leave out the ground"},
     {"no-spheres", 0, Kind::Flag, {}, "", "leave out the ellipsoids"},
     {"no-cubes", 0, Kind::Flag, {}, "", "leave out the boxes"},
@@ -120,6 +123,7 @@ std::string AllowedFor(const OptionDef& def) {
         case Kind::List: return AllowedText(fresh.lists[def.lists[0]]);
         case Kind::Triple: return TripleAllowedText(def, fresh);
         case Kind::Size: return "WIDTHxHEIGHT, each 1 to " + std::to_string(MaxSide);
+        case Kind::Samples: return "1 to " + std::to_string(MaxSamples);
         case Kind::Path: return def.name == "out" ? "a file name, or - for standard output" : "a file name";
         case Kind::Format: return "bmp, png";
         case Kind::Threads: return "1 to " + std::to_string(MaxThreads);
@@ -145,6 +149,7 @@ std::string DefaultFor(const OptionDef& def) {
             return SelectedValue(fresh, def.lists[0]) + "," + SelectedValue(fresh, def.lists[1]) + "," +
                    SelectedValue(fresh, def.lists[2]);
         case Kind::Size: return def.name == "screen" ? "1920x1080" : "the size code's share of the screen";
+        case Kind::Samples: return "1, one trace per pixel";
         case Kind::Path:
             if (def.name == "out") return "tessaro-<data number>.<format>";
             if (def.name == "from") return "none; the options alone";
@@ -300,6 +305,12 @@ std::string Apply(const OptionDef& def, std::string_view value, Options& options
             else return NotOffered(def, value);
             options.formatGiven = true;
             return {};
+        case Kind::Samples: {
+            const std::optional<int> count = ParseCount(value, MaxSamples);
+            if (!count || *count < 1) return NotOffered(def, value);
+            options.samples = *count;
+            return {};
+        }
         case Kind::Threads: {
             const std::optional<int> count = ParseCount(value, MaxThreads);
             if (!count || *count < 1) return NotOffered(def, value);
@@ -605,7 +616,8 @@ std::string UsageText() {
     for (const OptionDef& def : Definitions) {
         text += Wrapped(OptionHead(def), def.help);
         if (def.kind == Kind::Flag) continue;
-        if (def.kind == Kind::List || def.kind == Kind::Triple || def.kind == Kind::Format)
+        if (def.kind == Kind::List || def.kind == Kind::Triple || def.kind == Kind::Format ||
+            def.kind == Kind::Samples)
             text += Wrapped("", "allowed: " + AllowedFor(def));
         text += Wrapped("", "default: " + DefaultFor(def));
     }
@@ -660,7 +672,8 @@ std::string ManPage(const std::string& version) {
         if (!def.valueName.empty()) ((page += " \\fI") += Roff(def.valueName)) += "\\fR";
         ((page += '\n') += Roff(def.help)) += ".\n";
         if (def.kind == Kind::Flag) continue;
-        if (def.kind == Kind::List || def.kind == Kind::Triple || def.kind == Kind::Format)
+        if (def.kind == Kind::List || def.kind == Kind::Triple || def.kind == Kind::Format ||
+            def.kind == Kind::Samples)
             ((page += ".br\nAllowed: ") += Roff(AllowedFor(def))) += ".\n";
         ((page += ".br\nDefault: ") += Roff(DefaultFor(def))) += ".\n";
     }
@@ -728,6 +741,7 @@ std::vector<PictureText> PictureTexts(const Options& options, const std::string&
     texts.push_back({"ellipsoids", s.spheres ? "on" : "off"});
     texts.push_back({"boxes", s.cubes ? "on" : "off"});
     texts.push_back({"window", std::to_string(window.width) + "x" + std::to_string(window.height)});
+    if (options.samples > 1) texts.push_back({"samples", std::to_string(options.samples)});
     if (seed) texts.push_back({"seed", SeedText(*seed)});
     return texts;
 }
@@ -755,6 +769,7 @@ std::vector<std::string> ArgumentsOfTexts(const std::vector<PictureText>& texts)
         else if (value != "on") throw Failure(std::string(keyword) + ": " + value + " is neither on nor off");
     }
     args.push_back("--window=" + required("window"));
+    if (const std::string* samples = find("samples")) args.push_back("--samples=" + *samples);
     if (const std::string* seed = find("seed")) args.push_back("--seed=" + *seed);
     return args;
 }

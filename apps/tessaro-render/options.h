@@ -37,6 +37,7 @@ struct Options {
     std::optional<Shard> shard;          // only a share of the batch
     std::optional<std::uint64_t> seed;   // the scene from this seed, not from the data number
     std::string fromPath;  // not empty: the file whose settings come before these options
+    int samples = 1;       // each traced pixel the average of samples x samples traces
     PixelSize screen{1920, 1080};
     std::optional<PixelSize> window;  // the client size, instead of the size code's share of the screen
     std::string outPath;   // empty: "tessaro-<data number>.<format>"; "-": standard output
@@ -104,13 +105,15 @@ std::string_view FormatName(PictureFormat format);
 
 // The settings of a picture for its PNG text chunks: the program and
 // `version`, the data number, the value of every list (as its option takes
-// it), the three switches, the window size and, for a picture drawn from a
-// seed (--seed, or a later picture of a series), that seed.
+// it), the three switches, the window size, the samples per axis when more
+// than 1 and, for a picture drawn from a seed (--seed, or a later picture of
+// a series), that seed.
 std::vector<PictureText> PictureTexts(const Options& options, const std::string& version, PixelSize window,
                                       std::optional<std::uint64_t> seed);
 
 // The options, each as "--name=value", that set what PictureTexts wrote:
-// the data number, every list, the switches, the window and the seed.
+// the data number, every list, the switches, the window, the samples and
+// the seed.
 // Other keywords are passed over. The values are left for ParseOptions to
 // check; a setting that is missing, or a switch neither on nor off, throws
 // Failure naming it.

@@ -98,6 +98,7 @@ std::string SceneDumpJson(const SceneDumpInput& input) {
     out += "  \"switches\": " + switches + ",\n";
     out += "  \"width\": " + std::to_string(input.width) + ",\n";
     out += "  \"height\": " + std::to_string(input.height) + ",\n";
+    if (input.samples > 1) out += "  \"samples\": " + std::to_string(input.samples) + ",\n";
     out += "  \"qualityStep\": " + std::to_string(input.renderSettings.qualityStep) + ",\n";
     out += "  \"sizeCode\": " + JsonNumber(input.renderSettings.sizeCode) + ",\n";
     out += "  \"zoom\": " + std::to_string(input.renderSettings.zoom) + ",\n";

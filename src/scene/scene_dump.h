@@ -22,13 +22,15 @@ struct SceneDumpInput {
     const Scene& scene;
     const ViewBasis& view;
     std::optional<std::uint64_t> seed = std::nullopt;  // the scene's random seed, when not the data number's
+    int samples = 1;  // samples per axis of each traced pixel
 };
 
 // The dump, format "tessaro-scene-1": UTF-8 JSON, two-space indentation, one
 // table row per line, numbers in their shortest round-trip form. Object and
 // material rows 0..objects are written (the tracer uses rows 0..objects-1).
 // A scene drawn from a seed has "seed" after the data number: "0x" and 16
-// hexadecimal digits, as a text (a JSON number cannot hold 64 bits).
+// hexadecimal digits, as a text (a JSON number cannot hold 64 bits). A
+// picture sampled more than once per pixel has "samples" after the height.
 std::string SceneDumpJson(const SceneDumpInput& input);
 
 // `text` as a JSON string with its quotes: quote and backslash escaped,

@@ -28,12 +28,14 @@ protected:
         const RenderSettings rs = ReadRenderSettings(options.settings);
         view = SetUpView(options.settings, 96.0f, rs);
         BuildScene(options.settings, random, scene);
+        options.samples = samples;
         png = AsText(EncodePng(Image(96, 54), PictureTexts(options, "1.0.0", {96, 54}, seed)));
-        dump = SceneDumpJson({options.settings, 96, 54, rs, scene, view, seed});
+        dump = SceneDumpJson({options.settings, 96, 54, rs, scene, view, seed, samples});
     }
 
     Options options;
     std::optional<std::uint64_t> seed = 0x0123456789ABCDEFull;
+    int samples = 3;
     Scene scene;
     ViewBasis view;
     std::string png, dump;
@@ -51,13 +53,18 @@ TEST_F(FromFile, PngAndDumpGiveTheSameOptions) {
     EXPECT_EQ(parsed.options.settings.switches, options.settings.switches);
     EXPECT_EQ(parsed.options.window, (PixelSize{96, 54}));
     EXPECT_EQ(parsed.options.seed, seed);
+    EXPECT_EQ(parsed.options.samples, 3);
 }
 
-TEST_F(FromFile, NoSeedForThePictureOfADataNumber) {
+TEST_F(FromFile, NoSeedOrSamplesForAPlainPictureOfADataNumber) {
     seed.reset();
+    samples = 1;
     SetUp();
-    EXPECT_FALSE(ParseOptions(ArgumentsFromFile(png)).options.seed.has_value());
-    EXPECT_FALSE(ParseOptions(ArgumentsFromFile(dump)).options.seed.has_value());
+    for (const std::string* file : {&png, &dump}) {
+        const Options o = ParseOptions(ArgumentsFromFile(*file)).options;
+        EXPECT_FALSE(o.seed.has_value());
+        EXPECT_EQ(o.samples, 1);
+    }
 }
 
 struct BadFileCase {
@@ -137,6 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"HeightReal",
                     [](auto&, auto& dump) { return Replaced(dump, "\"height\": 54", "\"height\": 54.5"); },
                     "the scene dump's height is not a whole number from 1 to 32767"},
+        BadFileCase{"SamplesNine", [](auto&, auto& dump) { return Replaced(dump, "\"samples\": 3", "\"samples\": 9"); },
+                    "the scene dump's samples is not a whole number from 1 to 8"},
         BadFileCase{"SeedNumber",
                     [](auto&, auto& dump) { return Replaced(dump, "\"0x0123456789ABCDEF\"", "81985529216486895"); },
                     "the scene dump's seed is not a text"}),

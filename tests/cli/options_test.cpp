@@ -304,7 +304,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "0x3A9F00C2D4E5B617"},
         BadCase{{"--seed", "-1"},
                 "--seed: -1 is not offered; allowed: up to 16 hexadecimal digits, such as 0x3A9F00C2D4E5B617"},
-        BadCase{{"--from="}, "--from: empty file name; allowed: a file name"}),
+        BadCase{{"--from="}, "--from: empty file name; allowed: a file name"},
+        BadCase{{"--samples", "0"}, "--samples: 0 is not offered; allowed: 1 to 8"},
+        BadCase{{"--samples", "9"}, "--samples: 9 is not offered; allowed: 1 to 8"},
+        BadCase{{"--samples", "2x2"}, "--samples: 2x2 is not offered; allowed: 1 to 8"}),
     [](const testing::TestParamInfo<BadCase>& info) { return CaseName(info.index, Joined(info.param.args)); });
 
 struct SizeCase {
@@ -376,6 +379,10 @@ TEST(Options, PictureTextsNameEverySetting) {
               "Software=tessaro-render 9.9; data=4711; quality=1; size-code=95; objects=15; spread=30,30,30; "
               "eye=-50,0,1; zoom=0; color=5,5,5; ambient=5; diffuse=6; mirror=3; highlight=5; sharpness=7; "
               "ground=on; ellipsoids=off; boxes=on; window=64x36; ");
+    // One sample per pixel is the picture without anti-aliasing: no text for it.
+    Options sampled = parsed.options;
+    sampled.samples = 4;
+    EXPECT_EQ(PictureTexts(sampled, "9.9", PixelSize{64, 36}, std::nullopt).back().text, "4");
     texts = PictureTexts(parsed.options, "9.9", PixelSize{64, 36}, 0x1234ABCDull);
     EXPECT_EQ(texts.back().keyword, "seed");
     EXPECT_EQ(texts.back().text, "0x000000001234ABCD");
@@ -383,7 +390,7 @@ TEST(Options, PictureTextsNameEverySetting) {
 
 TEST(Options, ArgumentsOfTextsSetWhatThePictureTextsSay) {
     const ParsedOptions first = Parse({"--data", "-7 x", "--quality", "2", "--spread", "1,2,3", "--eye", "5,-50,1",
-                                       "--color", "0,9,4", "--zoom", "-4", "--no-ground", "--no-cubes"});
+                                       "--color", "0,9,4", "--zoom", "-4", "--no-ground", "--no-cubes", "--samples", "3"});
     ASSERT_EQ(first.error, "");
     const std::vector<PictureText> texts = PictureTexts(first.options, "9.9", PixelSize{77, 33}, 0xBEEFull);
     const ParsedOptions again = Parse(ArgumentsOfTexts(texts));
@@ -394,6 +401,7 @@ TEST(Options, ArgumentsOfTextsSetWhatThePictureTextsSay) {
     EXPECT_EQ(o.settings.switches, (ObjectSwitches{false, true, false}));
     EXPECT_EQ(o.window, (PixelSize{77, 33}));
     EXPECT_EQ(o.seed, 0xBEEFull);
+    EXPECT_EQ(o.samples, 3);
 }
 
 TEST(Options, ArgumentsOfTextsNeedEverySetting) {

@@ -81,11 +81,13 @@ TEST_F(SceneDump, KeysInOrderOneTableRowPerLine) {
     EXPECT_EQ(TableLines("objectTable").front(), "    [0, -2, 0, 20, 1, 20, 0, -1],");
 }
 
-TEST_F(SceneDump, SeedOnlyForASceneDrawnFromOne) {
+TEST_F(SceneDump, SeedAndSamplesOnlyWhenTheyApply) {
     EXPECT_EQ(json.find("\"seed\""), std::string::npos);
-    const std::string seeded = SceneDumpJson({settings, 640, 360, rs, scene, view, 0xFEDCBA9876543210ull});
+    EXPECT_EQ(json.find("\"samples\""), std::string::npos);
+    const std::string seeded = SceneDumpJson({settings, 640, 360, rs, scene, view, 0xFEDCBA9876543210ull, 4});
     EXPECT_NE(seeded.find("  \"dataNumber\": \"4711\",\n  \"seed\": \"0xFEDCBA9876543210\",\n  \"lists\""),
               std::string::npos);
+    EXPECT_NE(seeded.find("  \"height\": 360,\n  \"samples\": 4,\n  \"qualityStep\""), std::string::npos);
 }
 
 TEST_F(SceneDump, TablesReadBackAsTheSameDoubles) {
