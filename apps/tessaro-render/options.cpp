@@ -1,10 +1,10 @@
 #include "options.h"
 
 #include <array>
-#include <cstdio>
 
 #include "render/desktop_save.h"
 #include "scene/conversions.h"
+#include "scene/random_source.h"
 #include "tracer/tracer.h"
 
 namespace tessaro {
@@ -130,11 +130,6 @@ std::string AllowedFor(const OptionDef& def) {
         case Kind::Flag: return "no value";
     }
     return {};
-}
-
-// The value a list shows for its selected item, as a number: "8" for "  8:イメージテスト".
-std::string SelectedValue(const Settings& settings, int list) {
-    return TextOfNumber(ValueOfText(settings.Text(list)));
 }
 
 std::string DefaultFor(const OptionDef& def) {
@@ -465,12 +460,6 @@ std::int64_t ShardNumber(const DataRange& range, const Shard& shard, std::int64_
     return range.first + shard.index + k * shard.count;
 }
 
-std::string SeedText(std::uint64_t seed) {
-    char hex[24];
-    std::snprintf(hex, sizeof hex, "0x%016llX", static_cast<unsigned long long>(seed));
-    return hex;
-}
-
 namespace {
 
 // Options that only make sense together, or not together; the error line or
@@ -722,27 +711,9 @@ std::string ManPage(const std::string& version) {
 
 std::vector<PictureText> PictureTexts(const Options& options, const std::string& version, PixelSize window,
                                       std::optional<std::uint64_t> seed) {
-    const Settings& settings = options.settings;
     std::vector<PictureText> texts{{"Software", "tessaro-render " + version}};
-    for (const OptionDef& def : Definitions) {
-        switch (def.kind) {
-            case Kind::Data: texts.push_back({"data", settings.dataNumber}); break;
-            case Kind::List: texts.push_back({std::string(def.name), SelectedValue(settings, def.lists[0])}); break;
-            case Kind::Triple:
-                texts.push_back({std::string(def.name), SelectedValue(settings, def.lists[0]) + "," +
-                                                            SelectedValue(settings, def.lists[1]) + "," +
-                                                            SelectedValue(settings, def.lists[2])});
-                break;
-            default: break;
-        }
-    }
-    const ObjectSwitches& s = settings.switches;
-    texts.push_back({"ground", s.ground ? "on" : "off"});
-    texts.push_back({"ellipsoids", s.spheres ? "on" : "off"});
-    texts.push_back({"boxes", s.cubes ? "on" : "off"});
-    texts.push_back({"window", std::to_string(window.width) + "x" + std::to_string(window.height)});
-    if (options.samples > 1) texts.push_back({"samples", std::to_string(options.samples)});
-    if (seed) texts.push_back({"seed", SeedText(*seed)});
+    for (PictureText& text : SettingsTexts(options.settings, window, options.samples, seed))
+        texts.push_back(std::move(text));
     return texts;
 }
 

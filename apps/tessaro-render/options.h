@@ -12,6 +12,7 @@
 #include "dialog/settings.h"
 #include "render/picture_file.h"
 #include "render/window_size.h"
+#include "scene/random_source.h"
 
 namespace tessaro {
 
@@ -97,8 +98,6 @@ std::string WithDataNumber(const std::string& path, const Options& options);
 std::int64_t ShardSize(const DataRange& range, const Shard& shard);
 std::int64_t ShardNumber(const DataRange& range, const Shard& shard, std::int64_t k);
 
-// "0x" and 16 upper-case hexadecimal digits, as --seed takes it.
-std::string SeedText(std::uint64_t seed);
 
 // "bmp" or "png".
 std::string_view FormatName(PictureFormat format);

@@ -1,6 +1,7 @@
 #include "dialog/settings.h"
 
 #include "scene/conversions.h"
+#include "scene/random_source.h"
 
 namespace tessaro {
 
@@ -82,6 +83,47 @@ std::string_view ListName(int list) {
         "quality", "size-code", "objects", "spread X", "sharpness", "spread Y", "spread Z", "zoom", "ambient",
         "diffuse", "mirror",    "highlight", "color R", "color G",  "color B",  "eye X",  "eye Y", "eye Z"};
     return names[list];
+}
+
+std::string SelectedValue(const Settings& settings, int list) {
+    return TextOfNumber(ValueOfText(settings.Text(list)));
+}
+
+std::vector<PictureText> SettingsTexts(const Settings& settings, PixelSize window, int samples,
+                                       std::optional<std::uint64_t> seed) {
+    struct Keyword {
+        std::string_view name;
+        std::array<int, 3> lists;
+        int count;
+    };
+    static constexpr Keyword keywords[] = {
+        {"quality", {List::Quality}, 1},
+        {"size-code", {List::Size}, 1},
+        {"objects", {List::ObjectCount}, 1},
+        {"spread", {List::SpreadX, List::SpreadY, List::SpreadZ}, 3},
+        {"eye", {List::EyeX, List::EyeY, List::EyeZ}, 3},
+        {"zoom", {List::Zoom}, 1},
+        {"color", {List::Red, List::Green, List::Blue}, 3},
+        {"ambient", {List::Ambient}, 1},
+        {"diffuse", {List::Diffuse}, 1},
+        {"mirror", {List::Mirror}, 1},
+        {"highlight", {List::Highlight}, 1},
+        {"sharpness", {List::Sharpness}, 1},
+    };
+    std::vector<PictureText> texts{{"data", settings.dataNumber}};
+    for (const Keyword& keyword : keywords) {
+        std::string value;
+        for (int i = 0; i < keyword.count; ++i) (value += i > 0 ? "," : "") += SelectedValue(settings, keyword.lists[i]);
+        texts.push_back({std::string(keyword.name), value});
+    }
+    const ObjectSwitches& s = settings.switches;
+    texts.push_back({"ground", s.ground ? "on" : "off"});
+    texts.push_back({"ellipsoids", s.spheres ? "on" : "off"});
+    texts.push_back({"boxes", s.cubes ? "on" : "off"});
+    texts.push_back({"window", std::to_string(window.width) + "x" + std::to_string(window.height)});
+    if (samples > 1) texts.push_back({"samples", std::to_string(samples)});
+    if (seed) texts.push_back({"seed", SeedText(*seed)});
+    return texts;
 }
 
 }  // namespace tessaro

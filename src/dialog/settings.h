@@ -5,10 +5,14 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "render/picture_file.h"
+#include "render/window_size.h"
 #include "scene/scene_tables.h"
 
 namespace tessaro {
@@ -85,5 +89,18 @@ RenderSettings ReadRenderSettings(const Settings& settings);
 
 // The short name of each list, used by the headless renderer's messages.
 std::string_view ListName(int list);
+
+// The value a list shows for its selected item, as a number: "8" for
+// "  8:イメージテスト".
+std::string SelectedValue(const Settings& settings, int list);
+
+// The settings a picture was made with, as the texts of its PNG file; each
+// keyword is the name of tessaro-render's option that sets it: data, the
+// value of every list (quality, size-code, objects, spread X,Y,Z, eye X,Y,Z,
+// zoom, color R,G,B, ambient, diffuse, mirror, highlight, sharpness), ground,
+// ellipsoids and boxes (on or off), window (WIDTHxHEIGHT), samples when
+// above 1 and seed for a scene drawn from one.
+std::vector<PictureText> SettingsTexts(const Settings& settings, PixelSize window, int samples,
+                                       std::optional<std::uint64_t> seed);
 
 }  // namespace tessaro

@@ -1,6 +1,7 @@
 #include "scene/random_source.h"
 
 #include <bit>
+#include <cstdio>
 
 namespace tessaro {
 
@@ -63,6 +64,12 @@ float RandomSource::NextRandom(float argument) {
     // multiple of 2^-24 below 1.
     last_ = static_cast<float>(Next32() >> 8) * 0x1p-24f;
     return last_;
+}
+
+std::string SeedText(std::uint64_t seed) {
+    char hex[24];
+    std::snprintf(hex, sizeof hex, "0x%016llX", static_cast<unsigned long long>(seed));
+    return hex;
 }
 
 }  // namespace tessaro

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace tessaro {
 
@@ -56,5 +57,9 @@ private:
     std::uint64_t clockSeed_ = 0;
     float last_ = 0.0f;
 };
+
+// A seed as it is written and read back: "0x" and 16 upper-case hexadecimal
+// digits.
+std::string SeedText(std::uint64_t seed);
 
 }  // namespace tessaro

@@ -8,6 +8,7 @@
 
 #include "dialog/settings.h"
 #include "scene/conversions.h"
+#include "scene/random_source.h"
 
 namespace tessaro {
 
@@ -89,11 +90,7 @@ std::string SceneDumpJson(const SceneDumpInput& input) {
     std::string out = "{\n";
     out += "  \"format\": \"tessaro-scene-1\",\n";
     out += "  \"dataNumber\": " + JsonString(settings.dataNumber) + ",\n";
-    if (input.seed) {
-        char seed[48];
-        std::snprintf(seed, sizeof seed, "  \"seed\": \"0x%016llX\",\n", static_cast<unsigned long long>(*input.seed));
-        out += seed;
-    }
+    if (input.seed) out += "  \"seed\": " + JsonString(SeedText(*input.seed)) + ",\n";
     out += "  \"lists\": " + lists + ",\n";
     out += "  \"switches\": " + switches + ",\n";
     out += "  \"width\": " + std::to_string(input.width) + ",\n";
