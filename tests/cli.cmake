@@ -156,7 +156,7 @@ add_test(NAME cli.from_png_and_dump
   WORKING_DIRECTORY ${smoke_dir})
 file(WRITE ${smoke_dir}/foreign.txt "not a picture\n")
 tessaro_cli_smoke(cli.from_foreign_file EXIT 2
-  STDERR "^tessaro-render: --from ${smoke_dir}/foreign.txt: neither a PNG written by tessaro-render nor a scene dump.$"
+  STDERR "^tessaro-render: --from ${smoke_dir}/foreign.txt: neither a PNG written by Tessaro nor a scene dump.$"
   ARGS --from ${smoke_dir}/foreign.txt)
 tessaro_cli_smoke(cli.from_missing_file EXIT 2
   STDERR "^tessaro-render: --from ${smoke_dir}/none.png: cannot read ${smoke_dir}/none.png: No such file or directory.$"

@@ -20,15 +20,15 @@ namespace {
 
 constexpr std::size_t MaxFileBytes = std::size_t{1} << 30;
 constexpr std::string_view DumpFormat = "tessaro-scene-1";
-constexpr std::string_view Program = "tessaro-render";
 
 std::vector<std::string> ArgumentsFromPng(std::string_view png) {
     const std::vector<PictureText> texts = ReadPngTexts(png);
     const auto software = std::find_if(texts.begin(), texts.end(),
                                        [](const PictureText& t) { return t.keyword == "Software"; });
-    if (software == texts.end()) throw Failure("this PNG was not written by tessaro-render: it names no program");
-    if (!software->text.starts_with(std::string(Program) + " "))
-        throw Failure("this PNG was not written by tessaro-render but by " + software->text);
+    if (software == texts.end()) throw Failure("this PNG was not written by Tessaro: it names no program");
+    // The renderer, or the desktop program's anti-aliased save.
+    if (!software->text.starts_with("tessaro-render ") && !software->text.starts_with("Tessaro "))
+        throw Failure("this PNG was not written by Tessaro but by " + software->text);
     return ArgumentsOfTexts(texts);
 }
 
@@ -104,7 +104,7 @@ std::vector<std::string> ArgumentsFromFile(std::string_view bytes) {
                       "data number");
     const std::size_t start = bytes.find_first_not_of(" \t\r\n");
     if (start != std::string_view::npos && bytes[start] == '{') return ArgumentsFromDump(bytes);
-    throw Failure("neither a PNG written by tessaro-render nor a scene dump");
+    throw Failure("neither a PNG written by Tessaro nor a scene dump");
 }
 
 std::string ReadWholeFile(const std::string& path) {

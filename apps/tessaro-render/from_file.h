@@ -1,6 +1,7 @@
 // Re-making a picture from a file: the settings that a PNG of
-// tessaro-render carries in its text chunks, or those of a scene dump, as
-// the options that draw the same picture again.
+// tessaro-render or of the desktop program's anti-aliased save carries in
+// its text chunks, or those of a scene dump, as the options that draw the
+// same picture again.
 #pragma once
 
 #include <string>
@@ -10,7 +11,7 @@
 namespace tessaro {
 
 // The options, each as "--name=value", that draw again the picture that
-// `bytes` describe: a PNG written by tessaro-render, or a scene dump
+// `bytes` describe: a PNG written by Tessaro, or a scene dump
 // (--dump-scene). Throws Failure saying what is wrong for any other file,
 // and for a damaged one.
 std::vector<std::string> ArgumentsFromFile(std::string_view bytes);

@@ -27,15 +27,30 @@ std::string SafeNamePart(std::string_view text) {
     return safe;
 }
 
-std::string SaveWithoutReplacing(PictureFiles& files, const Image& picture, const std::string& folder,
-                                 const std::string& stem) {
+namespace {
+
+// folder/stem + extension, then stem_2, stem_3, ... up to MaxNameNumber.
+std::function<std::string(int n)> FreeNames(const Image& picture, const std::string& folder, const std::string& stem,
+                                            const std::string& extension) {
     if (picture.Empty()) throw Failure("there is no picture to save");
     const std::string base = folder.empty() || folder.back() == '/' ? folder + stem : folder + "/" + stem;
-    return files.SaveNewBmp(picture, [&base](int n) -> std::string {
-        if (n == 1) return base + ".BMP";
-        if (n <= MaxNameNumber) return base + "_" + std::to_string(n) + ".BMP";
+    return [base, extension](int n) -> std::string {
+        if (n == 1) return base + extension;
+        if (n <= MaxNameNumber) return base + "_" + std::to_string(n) + extension;
         return {};
-    });
+    };
+}
+
+}  // namespace
+
+std::string SaveWithoutReplacing(PictureFiles& files, const Image& picture, const std::string& folder,
+                                 const std::string& stem) {
+    return files.SaveNewBmp(picture, FreeNames(picture, folder, stem, ".BMP"));
+}
+
+std::string SavePngWithoutReplacing(PictureFiles& files, const Image& picture, const std::vector<PictureText>& texts,
+                                    const std::string& folder, const std::string& stem) {
+    return files.SaveNewPng(picture, texts, FreeNames(picture, folder, stem, ".png"));
 }
 
 }  // namespace tessaro

@@ -30,4 +30,8 @@ std::string SafeNamePart(std::string_view text);
 std::string SaveWithoutReplacing(PictureFiles& files, const Image& picture, const std::string& folder,
                                  const std::string& stem);
 
+// The same as a PNG file with `texts`: stem.png, stem_2.png, ...
+std::string SavePngWithoutReplacing(PictureFiles& files, const Image& picture, const std::vector<PictureText>& texts,
+                                    const std::string& folder, const std::string& stem);
+
 }  // namespace tessaro

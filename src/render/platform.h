@@ -9,8 +9,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "render/image.h"
+#include "render/picture_file.h"
 #include "render/window_size.h"
 #include "scene/time_of_day.h"
 
@@ -76,6 +78,10 @@ public:
     // An existing file is never replaced. Throws Failure when the file cannot
     // be written or no name is free; no partial file is left behind.
     virtual std::string SaveNewBmp(const Image& picture, const std::function<std::string(int n)>& names) = 0;
+    // The same as a PNG file carrying `texts`. Where PNG files are not kept
+    // (the renderer's series), it throws Failure.
+    virtual std::string SaveNewPng(const Image& picture, const std::vector<PictureText>& texts,
+                                   const std::function<std::string(int n)>& names);
 };
 
 class Clock {

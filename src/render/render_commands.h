@@ -12,6 +12,9 @@
 
 namespace tessaro {
 
+// Samples per axis of the anti-aliased save.
+inline constexpr int AntiAliasSamples = 4;
+
 struct MenuItem {
     std::string name;     // m01, m02, ...
     std::string caption;  // "-" for a separator
@@ -31,6 +34,12 @@ public:
     void m01_Click() { Cancel(); }
     void m02_Click();
     void m03_Click();
+    // Offered on a finished picture: draws it again with AntiAliasSamples x
+    // AntiAliasSamples samples per pixel and saves it as a PNG in the desktop
+    // folder (TessaroNo<number>-<hhnnss>.png, never replacing a file), with
+    // its settings inside when the lists still give its scene and view. The
+    // caption of the parameter window says whether it was saved.
+    void m05_Click();
 
     // The popup menu's items in order, the time item with its current caption.
     std::vector<MenuItem> PopupMenu() const;

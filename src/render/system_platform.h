@@ -19,6 +19,8 @@ public:
     // free name: an existing file is never replaced and no partial file is
     // ever visible.
     std::string SaveNewBmp(const Image& picture, const std::function<std::string(int n)>& names) override;
+    std::string SaveNewPng(const Image& picture, const std::vector<PictureText>& texts,
+                           const std::function<std::string(int n)>& names) override;
 };
 
 }  // namespace tessaro

@@ -56,6 +56,20 @@ TEST_F(FromFile, PngAndDumpGiveTheSameOptions) {
     EXPECT_EQ(parsed.options.samples, 3);
 }
 
+// The desktop program's anti-aliased save names itself by its title.
+TEST_F(FromFile, PngOfTheDesktopProgram) {
+    std::vector<PictureText> texts{{"Software", "Tessaro Ver1.0"}};
+    for (PictureText& t : SettingsTexts(options.settings, {96, 54}, 4, std::nullopt)) texts.push_back(t);
+    const ParsedOptions parsed = ParseOptions(ArgumentsFromFile(AsText(EncodePng(Image(96, 54), texts))));
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.samples, 4);
+    EXPECT_EQ(parsed.options.settings.Text(List::Quality), options.settings.Text(List::Quality));
+    // One saved after the lists had changed holds no settings.
+    const std::string bare = AsText(EncodePng(
+        Image(96, 54), {{"Software", "Tessaro Ver1.0"}, {"window", "96x54"}, {"samples", "4"}}));
+    EXPECT_THROW(ArgumentsFromFile(bare), Failure);
+}
+
 TEST_F(FromFile, NoSeedOrSamplesForAPlainPictureOfADataNumber) {
     seed.reset();
     samples = 1;
@@ -94,17 +108,17 @@ INSTANTIATE_TEST_SUITE_P(
     Files, BadFile,
     testing::Values(
         BadFileCase{"Empty", [](auto&, auto&) { return std::string(); },
-                    "neither a PNG written by tessaro-render nor a scene dump"},
+                    "neither a PNG written by Tessaro nor a scene dump"},
         BadFileCase{"Text", [](auto&, auto&) { return std::string("hello"); },
-                    "neither a PNG written by tessaro-render nor a scene dump"},
+                    "neither a PNG written by Tessaro nor a scene dump"},
         BadFileCase{"Bmp", [](auto&, auto&) { return AsText(EncodeBmp(Image(2, 2))); },
                     "a BMP file holds no settings; re-make the picture from its PNG, its scene dump or its data "
                     "number"},
         BadFileCase{"PngOfAnotherProgram", [](auto&, auto&) { return AsText(EncodePng(Image(2, 2))); },
-                    "this PNG was not written by tessaro-render: it names no program"},
+                    "this PNG was not written by Tessaro: it names no program"},
         BadFileCase{"PngOfAnotherProgramNamed",
                     [](auto&, auto&) { return AsText(EncodePng(Image(2, 2), {{"Software", "paint 2"}})); },
-                    "this PNG was not written by tessaro-render but by paint 2"},
+                    "this PNG was not written by Tessaro but by paint 2"},
         BadFileCase{"PngWithoutAList",
                     [](auto&, auto&) { return AsText(EncodePng(Image(2, 2), {{"Software", "tessaro-render 1"}})); },
                     "it has no data setting"},

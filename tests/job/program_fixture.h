@@ -56,7 +56,14 @@ public:
             return path;
         }
     }
+    std::string SaveNewPng(const Image& picture, const std::vector<PictureText>& texts,
+                           const std::function<std::string(int n)>& names) override {
+        const std::string path = SaveNewBmp(picture, names);
+        pngTexts[path] = texts;
+        return path;
+    }
     std::map<std::string, Image> saved;
+    std::map<std::string, std::vector<PictureText>> pngTexts;  // of the PNG files among them
     std::vector<std::string> order;
     int calls = 0;  // each a whole encoding and write
     bool failing = false;

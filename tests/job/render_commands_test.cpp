@@ -1,5 +1,6 @@
 #include "job/program_fixture.h"
 #include "job/reference_walk.h"
+#include "render/picture.h"
 
 namespace tessaro::testing {
 namespace {
@@ -134,6 +135,105 @@ TEST_F(ProgramFixture, CopyCommandsCaptureTheWindowAsItIsNow) {
     ASSERT_TRUE(clipboard.GetImage().has_value());
     EXPECT_TRUE(*clipboard.GetImage() == window.Screen());
     EXPECT_FALSE(window.KeepingImage());
+}
+
+class AntiAliasedSave : public ProgramFixture {
+protected:
+    bool Offered() {
+        for (const MenuItem& item : program.RenderWindowCommands().PopupMenu())
+            if (item.name == "m05") return true;
+        return false;
+    }
+    Image Sampled(int samples) {
+        return RenderSampledPicture(State().scene, State().view, Settings().switches, LayoutFor(320, 180, 32),
+                                    samples, 1);
+    }
+    // The texts of a PNG as "keyword=text; ...".
+    std::string Texts(const std::string& path) {
+        std::string all;
+        for (const PictureText& t : files.pngTexts.at(path)) all += t.keyword + "=" + t.text + "; ";
+        return all;
+    }
+    const std::string first = "/home/user/Desktop/TessaroNo4711-120000.png";
+};
+
+TEST_F(AntiAliasedSave, OfTheFinishedPictureWithItsSettings) {
+    EXPECT_FALSE(Offered());  // no picture yet
+    Start();
+    const auto menu = program.RenderWindowCommands().PopupMenu();
+    ASSERT_EQ(menu.size(), 6u);
+    EXPECT_EQ(menu[3].name, "m05");
+    EXPECT_EQ(menu[3].caption, "なめらか保存 (PNG・デスクトップ)");
+    const std::string finished = Caption();
+
+    program.RenderWindowCommands().MenuChosen("m05");
+    ASSERT_EQ(files.order, std::vector<std::string>{first});
+    EXPECT_TRUE(files.saved.at(first) == Sampled(4));
+    EXPECT_FALSE(files.saved.at(first) == window.Screen());
+    EXPECT_TRUE(Sampled(1) == window.Screen());
+    std::string expected = "Software=Tessaro Ver1.0; ";
+    for (const PictureText& t : SettingsTexts(Settings(), {320, 180}, 4, std::nullopt))
+        expected += t.keyword + "=" + t.text + "; ";
+    EXPECT_EQ(Texts(first), expected);
+    EXPECT_NE(expected.find("data=4711; quality=32; "), std::string::npos);
+    EXPECT_NE(expected.find("window=320x180; samples=4; "), std::string::npos);
+    // The result follows the finished caption, which keeps the window from
+    // starting a picture when it is activated.
+    EXPECT_EQ(Caption(), finished + " 保存しました。");
+    const int calls = events.calls;
+    program.Job().Form_Activate();
+    EXPECT_EQ(events.calls, calls);
+
+    // A file is never replaced; the caption keeps one result.
+    program.RenderWindowCommands().MenuChosen("m05");
+    EXPECT_EQ(files.order.back(), "/home/user/Desktop/TessaroNo4711-120000_2.png");
+    EXPECT_EQ(Caption(), finished + " 保存しました。");
+    files.failing = true;
+    program.RenderWindowCommands().MenuChosen("m05");
+    EXPECT_EQ(Caption(), finished + " 保存できませんでした。");
+}
+
+TEST_F(AntiAliasedSave, NotOfferedWhileDrawingOrAfterACancel) {
+    bool offeredWhileDrawing = true;
+    events.hook = [&] {
+        if (events.calls == 5) offeredWhileDrawing = Offered();
+    };
+    Start();
+    EXPECT_FALSE(offeredWhileDrawing);
+    EXPECT_TRUE(Offered());
+    program.RenderWindowCommands().Form_DblClick();
+    EXPECT_FALSE(Offered());
+}
+
+TEST_F(AntiAliasedSave, ListsChangedSinceKeepTheirSettingsOut) {
+    Start();
+    Settings().lists[List::ObjectCount].SelectValue(30);
+    program.RenderWindowCommands().MenuChosen("m05");
+    ASSERT_EQ(files.order, std::vector<std::string>{first});
+    EXPECT_TRUE(files.saved.at(first) == Sampled(4));
+    EXPECT_EQ(Texts(first), "Software=Tessaro Ver1.0; window=320x180; samples=4; ");
+}
+
+TEST_F(AntiAliasedSave, NothingWhenTheSceneNoLongerMatchesTheWindow) {
+    Start();
+    // The save button rebuilds the scene from the changed lists; the window
+    // still shows the old one.
+    Settings().lists[List::ObjectCount].SelectValue(30);
+    program.Dialog().Command1_Click(Command::Save);
+    program.RenderWindowCommands().MenuChosen("m05");
+    EXPECT_EQ(files.pngTexts.size(), 0u);
+    EXPECT_EQ(Caption(), "保存できませんでした。");
+}
+
+TEST_F(AntiAliasedSave, SeriesPictureWithItsSeed) {
+    Settings().series = true;
+    Start();
+    ASSERT_EQ(files.order.size(), 10u);
+    program.RenderWindowCommands().MenuChosen("m05");
+    const std::string& png = files.order.back();
+    ASSERT_TRUE(files.pngTexts.count(png));
+    EXPECT_NE(Texts(png).find("; seed=" + SeedText(State().random.LastClockSeed()) + "; "), std::string::npos)
+        << Texts(png);
 }
 
 }  // namespace
