@@ -85,6 +85,7 @@ struct BadFileCase {
     const char* name;
     std::function<std::string(const std::string& png, const std::string& dump)> file;
     std::string error;
+    friend void PrintTo(const BadFileCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class BadFile : public FromFile, public testing::WithParamInterface<BadFileCase> {};

@@ -263,6 +263,7 @@ struct DamageCase {
     const char* name;
     std::function<std::string(std::string)> damage;
     std::string error;
+    friend void PrintTo(const DamageCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class DamagedPng : public testing::TestWithParam<DamageCase> {};
