@@ -12,7 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "dialog/settings.h"
+#include "program/settings.h"
 #include "render/picture.h"
 #include "scene/build_scene.h"
 #include "scene/conversions.h"

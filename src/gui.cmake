@@ -3,20 +3,20 @@
 # GUI tests link.
 find_package(Qt6 REQUIRED COMPONENTS Widgets)
 
-set(_gui ${PROJECT_SOURCE_DIR}/src)
+set(_gui ${PROJECT_SOURCE_DIR}/src/gui)
 add_library(tessaro_gui STATIC
-  ${_gui}/render/qt_platform.cpp
-  ${_gui}/render/render_window_widget.cpp
-  ${_gui}/report/doodle_pad.cpp
-  ${_gui}/report/report_window.cpp
-  ${_gui}/dialog/parameter_window.cpp
-  ${_gui}/dialog/desktop_program.cpp
-  ${_gui}/dialog/startup.cpp
+  ${_gui}/qt_platform.cpp
+  ${_gui}/render_window_widget.cpp
+  ${_gui}/doodle_pad.cpp
+  ${_gui}/report_window.cpp
+  ${_gui}/parameter_window.cpp
+  ${_gui}/desktop_program.cpp
+  ${_gui}/startup.cpp
 )
 set_target_properties(tessaro_gui PROPERTIES AUTOMOC ON)
 target_link_libraries(tessaro_gui PUBLIC tessaro_core Qt6::Widgets PRIVATE tessaro_options)
 
-add_executable(tessaro ${_gui}/dialog/main.cpp)
+add_executable(tessaro ${_gui}/main.cpp)
 set_target_properties(tessaro PROPERTIES AUTOMOC ON)
 target_compile_definitions(tessaro PRIVATE TESSARO_VERSION="${PROJECT_VERSION}" TESSARO_APP_ID="${TESSARO_APP_ID}")
 qt_add_resources(tessaro tessaro_icons

@@ -1,20 +1,35 @@
-# Unit tests of the core library: scene model, tracer, pixel walk and
-# picture, settings model.
-tessaro_add_test(core_scene_test
+# Unit tests of the core library, one program per layer.
+tessaro_add_test(scene_tests
   scene/conversions_test.cpp
   scene/time_of_day_test.cpp
   scene/random_source_test.cpp
+  scene/data_number_test.cpp
   scene/view_test.cpp
   scene/build_scene_test.cpp
+  scene/scene_dump_test.cpp
 )
-tessaro_add_test(core_settings_test dialog/settings_test.cpp)
-tessaro_add_test(core_tracer_test
+tessaro_add_test(tracer_tests
   tracer/intersection_test.cpp
   tracer/shading_test.cpp
   tracer/prepared_scene_test.cpp
   tracer/sampling_test.cpp
 )
-tessaro_add_test(core_render_test
+tessaro_add_test(render_tests
   render/pixel_walk_test.cpp
   render/picture_test.cpp
+  render/window_size_test.cpp
+  render/picture_file_test.cpp
+)
+# The PNG tests inflate what the encoder wrote.
+find_package(ZLIB REQUIRED)
+target_link_libraries(render_tests PRIVATE ZLIB::ZLIB)
+# The program behind its windows, driven through in-memory fakes.
+tessaro_add_test(program_tests
+  program/settings_test.cpp
+  program/parameter_commands_test.cpp
+  program/render_job_test.cpp
+  program/render_commands_test.cpp
+  program/row_ahead_test.cpp
+  program/report_text_test.cpp
+  program/file_save_test.cpp
 )

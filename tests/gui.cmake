@@ -28,7 +28,7 @@ function(tessaro_start_smoke name)
       -DEXPECT_EXIT=${SMOKE_EXIT}
       "-DEXPECT_STDOUT=${SMOKE_STDOUT}"
       "-DEXPECT_STDERR=${SMOKE_STDERR}"
-      -P ${CMAKE_CURRENT_SOURCE_DIR}/cli/run_renderer.cmake)
+      -P ${CMAKE_CURRENT_SOURCE_DIR}/apps/tessaro-render/run_renderer.cmake)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION "${SMOKE_ENV}")
 endfunction()
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
-#include "dialog/settings.h"
+#include "program/settings.h"
 #include "options.h"
 #include "render/picture_file.h"
 #include "scene/conversions.h"

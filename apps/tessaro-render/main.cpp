@@ -13,16 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "dialog/program.h"
 #include "from_file.h"
 #include "interrupt.h"
 #include "memory_check.h"
 #include "options.h"
+#include "program/memory_platform.h"
+#include "program/program.h"
+#include "program/system_platform.h"
 #include "progress.h"
 #include "render/file_save.h"
-#include "render/memory_platform.h"
 #include "render/picture_file.h"
-#include "render/system_platform.h"
 #include "scene/build_scene.h"
 #include "scene/conversions.h"
 #include "scene/scene_dump.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dialog/settings.h"
+#include "program/settings.h"
 #include "render/picture_file.h"
 #include "render/window_size.h"
 #include "scene/random_source.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "dialog/settings.h"
+#include "program/settings.h"
 #include "scene/conversions.h"
 #include "scene/random_source.h"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "dialog/settings.h"
+#include "program/settings.h"
 #include "scene/conversions.h"
 #include "scene/random_source.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "dialog/settings.h"
+#include "program/settings.h"
 #include "scene/conversions.h"
 
 namespace tessaro {

@@ -2,8 +2,8 @@
 #include <QMouseEvent>
 
 #include "gui_fixture.h"
-#include "report/doodle_pad.h"
-#include "report/report_window.h"
+#include "gui/doodle_pad.h"
+#include "gui/report_window.h"
 
 using namespace tessaro;
 

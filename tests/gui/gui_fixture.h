@@ -8,7 +8,7 @@
 #include <QtTest>
 #include <memory>
 
-#include "dialog/desktop_program.h"
+#include "gui/desktop_program.h"
 
 namespace tessaro::test {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dialog/settings.h"
+#include "program/settings.h"
 #include "render/image.h"
 #include "render/pixel_walk.h"
 #include "scene/build_scene.h"

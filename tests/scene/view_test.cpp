@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dialog/settings.h"
+#include "program/settings.h"
 
 namespace tessaro {
 namespace {

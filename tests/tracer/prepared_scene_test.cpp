@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dialog/settings.h"
+#include "program/settings.h"
 #include "scene/build_scene.h"
 #include "scene/conversions.h"
 #include "scene/random_source.h"

@@ -1,0 +1,44 @@
+// The desktop program put together: the three windows, the Qt clipboard and
+// event pump, the system clock and disk files, and the program they drive.
+#pragma once
+
+#include "gui/parameter_window.h"
+#include "program/program.h"
+#include "gui/qt_platform.h"
+#include "gui/render_window_widget.h"
+#include "program/system_platform.h"
+#include "gui/report_window.h"
+
+namespace tessaro {
+
+class DesktopProgram {
+public:
+    // Loads the parameter window (lists, defaults, caption) and the hidden
+    // render window. Needs a QApplication. `clock`, when given, stands in
+    // for the system clock.
+    explicit DesktopProgram(const ProgramOptions& options, Clock* clock = nullptr);
+    ~DesktopProgram();
+    DesktopProgram(const DesktopProgram&) = delete;
+    DesktopProgram& operator=(const DesktopProgram&) = delete;
+
+    // Places the parameter window at the lower right of the screen and shows it.
+    void Start();
+
+    Program& Core() { return program_; }
+    ParameterWindow& Dialog() { return dialog_; }
+    RenderWindowWidget& Render() { return render_; }
+    ReportWindowWidget& Report() { return report_; }
+
+private:
+    ParameterWindow dialog_;
+    RenderWindowWidget render_;
+    ReportWindowWidget report_;
+    QtClipboard clipboard_;
+    SystemClock clock_;
+    DiskPictureFiles files_;
+    QtEventPump events_;
+    Platform platform_;
+    Program program_;
+};
+
+}  // namespace tessaro

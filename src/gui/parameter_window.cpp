@@ -1,0 +1,397 @@
+#include "gui/parameter_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
+
+#include "program/program.h"
+#include "gui/qt_platform.h"
+
+namespace tessaro {
+
+namespace {
+
+const QColor Grey(0x80, 0x80, 0x80);
+const QColor DarkBlue(0x00, 0x00, 0x80);
+const QColor Green(0x00, 0x80, 0x00);
+const QColor LightGrey(0xC0, 0xC0, 0xC0);
+const QColor Yellow(0xFF, 0xFF, 0x00);
+
+QString Text(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Where each list stands: left, top (twips); all are 315 twips high.
+struct ListPlace {
+    int list;
+    int left, top, width;
+};
+constexpr ListPlace ListPlaces[] = {
+    {List::Quality, 1480, 360, 2055},  {List::Size, 1480, 720, 2055},
+    {List::EyeX, 2040, 2880, 735},     {List::EyeY, 3120, 2880, 735},     {List::EyeZ, 4200, 2880, 735},
+    {List::Zoom, 2040, 3240, 735},     {List::ObjectCount, 2040, 3840, 735},
+    {List::Red, 2040, 4200, 735},      {List::Green, 3120, 4200, 735},    {List::Blue, 4200, 4200, 735},
+    {List::SpreadX, 2040, 4560, 735},  {List::SpreadY, 3120, 4560, 735},  {List::SpreadZ, 4200, 4560, 735},
+    {List::Ambient, 2040, 4920, 735},  {List::Diffuse, 3120, 4920, 735},  {List::Mirror, 4200, 4920, 735},
+    {List::Highlight, 2040, 5280, 735}, {List::Sharpness, 3120, 5280, 735},
+};
+
+struct LabelPlace {
+    const char* text;
+    int left, top, width, height;
+};
+constexpr LabelPlace LabelPlaces[] = {
+    {"描画クオリティ", 240, 480, 1335, 255},
+    {"描画サイズ", 240, 840, 1335, 255},
+    {"描画オブジェクト", 360, 2565, 1575, 255},
+    {"視点の位置", 360, 3000, 1575, 255},
+    {"X", 1800, 3000, 375, 255}, {"Y", 2880, 3000, 375, 255}, {"Z", 3960, 3000, 375, 255},
+    {"ズーム", 360, 3360, 1695, 255},
+    {"オブジェクトの数", 240, 3960, 1575, 255},
+    {"色と明るさ", 240, 4320, 1815, 255},
+    {"R", 1800, 4320, 255, 255}, {"G", 2880, 4320, 375, 255}, {"B", 3960, 4320, 375, 255},
+    {"ばらつき", 240, 4680, 1575, 255},
+    {"X", 1800, 4680, 375, 255}, {"Y", 2880, 4680, 375, 255}, {"Z", 3960, 4680, 375, 255},
+    {"環境光・拡散・鏡係数", 240, 5040, 1695, 375},
+    {"表面反射・鏡面度", 240, 5400, 1695, 255},
+};
+
+// A panel: a coloured label without text, with a single border.
+QFrame* Panel(QWidget* parent, const QRect& place, const QColor& colour) {
+    auto* panel = new QFrame(parent);
+    panel->setGeometry(place);
+    panel->setFrameStyle(QFrame::Box | QFrame::Plain);
+    panel->setLineWidth(1);
+    QPalette colours = panel->palette();
+    colours.setColor(QPalette::Window, colour);
+    colours.setColor(QPalette::WindowText, Qt::black);
+    panel->setPalette(colours);
+    panel->setAutoFillBackground(true);
+    return panel;
+}
+
+// Shape1: the green rounded rectangle behind the eye and zoom rows.
+class RoundedPanel : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(LightGrey, 1));
+        painter.setBrush(Green);
+        const qreal radius = std::min(width(), height()) / 6.0;
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    }
+};
+
+void SetColours(QWidget* widget, const QColor& background, const QColor& text) {
+    QPalette colours = widget->palette();
+    // Buttons (check boxes among them) fill with the button colour.
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Button}) colours.setColor(role, background);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText}) colours.setColor(role, text);
+    widget->setPalette(colours);
+    widget->setAutoFillBackground(true);
+}
+
+}  // namespace
+
+void InstallFontSubstitutions() {
+    QFont::insertSubstitutions(QString::fromUtf8(ProportionalGothic),
+                               {QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP"),
+                                QStringLiteral("VL PGothic"), QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(QString::fromUtf8(FixedGothic),
+                               {QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans Mono CJK JP"),
+                                QStringLiteral("VL Gothic"), QStringLiteral("DejaVu Sans Mono")});
+}
+
+QFont DesignFont(const char* family, double points, bool bold) {
+    QFont font(QString::fromUtf8(family));
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+void SetUpApplicationFonts() {
+    InstallFontSubstitutions();
+    QApplication::setFont(DesignFont(ProportionalGothic, 9));
+}
+
+QPoint StartPosition(QSize screen, QSize frame) {
+    // Worked in twips in single precision, then back to whole pixels.
+    const float top = static_cast<float>(screen.height()) * TwipsPerPixel -
+                      static_cast<float>(frame.height()) * TwipsPerPixel - 800.0f;
+    const float left = static_cast<float>(screen.width()) * TwipsPerPixel -
+                       static_cast<float>(frame.width()) * TwipsPerPixel - 80.0f;
+    return {RoundHalfEven32(left / TwipsPerPixel), RoundHalfEven32(top / TwipsPerPixel)};
+}
+
+PreviewBox::PreviewBox(QWidget* parent) : QWidget(parent) {}
+
+void PreviewBox::SetPicture(const QImage& picture) {
+    picture_ = picture;
+    update();
+}
+
+void PreviewBox::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QRect inside = rect().adjusted(1, 1, -1, -1);
+    if (!picture_.isNull()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(inside, picture_);
+    }
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+ParameterWindow::ParameterWindow()
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                           Qt::MSWindowsFixedSizeDialogHint) {
+    setObjectName(QStringLiteral("Form1"));
+    setFixedSize(Twips(5295), Twips(5880));
+    setWindowTitle(Text(TitleCaption));
+    BuildControls();
+}
+
+void ParameterWindow::BuildControls() {
+    const QFont listFont = DesignFont(ProportionalGothic, 9.75);
+
+    // Panels first: everything later lies on top of them.
+    Panel(this, TwipsRect(120, 240, 5055, 1845), Grey);
+    Panel(this, TwipsRect(120, 2040, 5055, 1665), Grey);
+    Panel(this, TwipsRect(120, 3720, 5055, 2055), DarkBlue);
+    auto* banner = new QLabel(QStringLiteral("Tessaro — ランダムシーン・レイトレーサー"), this);
+    banner->setObjectName(QStringLiteral("Label1_2"));
+    banner->setGeometry(TwipsRect(120, 0, 5055, 255));
+    banner->setAlignment(Qt::AlignCenter);
+    banner->setFrameStyle(QFrame::Box | QFrame::Plain);
+    banner->setFont(DesignFont(ProportionalGothic, 9.75, true));
+    SetColours(banner, Yellow, Qt::black);
+    auto* shape = new RoundedPanel(this);
+    shape->setObjectName(QStringLiteral("Shape1"));
+    shape->setGeometry(TwipsRect(240, 2835, 4815, 780));
+
+    for (const LabelPlace& place : LabelPlaces) {
+        auto* label = new QLabel(QString::fromUtf8(place.text), this);
+        label->setGeometry(TwipsRect(place.left, place.top, place.width, place.height));
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        QPalette colours = label->palette();
+        colours.setColor(QPalette::WindowText, Qt::white);
+        label->setPalette(colours);
+    }
+
+    for (const ListPlace& place : ListPlaces) {
+        auto* list = new QComboBox(this);
+        list->setObjectName(QStringLiteral("Combo1_%1").arg(place.list));
+        list->setGeometry(TwipsRect(place.left, place.top, place.width, 315));
+        list->setFont(listFont);
+        lists_.at(static_cast<std::size_t>(place.list)) = list;
+    }
+    lists_[List::EyeX]->setToolTip(QStringLiteral("視点を回転"));
+    lists_[List::EyeY]->setToolTip(QStringLiteral("視点の高さ"));
+    lists_[List::EyeZ]->setToolTip(QStringLiteral("視点の距離"));
+
+    dataNumber_ = new QComboBox(this);
+    dataNumber_->setObjectName(QStringLiteral("Combo2"));
+    dataNumber_->setGeometry(TwipsRect(1480, 1080, 2055, 315));
+    dataNumber_->setFont(listFont);
+    dataNumber_->setEditable(true);
+    // The list holds only the numbers the program made; Enter adds nothing.
+    dataNumber_->setInsertPolicy(QComboBox::NoInsert);
+    dataNumber_->setToolTip(QStringLiteral("特定の数字を入力。　同じ番号は、常に同じデータになります。"));
+
+    struct ButtonPlace {
+        int index;
+        const char* caption;
+        const char* toolTip;
+        int left, top, width, height;
+    };
+    constexpr ButtonPlace buttons[] = {
+        {Command::NewNumber, "番号作成≫", "参照テーブルにしたがって、データテーブルを作成", 240, 1100, 1215, 390},
+        {Command::Start, "描画開始", nullptr, 240, 1560, 1215, 375},
+        {Command::Report, "ﾚﾎﾟｰﾄ", "終了したデータのパラメータの表示", 2400, 1560, 1215, 375},
+        {Command::Save, "ﾃﾞｽｸﾄｯﾌﾟ保存", "イメージ表示をﾃﾞｽｸﾄｯﾌﾟへ保存", 3600, 1560, 1455, 375},
+    };
+    for (const ButtonPlace& place : buttons) {
+        auto* button = new QPushButton(QString::fromUtf8(place.caption), this);
+        button->setObjectName(QStringLiteral("Command1_%1").arg(place.index));
+        button->setGeometry(TwipsRect(place.left, place.top, place.width, place.height));
+        if (place.toolTip) button->setToolTip(QString::fromUtf8(place.toolTip));
+        commands_.at(static_cast<std::size_t>(place.index)) = button;
+    }
+    viewChange_ = new QPushButton(QStringLiteral("描画中に変更"), this);
+    viewChange_->setObjectName(QStringLiteral("Command2"));
+    viewChange_->setGeometry(TwipsRect(3120, 3270, 1815, 300));
+    viewChange_->setToolTip(QStringLiteral("視点とズームを変更"));
+
+    preview_ = new PreviewBox(this);
+    preview_->setObjectName(QStringLiteral("Image1"));
+    preview_->setGeometry(TwipsRect(3600, 360, 1455, 1030));
+    preview_->setToolTip(QStringLiteral("このイメージをﾃﾞｽｸﾄｯﾌﾟへ保存します"));
+
+    series_ = new QCheckBox(QStringLiteral("自動的に 10 ﾌｧｲﾙ作成・ﾃﾞｽｸﾄｯﾌﾟへ保存する。"), this);
+    series_->setObjectName(QStringLiteral("Check1"));
+    series_->setGeometry(TwipsRect(360, 2160, 4335, 255));
+    series_->setFont(listFont);
+    SetColours(series_, Grey, Qt::white);
+
+    struct SwitchPlace {
+        const char* caption;
+        int left, width;
+    };
+    constexpr SwitchPlace switches[] = {{"地面", 1920, 975}, {"球体", 3000, 855}, {"立方体", 4080, 855}};
+    for (std::size_t i = 0; i < std::size(switches); ++i) {
+        auto* box = new QCheckBox(QString::fromUtf8(switches[i].caption), this);
+        box->setObjectName(QStringLiteral("Check2_%1").arg(i));
+        box->setGeometry(TwipsRect(switches[i].left, 2520, switches[i].width, 255));
+        SetColours(box, Grey, Qt::white);
+        switches_[i] = box;
+    }
+}
+
+Program* ParameterWindow::Live() const {
+    return program_ && !program_->State().ending ? program_ : nullptr;
+}
+
+void ParameterWindow::Attach(Program& program) {
+    program_ = &program;
+    const Settings& settings = program.State().dialog.settings;
+    for (int i = 0; i < ListCount; ++i) {
+        QComboBox* list = lists_.at(static_cast<std::size_t>(i));
+        const QSignalBlocker quiet(list);
+        list->clear();
+        for (const std::string& item : settings.lists.at(static_cast<std::size_t>(i)).Items())
+            list->addItem(QString::fromStdString(item));
+    }
+    Connect();
+    StateChanged();
+}
+
+void ParameterWindow::Connect() {
+    for (int i = 0; i < ListCount; ++i) {
+        connect(lists_.at(static_cast<std::size_t>(i)), &QComboBox::currentIndexChanged, this, [this, i](int index) {
+            if (Program* program = Live()) program->State().dialog.settings.lists.at(static_cast<std::size_t>(i)).Select(index);
+        });
+    }
+    connect(dataNumber_, &QComboBox::editTextChanged, this, [this](const QString& text) {
+        if (Program* program = Live()) program->State().dialog.settings.dataNumber = text.toStdString();
+    });
+    connect(series_, &QCheckBox::toggled, this, [this](bool on) {
+        if (Program* program = Live()) program->State().dialog.settings.series = on;
+    });
+    for (int i = 0; i < 3; ++i) {
+        connect(switches_.at(static_cast<std::size_t>(i)), &QCheckBox::clicked, this, [this, i](bool on) {
+            Program* program = Live();
+            if (!program) return;
+            ObjectSwitches& switches = program->State().dialog.settings.switches;
+            (i == 0 ? switches.ground : i == 1 ? switches.spheres : switches.cubes) = on;
+            program->Dialog().Check2_Click(i);
+        });
+    }
+    for (int i = 0; i < 4; ++i) {
+        connect(commands_.at(static_cast<std::size_t>(i)), &QPushButton::clicked, this, [this, i] {
+            if (Program* program = Live()) program->Dialog().Command1_Click(i);
+        });
+    }
+    connect(viewChange_, &QPushButton::clicked, this, [this] {
+        if (Program* program = Live()) program->Dialog().Command2_Click();
+    });
+}
+
+void ParameterWindow::ShowSettings() {
+    const Settings& settings = program_->State().dialog.settings;
+    for (int i = 0; i < ListCount; ++i) {
+        QComboBox* list = lists_.at(static_cast<std::size_t>(i));
+        const int index = settings.lists.at(static_cast<std::size_t>(i)).Index();
+        if (list->currentIndex() == index) continue;
+        const QSignalBlocker quiet(list);
+        list->setCurrentIndex(index);
+    }
+
+    const QSignalBlocker quietNumber(dataNumber_);
+    bool sameList = dataNumber_->count() == static_cast<int>(settings.dataNumberList.size());
+    for (int i = 0; sameList && i < dataNumber_->count(); ++i)
+        sameList = dataNumber_->itemText(i).toStdString() == settings.dataNumberList[static_cast<std::size_t>(i)];
+    if (!sameList) {
+        dataNumber_->clear();
+        for (const std::string& number : settings.dataNumberList) dataNumber_->addItem(QString::fromStdString(number));
+    }
+    const QString number = QString::fromStdString(settings.dataNumber);
+    if (dataNumber_->currentText() != number) dataNumber_->setEditText(number);
+
+    const QSignalBlocker quietSeries(series_);
+    series_->setChecked(settings.series);
+    const bool on[] = {settings.switches.ground, settings.switches.spheres, settings.switches.cubes};
+    for (std::size_t i = 0; i < switches_.size(); ++i) {
+        const QSignalBlocker quiet(switches_[i]);
+        switches_[i]->setChecked(on[i]);
+    }
+}
+
+void ParameterWindow::StateChanged() {
+    if (!program_) return;
+    const DialogState& dialog = program_->State().dialog;
+    const QString caption = QString::fromStdString(dialog.caption);
+    if (windowTitle() != caption) setWindowTitle(caption);
+    for (std::size_t i = 0; i < commands_.size(); ++i) commands_[i]->setEnabled(dialog.commandEnabled[i]);
+    if (!(dialog.preview == shownPreview_)) {
+        shownPreview_ = dialog.preview;
+        preview_->SetPicture(ToQImage(shownPreview_));
+    }
+    ShowSettings();
+}
+
+void ParameterWindow::ShowAtStartPosition() {
+    PlaceAtStart();
+    placingAtStart_ = frameGeometry().size() == size();
+    show();
+}
+
+void ParameterWindow::PlaceAtStart() {
+    // A window's position is that of its frame.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(StartPosition(screen->size(), frameGeometry().size()));
+}
+
+void ParameterWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (placingAtStart_ && frameGeometry().size() != size()) {
+        placingAtStart_ = false;
+        PlaceAtStart();
+    }
+}
+
+void ParameterWindow::RestoreAndFocus() {
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+PixelSize ParameterWindow::ScreenSize() const {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return {};
+    const double ratio = screen->devicePixelRatio();
+    return {qRound(screen->size().width() * ratio), qRound(screen->size().height() * ratio)};
+}
+
+void ParameterWindow::closeEvent(QCloseEvent* event) {
+    // The program ends at once: a running picture leaves at its next yield,
+    // and the event loop it returns to is already told to quit.
+    if (program_) program_->Form_Unload();
+    for (QWidget* window : companions_) window->close();
+    event->accept();
+    QCoreApplication::quit();
+}
+
+}  // namespace tessaro

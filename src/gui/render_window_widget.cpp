@@ -1,0 +1,342 @@
+#include "gui/render_window_widget.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QScreen>
+#include <QStyleOptionMenuItem>
+#include <QWindow>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "program/program.h"
+#include "gui/qt_platform.h"
+
+namespace tessaro {
+
+namespace {
+
+constexpr QRgb DarkBlue = qRgb(0, 0, 128);
+constexpr QRgb Cyan = qRgb(0, 255, 255);
+// 96 dots per inch: a point is 4/3 of a pixel, whatever the screen says.
+constexpr int DotsPerMeter96 = 3780;
+
+QString Utf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Copies `from` into the top-left corner of `to`, clipped; both RGB32.
+void CopyPixels(const QImage& from, QImage& to) {
+    const int width = std::min(from.width(), to.width());
+    const int height = std::min(from.height(), to.height());
+    if (width <= 0) return;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(to.scanLine(y), from.constScanLine(y), static_cast<std::size_t>(width) * sizeof(QRgb));
+}
+
+// The button numbering of the window's mouse handler: 1 left, 2 right, 4 middle.
+int ButtonNumber(Qt::MouseButton button) {
+    switch (button) {
+        case Qt::LeftButton: return 1;
+        case Qt::RightButton: return 2;
+        case Qt::MiddleButton: return 4;
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+void TimeItemStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                                const QWidget* widget) const {
+    const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+    if (element == CE_MenuItem && item && !timeCaption_.isEmpty() && item->text == timeCaption_) {
+        QStyleOptionMenuItem greyed(*item);
+        greyed.state &= ~(State_Enabled | State_Selected);
+        greyed.palette.setCurrentColorGroup(QPalette::Disabled);
+        QProxyStyle::drawControl(element, &greyed, painter, widget);
+        return;
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+void BuildPopupMenu(QMenu& menu, const std::vector<MenuItem>& items) {
+    for (const MenuItem& item : items) {
+        const QString name = QString::fromStdString(item.name);
+        if (item.caption == "-") {
+            menu.addSeparator()->setData(name);
+        } else if (!item.submenu.empty()) {
+            QMenu* submenu = menu.addMenu(QString::fromStdString(item.caption));
+            submenu->menuAction()->setData(name);
+            BuildPopupMenu(*submenu, item.submenu);
+        } else {
+            menu.addAction(QString::fromStdString(item.caption))->setData(name);
+        }
+    }
+}
+
+RenderWindowWidget::RenderWindowWidget()
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint),
+      font_(QStringLiteral("ＭＳ ゴシック")),
+      timeItem_(Utf8(InitialTimeItem)),
+      menuStyle_(std::make_unique<TimeItemStyle>()) {
+    setWindowTitle(QStringLiteral("Tessaro"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, QColor(DarkBlue));
+    colours.setColor(QPalette::WindowText, QColor(Cyan));
+    setPalette(colours);
+    font_.setStyleHint(QFont::TypeWriter);
+    FitSurface();
+}
+
+RenderWindowWidget::~RenderWindowWidget() = default;
+
+Program* RenderWindowWidget::Live() const {
+    return program_ && !program_->State().ending ? program_ : nullptr;
+}
+
+void RenderWindowWidget::Resize(PixelSize clientSize) {
+    const double ratio = devicePixelRatioF();
+    resize(std::max(1, qRound(clientSize.width / ratio)), std::max(1, qRound(clientSize.height / ratio)));
+    FitSurface();
+}
+
+void RenderWindowWidget::MoveTo(int x, int y) {
+    const double ratio = devicePixelRatioF();
+    move(static_cast<int>(std::floor(x / ratio)), static_cast<int>(std::floor(y / ratio)));
+}
+
+void RenderWindowWidget::Show() {
+    FitSurface();
+    show();
+    raise();
+    activateWindow();
+}
+
+void RenderWindowWidget::Repaint() {
+    if (isVisible()) repaint();
+}
+
+void RenderWindowWidget::Focus() {
+    if (!isVisible()) return;
+    activateWindow();
+    setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void RenderWindowWidget::SetTopmost(bool on) {
+    Qt::WindowFlags flags = windowFlags();
+    if (flags.testFlag(Qt::WindowStaysOnTopHint) == on) return;
+    flags.setFlag(Qt::WindowStaysOnTopHint, on);
+    if (QWindow* window = windowHandle()) {
+        // Told to the window system directly, so the shown window is neither
+        // hidden nor moved.
+        overrideWindowFlags(flags);
+        window->setFlags(flags);
+        return;
+    }
+    const bool wasVisible = isVisible();
+    const QRect place = geometry();
+    setWindowFlags(flags);
+    if (wasVisible) {
+        setGeometry(place);
+        show();
+    }
+}
+
+double RenderWindowWidget::ClientWidth() const { return width() * devicePixelRatioF(); }
+double RenderWindowWidget::ClientHeight() const { return height() * devicePixelRatioF(); }
+
+void RenderWindowWidget::FitSurface() {
+    const double ratio = devicePixelRatioF();
+    const QSize size(std::max(1, RoundHalfEven32(ClientWidth())), std::max(1, RoundHalfEven32(ClientHeight())));
+    if (surface_.size() == size && surface_.devicePixelRatio() == ratio) return;
+    QImage next(size, QImage::Format_RGB32);
+    next.fill(DarkBlue);
+    if (!surface_.isNull()) CopyPixels(surface_, next);
+    next.setDevicePixelRatio(ratio);
+    next.setDotsPerMeterX(DotsPerMeter96);
+    next.setDotsPerMeterY(DotsPerMeter96);
+    surface_ = next;
+    update();
+}
+
+void RenderWindowWidget::Clear(QImage& image) const {
+    image.fill(DarkBlue);
+    if (background_) CopyPixels(*background_, image);
+}
+
+void RenderWindowWidget::Touch(const QRect& deviceRect) {
+    dirty_ |= deviceRect;
+    if (updateQueued_) return;
+    updateQueued_ = true;
+    // One update per dispatch of events, however many pixels changed.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const double ratio = devicePixelRatioF();
+            const QRect logical(QPoint(static_cast<int>(std::floor(dirty_.left() / ratio)),
+                                       static_cast<int>(std::floor(dirty_.top() / ratio))),
+                                QPoint(static_cast<int>(std::ceil((dirty_.right() + 1) / ratio)),
+                                       static_cast<int>(std::ceil((dirty_.bottom() + 1) / ratio))));
+            dirty_ = {};
+            updateQueued_ = false;
+            update(logical);
+        },
+        Qt::QueuedConnection);
+}
+
+void RenderWindowWidget::ClearSurface() {
+    Clear(surface_);
+    textX_ = textY_ = 0;
+    Touch(surface_.rect());
+}
+
+void RenderWindowWidget::PaintPixels(int x, int y, int width, int height, const std::uint32_t* pixels,
+                                     std::ptrdiff_t stride) {
+    const QRect box = QRect(x, y, width, height).intersected(surface_.rect());
+    if (box.isEmpty()) return;
+    for (int row = box.top(); row <= box.bottom(); ++row) {
+        const std::uint32_t* from = pixels + (row - y) * stride + (box.left() - x);
+        auto* line = reinterpret_cast<QRgb*>(surface_.scanLine(row)) + box.left();
+        for (int i = 0; i < box.width(); ++i) line[i] = ToQRgb(from[i]);
+    }
+    Touch(box);
+}
+
+void RenderWindowWidget::SetFontSize(float points) {
+    // A window a few pixels high still gets a (tiny) font rather than none.
+    font_.setPointSizeF(points > 0.5f ? static_cast<double>(points) : 0.5);
+}
+
+void RenderWindowWidget::SetTextPosition(double x, double y) {
+    textX_ = x;
+    textY_ = y;
+}
+
+void RenderWindowWidget::PrintLine(std::string_view text) {
+    const QString line = Utf8(text);
+    const QFontMetricsF metrics(font_, &surface_);
+    if (!line.isEmpty()) {
+        QPainter painter(&surface_);
+        // Work in device pixels: undo the scaling the image's pixel ratio brings.
+        painter.setWorldTransform(QTransform::fromScale(1 / surface_.devicePixelRatio(), 1 / surface_.devicePixelRatio()));
+        painter.setFont(font_);
+        painter.setPen(QColor(Cyan));
+        painter.drawText(QPointF(textX_, textY_ + metrics.ascent()), line);
+        Touch(QRectF(textX_, textY_, metrics.horizontalAdvance(line) + 2, metrics.height() + 2).toAlignedRect());
+    }
+    textX_ = 0;
+    textY_ += metrics.height();
+}
+
+void RenderWindowWidget::SetBackground(const Image* picture) {
+    if (!picture) {
+        background_.reset();
+        return;
+    }
+    background_ = ToQImage(*picture);
+    Clear(surface_);
+    Touch(surface_.rect());
+}
+
+Image RenderWindowWidget::Capture() { return FromQImage(surface_); }
+
+void RenderWindowWidget::SetTimeItem(std::string_view caption) { timeItem_ = Utf8(caption); }
+
+bool RenderWindowWidget::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) QueueActivation();
+    return QWidget::event(event);
+}
+
+void RenderWindowWidget::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    QueueActivation();
+}
+
+void RenderWindowWidget::QueueActivation() {
+    if (activationQueued_) return;
+    activationQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            activationQueued_ = false;
+            // The job runs in here, yielding to the event loop as it goes.
+            if (Program* program = Live()) program->Job().Form_Activate();
+            BringBackReachable();
+        },
+        Qt::QueuedConnection);
+}
+
+void RenderWindowWidget::BringBackReachable() {
+    Program* program = Live();
+    if (!program || !reachable_ || program->State().jobActive || program->Job().Running()) return;
+    // Raised, not activated: the keyboard stays with this window (ESC).
+    reachable_->raise();
+}
+
+void RenderWindowWidget::closeEvent(QCloseEvent* event) {
+    // The window is only hidden; a picture being drawn is cancelled.
+    if (Program* program = Live()) program->RenderWindowCommands().CloseRequested();
+    QWidget::closeEvent(event);
+}
+
+void RenderWindowWidget::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(DarkBlue));
+    painter.drawImage(QPointF(0, 0), surface_);
+}
+
+void RenderWindowWidget::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    FitSurface();
+}
+
+void RenderWindowWidget::keyPressEvent(QKeyEvent* event) {
+    Program* program = Live();
+    if (!program) return;
+    if (event->key() == Qt::Key_Escape || event->text() == QStringLiteral("\x1b"))
+        program->RenderWindowCommands().Form_KeyPress(27);
+    else if (!event->text().isEmpty())
+        program->RenderWindowCommands().Form_KeyPress(event->text().at(0).unicode());
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void RenderWindowWidget::mousePressEvent(QMouseEvent* event) {
+    BringBackReachable();
+    if (Live() && RenderCommands::Form_MouseDown(ButtonNumber(event->button())))
+        OpenPopupMenu(event->globalPosition().toPoint());
+}
+
+void RenderWindowWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        // The second press of another button is still a press.
+        mousePressEvent(event);
+        return;
+    }
+    if (Program* program = Live()) program->RenderWindowCommands().Form_DblClick();
+}
+
+void RenderWindowWidget::OpenPopupMenu(const QPoint& globalPosition) {
+    Program* program = Live();
+    if (!program) return;
+    const std::vector<MenuItem> items = program->RenderWindowCommands().PopupMenu();
+    QMenu menu(this);
+    BuildPopupMenu(menu, items);
+    for (const MenuItem& item : items)
+        if (item.name == "m04") menuStyle_->SetTimeCaption(QString::fromStdString(item.caption));
+    menu.setStyle(menuStyle_.get());
+    // The chosen item's handler runs once the menu has closed.
+    QString chosen;
+    const auto remember = [&chosen](QAction* action) { chosen = action->data().toString(); };
+    connect(&menu, &QMenu::triggered, this, remember);
+    for (QMenu* submenu : menu.findChildren<QMenu*>()) connect(submenu, &QMenu::triggered, this, remember);
+    menu.exec(globalPosition);
+    if (chosen.isEmpty()) return;
+    if (Program* live = Live()) live->RenderWindowCommands().MenuChosen(chosen.toStdString());
+}
+
+}  // namespace tessaro

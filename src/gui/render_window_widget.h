@@ -1,0 +1,117 @@
+// The render window: a borderless tool window that shows the surface the
+// render job paints on, and turns double-clicks, ESC and the right button
+// into the window's commands.
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "render/platform.h"
+#include "program/render_commands.h"
+
+class QMenu;
+
+namespace tessaro {
+
+class Program;
+
+// The menu's time item only tells the remaining time: it is drawn like a
+// disabled item, yet choosing it is allowed (and does nothing).
+class TimeItemStyle : public QProxyStyle {
+public:
+    void SetTimeCaption(const QString& caption) { timeCaption_ = caption; }
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
+
+private:
+    QString timeCaption_;
+};
+
+// Fills `menu` with the popup menu's items; each action carries its item's
+// name as data. Separators are items with the caption "-".
+void BuildPopupMenu(QMenu& menu, const std::vector<MenuItem>& items);
+
+class RenderWindowWidget : public QWidget, public RenderWindow {
+public:
+    RenderWindowWidget();
+    ~RenderWindowWidget() override;
+
+    // The handlers events go to; null detaches the window.
+    void Attach(Program* program) { program_ = program; }
+    // A window brought back above this one whenever this one is clicked or
+    // activated while no picture is being drawn: a finished picture as large
+    // as the screen, raised by the click, would otherwise bury it.
+    void KeepReachable(QWidget* window) { reachable_ = window; }
+
+    // RenderWindow. Sizes, positions and drawing coordinates are device
+    // pixels, so a picture is sharp on a scaled screen.
+    void Resize(PixelSize clientSize) override;
+    void MoveTo(int x, int y) override;
+    void Show() override;
+    void Repaint() override;
+    void Focus() override;
+    void SetTopmost(bool on) override;
+    double ClientWidth() const override;
+    double ClientHeight() const override;
+
+    void ClearSurface() override;
+    void PaintPixels(int x, int y, int width, int height, const std::uint32_t* pixels,
+                     std::ptrdiff_t stride) override;
+    void SetFontSize(float points) override;
+    void SetTextPosition(double x, double y) override;
+    void PrintLine(std::string_view text) override;
+    void KeepImage(bool on) override { keepImage_ = on; }
+    void SetBackground(const Image* picture) override;
+    Image Capture() override;
+    void SetTimeItem(std::string_view caption) override;
+
+    const QImage& Surface() const { return surface_; }
+    const QString& TimeItem() const { return timeItem_; }
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    // The program while it runs; null once the parameter window has closed.
+    Program* Live() const;
+    // Starts a job from the event loop, never nested in the event that
+    // showed or activated the window.
+    void QueueActivation();
+    void OpenPopupMenu(const QPoint& globalPosition);
+    void BringBackReachable();
+    // Makes the surface match the window's device size, keeping what fits.
+    void FitSurface();
+    void Clear(QImage& image) const;
+    // Repaints the changed device rectangle at the next event dispatch.
+    void Touch(const QRect& deviceRect);
+
+    Program* program_ = nullptr;
+    QPointer<QWidget> reachable_;
+    QImage surface_;  // what the window displays, in device pixels
+    std::optional<QImage> background_;
+    bool keepImage_ = false;
+    QFont font_;
+    double textX_ = 0;
+    double textY_ = 0;
+    QString timeItem_;
+    QRect dirty_;
+    bool updateQueued_ = false;
+    bool activationQueued_ = false;
+    std::unique_ptr<TimeItemStyle> menuStyle_;
+};
+
+}  // namespace tessaro

@@ -1,0 +1,129 @@
+#include "program/parameter_commands.h"
+
+#include <cmath>
+
+#include "render/desktop_save.h"
+#include "render/window_size.h"
+#include "scene/build_scene.h"
+#include "scene/conversions.h"
+#include "scene/data_number.h"
+
+namespace tessaro {
+
+namespace {
+
+// Each step of a command is guarded: a step that fails is skipped and the
+// command goes on with the next one.
+template <typename Step>
+void Guarded(Step step) {
+    try {
+        step();
+    } catch (const std::exception&) {
+    }
+}
+
+}  // namespace
+
+void ParameterCommands::Changed() { platform_.dialog.StateChanged(); }
+
+void ParameterCommands::Command1_Click(int index) {
+    if (index == Command::Report) {
+        Guarded([&] { platform_.report.Show(); });
+        return;
+    }
+    CommandPrologue();
+    switch (index) {
+        case Command::Start:
+            state_.dialog.caption.clear();
+            Changed();
+            // Showing the render window activates it, and its activation
+            // starts the drawing.
+            Guarded([&] { platform_.renderWindow.Show(); });
+            break;
+        case Command::Save:
+            SaveToDesktop();
+            break;
+        case Command::NewNumber:
+            MakeNewNumber();
+            break;
+        default:
+            break;
+    }
+}
+
+void ParameterCommands::CommandPrologue() {
+    DialogState& dialog = state_.dialog;
+    Settings& settings = dialog.settings;
+    // A data number that reads as 0 is replaced by the last number of the
+    // list (or emptied when the list is empty).
+    Guarded([&] {
+        if (ValueOfText(settings.dataNumber) == 0) {
+            settings.dataNumber = settings.dataNumberList.empty() ? "" : settings.dataNumberList.back();
+            Changed();
+        }
+    });
+    Guarded([&] { ReseedFromDataNumber(state_.random, settings.dataNumber); });
+    Guarded([&] { state_.renderSettings.qualityStep = QualityStepOf(settings); });
+    Guarded([&] { state_.renderSettings.sizeCode = SizeCodeOf(settings); });
+    Guarded([&] { state_.renderSettings.zoom = ZoomOf(settings); });
+    Guarded([&] {
+        platform_.renderWindow.Resize(
+            RenderWindowSize(platform_.dialog.ScreenSize(), state_.renderSettings.sizeCode));
+    });
+    Guarded([&] { platform_.renderWindow.Repaint(); });
+    Guarded([&] {
+        state_.view = SetUpView(settings, static_cast<float>(platform_.renderWindow.ClientWidth()),
+                                state_.renderSettings);
+    });
+    Guarded([&] { BuildScene(settings, state_.random, state_.scene); });
+}
+
+void ParameterCommands::SaveToDesktop() {
+    DialogState& dialog = state_.dialog;
+    try {
+        const std::string stem = "TessaroNo" + SafeNamePart(dialog.settings.dataNumber) + "-" +
+                                 FormatCompactClock(platform_.clock.TimeOfDay());
+        SaveWithoutReplacing(platform_.files, dialog.preview, state_.desktopFolder, stem);
+        dialog.caption = SavedCaption;
+    } catch (const std::exception&) {
+        dialog.caption = SaveFailedCaption;
+    }
+    Changed();
+}
+
+void ParameterCommands::MakeNewNumber() {
+    DialogState& dialog = state_.dialog;
+    Settings& settings = dialog.settings;
+    Guarded([&] {
+        dialog.caption = TitleCaption;
+        Changed();
+    });
+    Guarded([&] { state_.random.ReseedFromClock(platform_.clock.TimerReading()); });
+    Guarded([&] {
+        const double r = state_.random.NextRandom(1);
+        settings.dataNumber = TextOfNumber(std::floor(r * 999999.0));
+    });
+    Guarded([&] { ReseedFromDataNumber(state_.random, settings.dataNumber); });
+    Guarded([&] {
+        const std::string text = TextOfNumber(ValueOfText(settings.dataNumber));
+        settings.dataNumberList.push_back(text);
+        settings.dataNumber = text;
+    });
+    dialog.commandEnabled[Command::Start] = true;
+    Changed();
+}
+
+void ParameterCommands::Check2_Click(int /*index*/) {
+    const ObjectSwitches& s = state_.dialog.settings.switches;
+    state_.dialog.commandEnabled[Command::Start] = s.ground || s.spheres || s.cubes;
+    Changed();
+}
+
+void ParameterCommands::Command2_Click() {
+    Guarded([&] {
+        state_.view = SetUpView(state_.dialog.settings, static_cast<float>(platform_.renderWindow.ClientWidth()),
+                                state_.renderSettings);
+    });
+}
+
+}  // namespace tessaro

@@ -1,0 +1,14 @@
+#include "program/program.h"
+
+namespace tessaro {
+
+Program::Program(Platform& platform, const ProgramOptions& options)
+    : yielder_(platform.events, options.yieldInterval, options.yieldClock),
+      dialog_(state_, platform),
+      job_(state_, platform, yielder_, options.tracer ? *options.tracer : defaultTracer_),
+      renderCommands_(state_, platform, job_) {
+    state_.windowsFolder = options.windowsFolder;
+    state_.desktopFolder = DesktopFolder(options.windowsFolder, options.userDesktop);
+}
+
+}  // namespace tessaro

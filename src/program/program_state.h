@@ -1,0 +1,71 @@
+// Everything the program's parts share, owned by one object for the life of
+// the program: the parameter window's state, the render settings, the random
+// source, the scene and view, the render window's job flags and the report.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "program/settings.h"
+#include "render/image.h"
+#include "scene/random_source.h"
+#include "scene/scene_tables.h"
+#include "scene/time_of_day.h"
+#include "scene/view.h"
+
+namespace tessaro {
+
+// Buttons of the parameter window, Command1(0..3).
+namespace Command {
+enum : int { Start = 0, Save = 1, NewNumber = 2, Report = 3 };
+}  // namespace Command
+
+inline constexpr std::string_view TitleCaption = "Tessaro Ver1.0";
+inline constexpr std::string_view SavedCaption = "保存しました。";
+inline constexpr std::string_view SaveFailedCaption = "保存できませんでした。";
+inline constexpr std::string_view CancelledCaption = "キャンセルしました。";
+inline constexpr std::string_view FinishedMark = "描画終了！";
+// A job whose recovery failed; like a finished job, it is not restarted by
+// an activation of the render window.
+inline constexpr std::string_view FailedCaption = "描画できませんでした。";
+inline constexpr std::string_view InitialTimeItem = "(Time)";
+
+// The parameter window: its settings and what the program writes to it.
+struct DialogState {
+    Settings settings;
+    // Also a status line: the render window reads it to decide whether an
+    // activation starts a drawing.
+    std::string caption{TitleCaption};
+    std::array<bool, 4> commandEnabled{true, false, true, true};
+    Image preview;  // Image1
+};
+
+struct ProgramState {
+    DialogState dialog;
+    RenderSettings renderSettings;
+    RandomSource random;
+    Scene scene;
+    ViewBasis view;
+
+    // "WinDir" when set, else empty; and the folder pictures are saved into.
+    std::string windowsFolder;
+    std::string desktopFolder;
+
+    // The render window's job flags.
+    bool jobActive = false;
+    bool cancelFlag = false;
+    DayFraction rowTime = 0;
+    DayFraction renderStartTime = 0;
+    double renderStartSeconds = 0;  // the monotonic clock at RenderStartTime
+    std::string timeItem{InitialTimeItem};  // caption of the popup menu's last item
+
+    std::string report;  // the report window's text
+    bool ending = false;  // the parameter window was closed
+};
+
+// The desktop folder pictures are saved into: "WinDir" followed by the
+// desktop folder's name when the variable is set, else the user's desktop.
+std::string DesktopFolder(std::string_view windowsFolder, std::string_view userDesktop);
+
+}  // namespace tessaro

@@ -1,0 +1,62 @@
+// The render window's own commands: cancel (double-click, ESC or the popup
+// menu), copy the window's image to the clipboard, copy it to the preview;
+// and the popup menu they are offered in.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "program/program_state.h"
+#include "render/platform.h"
+#include "program/render_job.h"
+
+namespace tessaro {
+
+// Samples per axis of the anti-aliased save.
+inline constexpr int AntiAliasSamples = 4;
+
+struct MenuItem {
+    std::string name;     // m01, m02, ...
+    std::string caption;  // "-" for a separator
+    std::vector<MenuItem> submenu;
+};
+
+class RenderCommands {
+public:
+    RenderCommands(ProgramState& state, Platform& platform, RenderJob& job)
+        : state_(state), platform_(platform), job_(job) {}
+
+    void Form_DblClick() { Cancel(); }
+    // Character code 27 (ESC) cancels; every other code does nothing.
+    void Form_KeyPress(int characterCode);
+    // True when the popup menu is to be opened: the right button (2) only.
+    static bool Form_MouseDown(int button) { return button == 2; }
+    void m01_Click() { Cancel(); }
+    void m02_Click();
+    void m03_Click();
+    // Offered on a finished picture: draws it again with AntiAliasSamples x
+    // AntiAliasSamples samples per pixel and saves it as a PNG in the desktop
+    // folder (TessaroNo<number>-<hhnnss>.png, never replacing a file), with
+    // its settings inside when the lists still give its scene and view. The
+    // caption of the parameter window says whether it was saved.
+    void m05_Click();
+
+    // The popup menu's items in order, the time item with its current caption.
+    std::vector<MenuItem> PopupMenu() const;
+    // Runs the handler of a menu item by name; items without one do nothing.
+    void MenuChosen(const std::string& name);
+
+    // Stops a drawing at its next check and keeps the window's current image.
+    void Cancel();
+    // The window system asked to close the window (Alt+F4, a close request),
+    // which only hides it: a picture being drawn is cancelled, as it would
+    // otherwise go on unseen.
+    void CloseRequested();
+
+private:
+    ProgramState& state_;
+    Platform& platform_;
+    RenderJob& job_;
+};
+
+}  // namespace tessaro

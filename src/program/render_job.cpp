@@ -1,0 +1,393 @@
+#include "program/render_job.h"
+
+#include <algorithm>
+
+#include "render/desktop_save.h"
+#include "program/report_text.h"
+#include "scene/build_scene.h"
+#include "scene/conversions.h"
+
+namespace tessaro {
+
+namespace {
+
+// Recoveries in a row without a finished picture before the job gives up.
+constexpr int RecoveryLimit = 10;
+
+std::string Decimal(int value) { return std::to_string(value); }
+
+}  // namespace
+
+std::vector<std::string> InformationLines(const Settings& settings, DayFraction now) {
+    const ObjectSwitches& s = settings.switches;
+    return {
+        "  ▼キャンセル： [ESC]または、画面をダブルクリック",
+        "  ▽ｵﾌﾞｼﾞｪｸﾄ数：" + settings.Text(List::ObjectCount) + "  ばらつき：" + settings.Text(List::SpreadX) +
+            "/" + settings.Text(List::SpreadY) + "/" + settings.Text(List::SpreadZ) +
+            "  ズーム：" + settings.Text(List::Zoom),
+        std::string("  ▽描画種類　：") + (s.ground ? "1" : "0") + (s.spheres ? "1" : "0") + (s.cubes ? "1" : "0") +
+            "(地面・球・立方体)",
+        "  ▽クオリティ：" + settings.Text(List::Quality),
+        "　▽サイズ　　：" + settings.Text(List::Size),
+        "  ▽開始時刻　：" + FormatJapaneseClock(now),
+        " ",
+        "  ◆ Tessaro Ver1.0 ― ランダムシーン・レイトレーサー",
+    };
+}
+
+std::string ProgressCaption(int y, int height, int pictureCount, DayFraction remaining) {
+    // y / H as a single-precision fraction, shown as a whole percentage.
+    const float fraction = height > 0 ? static_cast<float>(static_cast<double>(y) / height) : 1.0f;
+    const int percent = RoundHalfEven32(static_cast<double>(fraction) * 100);
+    return Decimal(percent) + "% Count=" + Decimal(pictureCount) + " あと " + FormatClock(remaining);
+}
+
+// The pixel walk of one picture, with the job's yields, cancel checks,
+// progress captions and end estimate at its steps.
+//
+// It takes the steps of WalkPicture, but not one at a time. Colours come
+// from the row-ahead tracer, and painting waits until it is seen: until the
+// next dispatch of events, the job's leaving, or the end of the block row,
+// when the row goes to the window in one copy. A yield point dispatches
+// only when the yielder is due; the rest pass in bulk, as far as the traced
+// colours reach. Handlers run only inside a dispatch, so the cancel flag and
+// the scene, view and switches are read again only after one: a change made
+// there is traced from the next pixel on, and a cancel there is obeyed at
+// the next block's start, after the rest of the block is painted.
+class JobWalk {
+public:
+    explicit JobWalk(RenderJob& job)
+        : job_(job),
+          state_(job.state_),
+          window_(job.platform_.renderWindow),
+          tracer_(job.tracer_),
+          layout_(job.layout_),
+          points_(job.layout_) {}
+
+    // True when the walk reached the picture's end, false when the job left.
+    bool Walk() {
+        tracer_.BeginPicture(layout_, Source());
+        for (int row = 0; row < points_.rows; ++row) {
+            if (!BeginRow(row) || !WalkRow(row)) return false;
+            tracer_.FinishRow(row);
+        }
+        return true;
+    }
+
+private:
+    // The yield at the start of block row y, then the cancel check, the
+    // progress captions and, at the third row, the end estimate.
+    bool BeginRow(int row) {
+        const int s = layout_.step;
+        const int y = row * s;
+        job_.walkPoint_ = static_cast<std::int64_t>(row) * (points_.points + 1) + 1;
+        const bool dispatched = job_.yielder_.Yield();
+        if (job_.ShouldLeave()) return false;
+        if (dispatched) Reread(row, 0, -1);
+        const int height = layout_.height;
+        // Measured to a fraction of a second: a picture of a few seconds
+        // still gets a real estimate, also across midnight.
+        const double elapsed = job_.platform_.clock.MonotonicSeconds() - state_.renderStartSeconds;
+        if (y > 0) state_.rowTime = elapsed / SecondsPerDay / static_cast<float>(y / static_cast<double>(s));
+        const DayFraction remaining = static_cast<float>((height - y) / static_cast<double>(s)) * state_.rowTime;
+        job_.SetCaption(ProgressCaption(y, height, job_.pictureCount_, remaining));
+        state_.timeItem = "あと " + FormatClock(remaining);
+        window_.SetTimeItem(state_.timeItem);
+        if (y == 2 * s) {
+            // The estimated end lands on the seventh row of the information text.
+            window_.SetTextPosition(0, height / 1.7);
+            for (int i = 0; i < 6; ++i) window_.PrintLine("");
+            const DayFraction end =
+                state_.renderStartTime + state_.rowTime * static_cast<float>(height / static_cast<double>(s));
+            window_.PrintLine("  ▼終了予定　：" + FormatJapaneseClock(end));
+        }
+        return true;
+    }
+
+    // The blocks of one row, from the first block's yield to the last paint.
+    bool WalkRow(int row) {
+        int point = 0;          // the yield point the walk is at
+        int dispatchedAt = -1;  // the point of the row's last dispatch
+        bool leaving = false;   // a cancel seen: on to the next block start
+        painted_ = 0;
+        while (point < points_.points) {
+            if (leaving && points_.BlockStart(point)) {
+                Paint(row, points_.PaintedBefore(point));
+                return false;
+            }
+            const bool due = !leaving && job_.yielder_.Due();
+            if (due && dispatchedAt != point) {
+                // What the walk has painted so far is on the window first.
+                Paint(row, points_.PaintedBefore(point));
+                job_.walkPoint_ = static_cast<std::int64_t>(row) * (points_.points + 1) + 2 + point;
+                job_.yielder_.Dispatch();
+                dispatchedAt = point;
+                if (job_.ShouldLeave()) {
+                    if (points_.BlockStart(point)) return false;
+                    leaving = true;
+                }
+                // At a paint point the unit being painted was traced before.
+                const int unit = points_.TracedBefore(point);
+                Reread(row, unit, points_.BlockStart(point) ? -1 : unit - 1);
+                continue;
+            }
+            int reach = points_.Reach(tracer_.Ready(row));
+            if (leaving) reach = std::min(reach, points_.NextBlockStart(point));
+            if (reach > point) {
+                // One step when the next point is to dispatch too, else all.
+                point = due ? point + 1 : reach;
+                continue;
+            }
+            try {
+                tracer_.Await(row, points_.TracedBefore(point));
+            } catch (...) {
+                // Paints before the failed trace stay, as they would have.
+                Paint(row, points_.PaintedBefore(point));
+                throw;
+            }
+        }
+        Paint(row, points_.PaintedBefore(points_.points));
+        return true;
+    }
+
+    // What the pixels are to be traced from now. The pixels beyond the
+    // picture's edges show only in a window larger than the picture.
+    TraceSource Source() const {
+        return {state_.scene, state_.view, state_.dialog.settings.switches,
+                window_.ClientWidth() > layout_.width || window_.ClientHeight() > layout_.height};
+    }
+
+    // After a dispatch: a changed scene, view or switches, or a window grown
+    // larger than the picture, are traced with from unit `unit` of the row on.
+    // Unit `painting`, traced before, still has pixels to paint.
+    void Reread(int row, int unit, int painting) {
+        const TraceSource source = Source();
+        if (!tracer_.Changed(source)) return;
+        if (source.beyondEdges && painting >= 0) tracer_.TraceBeyondEdges(row, painting);
+        tracer_.Restart(row, unit, source);
+    }
+
+    // Paints the row's pieces from the last painted one up to `upTo`: whole
+    // blocks or tiles in one copy, parts of a tile row by row.
+    void Paint(int row, int upTo) {
+        const int s = layout_.step;
+        const int y = row * s;
+        const std::uint32_t* pixels = tracer_.Pixels(row);
+        const std::ptrdiff_t stride = tracer_.Stride();
+        int from = painted_;
+        painted_ = std::max(painted_, upTo);
+        if (!layout_.fine) {
+            if (upTo > from) window_.PaintPixels(from * s, y, (upTo - from) * s, s, pixels + from * s, 0);
+            return;
+        }
+        while (from < upTo) {
+            const int x = from / 16 * 4;
+            const int inTile = from % 16;
+            if (inTile == 0 && upTo - from >= 16) {
+                const int tiles = (upTo - from) / 16;
+                window_.PaintPixels(x, y, 4 * tiles, 4, pixels + x, stride);
+                from += 16 * tiles;
+                continue;
+            }
+            const int sy = inTile / 4;
+            const int i = inTile % 4;
+            const int end = std::min(upTo, from + 4 - i);
+            window_.PaintPixels(x + i, y + sy, end - from, 1, pixels + sy * stride + x + i, 0);
+            from = end;
+        }
+    }
+
+    RenderJob& job_;
+    ProgramState& state_;
+    RenderWindow& window_;
+    RowAheadTracer& tracer_;
+    const WalkLayout layout_;
+    const RowPoints points_;
+    int painted_ = 0;  // pieces of the current row on the window
+};
+
+void RenderJob::SetCaption(std::string caption) {
+    state_.dialog.caption = std::move(caption);
+    platform_.dialog.StateChanged();
+}
+
+bool RenderJob::MayStart() const {
+    const std::string& caption = state_.dialog.caption;
+    const bool ended = caption.find(FinishedMark) != std::string::npos || caption == CancelledCaption ||
+                       caption == FailedCaption;
+    return !ended && !state_.jobActive && !state_.ending;
+}
+
+void RenderJob::Form_Activate() {
+    if (running_) {
+        // A cancelled job has not left yet: start after it has, never inside it.
+        if (MayStart()) startPending_ = true;
+        return;
+    }
+    while (MayStart()) {
+        startPending_ = false;
+        state_.jobActive = true;
+        state_.dialog.commandEnabled[Command::Start] = false;
+        state_.dialog.commandEnabled[Command::NewNumber] = false;
+        platform_.dialog.StateChanged();
+        running_ = true;
+        RenderScene();
+        running_ = false;
+        // A start asked for meanwhile still counts only if nothing (another
+        // cancel, say) has ruled it out since.
+        if (!startPending_) break;
+    }
+}
+
+Image RenderJob::CaptureWindow() {
+    RenderWindow& window = platform_.renderWindow;
+    window.Focus();
+    Image picture = window.Capture();
+    // The clipboard belongs to the desktop: failing to reach it must not cost
+    // the picture, which the callers take from here.
+    try {
+        platform_.clipboard.SetImage(picture);
+    } catch (const std::exception&) {
+    }
+    yielder_.Yield();
+    return picture;
+}
+
+void RenderJob::RenderScene() {
+    RenderWindow& window = platform_.renderWindow;
+    int recoveries = 0;
+    try {
+        // Job start: just beyond the screen's top-left corner (-10 twips),
+        // on top of other windows.
+        window.MoveTo(-1, -1);
+        state_.cancelFlag = false;
+        pictureCount_ = 1;
+        window.SetTopmost(true);
+        layout_.height = RoundToInt16(window.ClientHeight());
+        layout_.width = RoundToInt16(window.ClientWidth());
+    } catch (const std::exception&) {
+        EndAfterFailedRecovery();
+        return;
+    }
+    for (;;) {
+        try {
+            PreparePicture();
+            if (DrawPicture() == PictureEnd::Left) return;
+            recoveries = 0;
+            if (!CompletePicture()) return;
+            // The series goes on with a new scene from the clock; the view
+            // and the window stay.
+            ++pictureCount_;
+            state_.random.ReseedFromClock(platform_.clock.TimerReading());
+            BuildScene(state_.dialog.settings, state_.random, state_.scene);
+        } catch (const std::exception&) {
+            if (ShouldLeave()) return;
+            if (++recoveries > RecoveryLimit) {
+                EndAfterFailedRecovery();
+                return;
+            }
+            try {
+                Recover();
+            } catch (const std::exception&) {
+                EndAfterFailedRecovery();
+                return;
+            }
+        }
+    }
+}
+
+void RenderJob::PreparePicture() {
+    RenderWindow& window = platform_.renderWindow;
+    window.Focus();
+    // Empty the clipboard, and with it the window's background picture.
+    platform_.clipboard.Clear();
+    window.SetBackground(nullptr);
+    window.KeepImage(true);
+    window.ClearSurface();
+    window.KeepImage(false);
+    window.ClearSurface();
+    window.Repaint();
+
+    layout_ = LayoutFor(layout_.width, layout_.height, state_.renderSettings.qualityStep);
+    state_.renderStartTime = platform_.clock.TimeOfDay();
+    state_.renderStartSeconds = platform_.clock.MonotonicSeconds();
+    state_.rowTime = 0;
+
+    const double clientHeight = window.ClientHeight();
+    window.SetFontSize(static_cast<float>(clientHeight) / 28);
+    window.SetTextPosition(0, clientHeight / 1.7);
+    for (const std::string& line : InformationLines(state_.dialog.settings, platform_.clock.TimeOfDay()))
+        window.PrintLine(line);
+}
+
+RenderJob::PictureEnd RenderJob::DrawPicture() {
+    // However the walk ends, nothing more of the picture is traced.
+    struct EndOfPicture {
+        RenderJob& job;
+        ~EndOfPicture() {
+            job.walkPoint_ = 0;
+            job.tracer_.EndPicture();
+        }
+    } end{*this};
+    JobWalk walk(*this);
+    return walk.Walk() ? PictureEnd::Finished : PictureEnd::Left;
+}
+
+bool RenderJob::CompletePicture() {
+    state_.dialog.preview = CaptureWindow();
+    const Image& picture = state_.dialog.preview;
+    platform_.dialog.StateChanged();
+    platform_.renderWindow.SetTopmost(false);
+
+    if (!(state_.dialog.settings.series && pictureCount_ < 11)) {
+        EndJob(picture, "");
+        return false;
+    }
+    try {
+        SaveWithoutReplacing(platform_.files, state_.dialog.preview, state_.desktopFolder,
+                             "Tessaro" + FormatCompactClock(platform_.clock.TimeOfDay()));
+    } catch (const std::exception&) {
+        // A series that cannot save stops here and keeps its picture.
+        EndJob(picture, std::string(" ") + std::string(SaveFailedCaption));
+        return false;
+    }
+    return true;
+}
+
+void RenderJob::EndJob(const Image& picture, std::string_view captionSuffix) {
+    RenderWindow& window = platform_.renderWindow;
+    // The finished picture becomes the background, so it survives repaints.
+    window.KeepImage(true);
+    window.SetBackground(&picture);
+    for (int command : {Command::Start, Command::Save, Command::NewNumber})
+        state_.dialog.commandEnabled[command] = true;
+    const DayFraction now = platform_.clock.TimeOfDay();
+    state_.report = BuildReport(state_.dialog.settings, state_.renderStartTime, now);
+    platform_.report.SetText(state_.report);
+    SetCaption(std::string(FinishedMark) + "(" + Decimal(pictureCount_) + ")ﾌｧｲﾙ - " +
+               FormatClock(Elapsed(now, state_.renderStartTime)) + std::string(captionSuffix));
+    platform_.dialog.RestoreAndFocus();
+    state_.jobActive = false;
+}
+
+void RenderJob::Recover() {
+    // One value of the random source is used up, then a new view and scene.
+    state_.random.NextRandom(1);
+    state_.view = SetUpView(state_.dialog.settings, static_cast<float>(platform_.renderWindow.ClientWidth()),
+                            state_.renderSettings);
+    BuildScene(state_.dialog.settings, state_.random, state_.scene);
+}
+
+void RenderJob::EndAfterFailedRecovery() {
+    // Even this must not leave the program stuck: the job ends, the
+    // buttons come back and the caption says what happened.
+    try {
+        platform_.renderWindow.SetTopmost(false);
+    } catch (const std::exception&) {
+    }
+    state_.jobActive = false;
+    for (int command : {Command::Start, Command::NewNumber}) state_.dialog.commandEnabled[command] = true;
+    SetCaption(std::string(FailedCaption));
+}
+
+}  // namespace tessaro

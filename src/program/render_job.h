@@ -1,0 +1,80 @@
+// The render job: the render window's activation starts it, and it draws the
+// picture block by block, keeps the parameter window's caption and the popup
+// menu's time item up to date, captures the finished picture into the
+// preview, runs the automatic series and recovers from failures.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "program/program_state.h"
+#include "render/pixel_tracer.h"
+#include "render/pixel_walk.h"
+#include "render/platform.h"
+#include "render/yielder.h"
+
+namespace tessaro {
+
+// The information text printed at the start of each picture.
+std::vector<std::string> InformationLines(const Settings& settings, DayFraction now);
+
+// Caption of the parameter window while a picture is drawn, e.g.
+// "42% Count=1 あと 00:03:17".
+std::string ProgressCaption(int y, int height, int pictureCount, DayFraction remaining);
+
+class RenderJob {
+public:
+    RenderJob(ProgramState& state, Platform& platform, Yielder& yielder, RowAheadTracer& tracer)
+        : state_(state), platform_(platform), yielder_(yielder), tracer_(tracer) {}
+
+    // The render window became the active window: starts a job unless one is
+    // running or the caption marks a finished or cancelled one. A start asked
+    // for while a cancelled job is still leaving runs after it has left.
+    void Form_Activate();
+
+    // The window's image, captured into the clipboard as well.
+    Image CaptureWindow();
+
+    // True while RenderScene is on the stack (also while a cancelled job is
+    // on its way out).
+    bool Running() const { return running_; }
+
+    // Inside a dispatch of a picture's walk, the yield point it happens at:
+    // the number of yields a yield at every point would have made by then,
+    // from 1 at the first block row's start. 0 outside a walk.
+    std::int64_t WalkPoint() const { return walkPoint_; }
+
+private:
+    enum class PictureEnd { Left, Finished };
+
+    void RenderScene();
+    void PreparePicture();
+    PictureEnd DrawPicture();
+    // The completion of a picture; true when the series goes on.
+    bool CompletePicture();
+    void EndJob(const Image& picture, std::string_view captionSuffix);
+    void Recover();
+    void EndAfterFailedRecovery();
+    // The caption does not mark an ended, cancelled or failed job, and no
+    // job is active.
+    bool MayStart() const;
+    bool ShouldLeave() const { return state_.cancelFlag || state_.ending; }
+    void SetCaption(std::string caption);
+
+    friend class JobWalk;
+
+    ProgramState& state_;
+    Platform& platform_;
+    Yielder& yielder_;
+    RowAheadTracer& tracer_;
+
+    bool running_ = false;
+    bool startPending_ = false;
+
+    // Variables of one job.
+    WalkLayout layout_;
+    int pictureCount_ = 0;
+    std::int64_t walkPoint_ = 0;
+};
+
+}  // namespace tessaro

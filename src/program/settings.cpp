@@ -1,0 +1,129 @@
+#include "program/settings.h"
+
+#include "scene/conversions.h"
+#include "scene/random_source.h"
+
+namespace tessaro {
+
+ChoiceList::ChoiceList(std::vector<std::string> items, int selected) : items_(std::move(items)) {
+    Select(selected);
+}
+
+bool ChoiceList::Select(int index) {
+    if (index < 0 || index >= static_cast<int>(items_.size())) return false;
+    index_ = index;
+    return true;
+}
+
+bool ChoiceList::SelectText(std::string_view text) {
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        if (items_[i] == text) return Select(static_cast<int>(i));
+    return false;
+}
+
+bool ChoiceList::SelectValue(double value) {
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        if (ValueOfText(items_[i]) == value) return Select(static_cast<int>(i));
+    return false;
+}
+
+namespace {
+
+std::vector<std::string> Counting(int from, int to, int step = 1) {
+    std::vector<std::string> items;
+    for (int i = from; step > 0 ? i <= to : i >= to; i += step) items.push_back(TextOfNumber(i));
+    return items;
+}
+
+std::vector<std::string> EyeItems(const char* middle) {
+    std::vector<std::string> items;
+    for (int i = -50; i <= 50; i += 5) items.push_back(i == 0 ? middle : TextOfNumber(i));
+    return items;
+}
+
+}  // namespace
+
+Settings::Settings() {
+    lists[List::Quality] = ChoiceList({"  1:超ハイクオリティ", "  2:ミッドクオリティ", "  4:ロークオリティ",
+                                       "  8:イメージテスト", " 16:レイアウト", " 32:ラフレイアウト"},
+                                      3);
+    lists[List::Size] = ChoiceList({"100:フルスクリーン", " 99:画面 2/3", " 97:画面 1/2", " 95:画面 1/3",
+                                    " 93:画面 1/4", " 90:画面 1/6"},
+                                   3);
+    lists[List::ObjectCount] = ChoiceList(Counting(2, 50), 13);
+    for (int list : {List::SpreadX, List::SpreadY, List::SpreadZ}) lists[list] = ChoiceList(Counting(0, 50), 30);
+    // The eye never stands on the target: the distance list offers 1, not 0.
+    lists[List::EyeX] = ChoiceList(EyeItems("0"), 14);
+    lists[List::EyeY] = ChoiceList(EyeItems("0"), 18);
+    lists[List::EyeZ] = ChoiceList(EyeItems("1"), 14);
+    lists[List::Sharpness] = ChoiceList(Counting(0, 9), 7);
+    const std::pair<int, int> levels[] = {{List::Ambient, 5}, {List::Diffuse, 6}, {List::Mirror, 3},
+                                          {List::Highlight, 5}, {List::Red, 5}, {List::Green, 5},
+                                          {List::Blue, 5}};
+    for (auto [list, selected] : levels) lists[list] = ChoiceList(Counting(0, 9), selected);
+    lists[List::Zoom] = ChoiceList(Counting(2, -4, -1), 2);
+}
+
+std::int16_t QualityStepOf(const Settings& settings) {
+    return RoundToInt16(ValueOfText(std::string_view(settings.Text(List::Quality)).substr(0, 3)));
+}
+
+double SizeCodeOf(const Settings& settings) {
+    return ValueOfText(std::string_view(settings.Text(List::Size)).substr(0, 3));
+}
+
+std::int16_t ZoomOf(const Settings& settings) { return RoundToInt16(ValueOfText(settings.Text(List::Zoom))); }
+
+RenderSettings ReadRenderSettings(const Settings& settings) {
+    return {QualityStepOf(settings), SizeCodeOf(settings), ZoomOf(settings)};
+}
+
+std::string_view ListName(int list) {
+    static constexpr std::string_view names[ListCount] = {
+        "quality", "size-code", "objects", "spread X", "sharpness", "spread Y", "spread Z", "zoom", "ambient",
+        "diffuse", "mirror",    "highlight", "color R", "color G",  "color B",  "eye X",  "eye Y", "eye Z"};
+    return names[list];
+}
+
+std::string SelectedValue(const Settings& settings, int list) {
+    return TextOfNumber(ValueOfText(settings.Text(list)));
+}
+
+std::vector<PictureText> SettingsTexts(const Settings& settings, PixelSize window, int samples,
+                                       std::optional<std::uint64_t> seed) {
+    struct Keyword {
+        std::string_view name;
+        std::array<int, 3> lists;
+        int count;
+    };
+    static constexpr Keyword keywords[] = {
+        {"quality", {List::Quality}, 1},
+        {"size-code", {List::Size}, 1},
+        {"objects", {List::ObjectCount}, 1},
+        {"spread", {List::SpreadX, List::SpreadY, List::SpreadZ}, 3},
+        {"eye", {List::EyeX, List::EyeY, List::EyeZ}, 3},
+        {"zoom", {List::Zoom}, 1},
+        {"color", {List::Red, List::Green, List::Blue}, 3},
+        {"ambient", {List::Ambient}, 1},
+        {"diffuse", {List::Diffuse}, 1},
+        {"mirror", {List::Mirror}, 1},
+        {"highlight", {List::Highlight}, 1},
+        {"sharpness", {List::Sharpness}, 1},
+    };
+    std::vector<PictureText> texts{{"data", settings.dataNumber}};
+    for (const Keyword& keyword : keywords) {
+        std::string value;
+        for (int i = 0; i < keyword.count; ++i) (value += i > 0 ? "," : "") += SelectedValue(settings, keyword.lists[i]);
+        texts.push_back({std::string(keyword.name), value});
+    }
+    const ObjectSwitches& s = settings.switches;
+    texts.push_back({"ground", s.ground ? "on" : "off"});
+    texts.push_back({"ellipsoids", s.spheres ? "on" : "off"});
+    texts.push_back({"boxes", s.cubes ? "on" : "off"});
+    texts.push_back({"window", std::to_string(window.width) + "x" + std::to_string(window.height)});
+    if (samples > 1) texts.push_back({"samples", std::to_string(samples)});
+    if (seed) texts.push_back({"seed", SeedText(*seed)});
+    return texts;
+}
+
+}  // namespace tessaro

@@ -1,0 +1,423 @@
+#include "options.h"
+
+#include <gtest/gtest.h>
+
+#include "support/test_name.h"
+
+#include "scene/conversions.h"
+
+namespace tessaro {
+namespace {
+
+ParsedOptions Parse(std::vector<std::string> args) { return ParseOptions(args); }
+
+std::string Joined(const std::vector<std::string>& args) {
+    std::string text;
+    for (const std::string& arg : args) text += arg + " ";
+    return text;
+}
+
+TEST(Options, NoArgumentsGiveTheWindowsDefaults) {
+    const ParsedOptions parsed = Parse({});
+    ASSERT_EQ(parsed.error, "");
+    const Options& o = parsed.options;
+    const Settings fresh;
+    for (int list = 0; list < ListCount; ++list) EXPECT_EQ(o.settings.Text(list), fresh.Text(list)) << list;
+    EXPECT_EQ(o.settings.switches, ObjectSwitches{});
+    EXPECT_FALSE(o.dataGiven);
+    EXPECT_EQ(o.screen, (PixelSize{1920, 1080}));
+    EXPECT_FALSE(o.window.has_value());
+    EXPECT_EQ(o.threads, 0);
+    EXPECT_FALSE(o.quiet || o.help || o.version);
+    // Size code 95 takes a third of the screen.
+    EXPECT_EQ(ClientSize(o), (PixelSize{640, 360}));
+    EXPECT_EQ(ReadRenderSettings(o.settings), (RenderSettings{8, 95, 0}));
+}
+
+struct ListCase {
+    std::vector<std::string> args;
+    int list;
+    std::string text;  // the item selected
+};
+
+class OptionSelects : public testing::TestWithParam<ListCase> {};
+
+TEST_P(OptionSelects, TheItemWithThatValue) {
+    const ParsedOptions parsed = Parse(GetParam().args);
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.settings.Text(GetParam().list), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, OptionSelects,
+    testing::Values(ListCase{{"--quality", "1"}, List::Quality, "  1:超ハイクオリティ"},
+                    ListCase{{"--quality=32"}, List::Quality, " 32:ラフレイアウト"},
+                    ListCase{{"--size-code", "100"}, List::Size, "100:フルスクリーン"},
+                    ListCase{{"--size-code=90"}, List::Size, " 90:画面 1/6"},
+                    ListCase{{"--objects", "50"}, List::ObjectCount, "50"},
+                    ListCase{{"--zoom", "-4"}, List::Zoom, "-4"},
+                    ListCase{{"--zoom=2"}, List::Zoom, "2"},
+                    ListCase{{"--eye", "-50,0,1"}, List::EyeX, "-50"},
+                    ListCase{{"--eye", "-50,0,1"}, List::EyeY, "0"},
+                    ListCase{{"--eye", "-50,0,1"}, List::EyeZ, "1"},
+                    ListCase{{"--spread=0,50,7"}, List::SpreadZ, "7"},
+                    ListCase{{"--color", "0,9,3"}, List::Red, "0"},
+                    ListCase{{"--color", "0,9,3"}, List::Green, "9"},
+                    ListCase{{"--sharpness", "0"}, List::Sharpness, "0"},
+                    ListCase{{"--mirror", "9"}, List::Mirror, "9"},
+                    // A later option wins.
+                    ListCase{{"--ambient", "1", "--ambient", "2"}, List::Ambient, "2"}),
+    [](const testing::TestParamInfo<ListCase>& info) { return CaseName(info.index, Joined(info.param.args)); });
+
+TEST(Options, ValuesThatAreNotLists) {
+    const ParsedOptions parsed =
+        Parse({"--data", "-17x", "--window=100x50", "--screen", "1366x768", "--out", "a.png", "--dump-scene=s.json",
+               "--threads", "3", "--no-ground", "--no-cubes", "--quiet"});
+    ASSERT_EQ(parsed.error, "");
+    const Options& o = parsed.options;
+    EXPECT_TRUE(o.dataGiven);
+    EXPECT_EQ(o.settings.dataNumber, "-17x");
+    EXPECT_EQ(o.window, (PixelSize{100, 50}));
+    EXPECT_EQ(ClientSize(o), (PixelSize{100, 50}));
+    EXPECT_EQ(o.screen, (PixelSize{1366, 768}));
+    EXPECT_EQ(OutputPath(o), "a.png");
+    EXPECT_EQ(o.dumpPath, "s.json");
+    EXPECT_EQ(o.threads, 3);
+    EXPECT_EQ(o.settings.switches, (ObjectSwitches{false, true, false}));
+    EXPECT_TRUE(o.quiet);
+}
+
+TEST(Options, DefaultOutputIsNamedAfterTheDataNumberInItsFormat) {
+    EXPECT_EQ(OutputPath(Parse({"--data", "4711"}).options), "tessaro-4711.bmp");
+    EXPECT_EQ(OutputPath(Parse({"--data", "4711", "--format", "png"}).options), "tessaro-4711.png");
+    // A scene from a seed is another picture than the data number's.
+    EXPECT_EQ(OutputPath(Parse({"--seed", "abc"}).options), "tessaro-0x0000000000000ABC.bmp");
+    EXPECT_EQ(OutputPath(Parse({"--data", "5", "--seed", "0XFFFFFFFFFFFFFFFF"}).options),
+              "tessaro-5-0xFFFFFFFFFFFFFFFF.bmp");
+}
+
+TEST(Options, DataTemplateInTheOutputNames) {
+    const Options o = Parse({"--data", "4711", "-o", "pics/{data}/t-{data}.png"}).options;
+    EXPECT_EQ(OutputPath(o), "pics/4711/t-4711.png");
+    EXPECT_EQ(o.format, PictureFormat::Png);
+    // A typed number cannot lead the name out of its folder.
+    EXPECT_EQ(OutputPath(Parse({"--data", "../x", "-o", "p/{data}.bmp"}).options), "p/__x.bmp");
+    EXPECT_EQ(WithDataNumber("r-{data}.txt", o), "r-4711.txt");
+    EXPECT_EQ(WithDataNumber("{data", o), "{data");
+}
+
+TEST(Options, BatchAndItsShard) {
+    const ParsedOptions parsed =
+        Parse({"--data", "9", "--data-range", "-2..10", "--shard", "2/3", "-o", "t-{data}.png"});
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_FALSE(parsed.options.dataGiven);
+    EXPECT_EQ(parsed.options.dataRange, (DataRange{-2, 10}));
+    EXPECT_EQ(parsed.options.shard, (Shard{2, 3}));
+    // And the other way round: the later --data draws one picture.
+    const ParsedOptions one = Parse({"--data-range", "1..3", "--data", "9"});
+    EXPECT_TRUE(one.options.dataGiven);
+    EXPECT_FALSE(one.options.dataRange.has_value());
+
+    // The widest batch in its narrowest shard.
+    const DataRange widest{-999'999'999'999'999, 999'999'999'999'999};
+    EXPECT_EQ(ShardSize(widest, {999'999, 1'000'000}), 1'999'999'999);
+    EXPECT_EQ(ShardNumber(widest, {999'999, 1'000'000}, 0), -999'999'999'000'000);
+    EXPECT_EQ(ShardNumber(widest, {999'999, 1'000'000}, 1'999'999'998), 999'999'999'000'000);
+}
+
+struct ShardCase {
+    DataRange range;
+    Shard shard;
+    std::vector<std::int64_t> numbers;
+};
+
+class ShardOf : public testing::TestWithParam<ShardCase> {};
+
+TEST_P(ShardOf, TakesEveryNthFromTheIth) {
+    const ShardCase& c = GetParam();
+    std::vector<std::int64_t> numbers;
+    for (std::int64_t k = 0; k < ShardSize(c.range, c.shard); ++k) numbers.push_back(ShardNumber(c.range, c.shard, k));
+    EXPECT_EQ(numbers, c.numbers);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shards, ShardOf,
+    testing::Values(ShardCase{{1, 5}, {0, 1}, {1, 2, 3, 4, 5}}, ShardCase{{1, 5}, {0, 2}, {1, 3, 5}},
+                    ShardCase{{1, 5}, {1, 2}, {2, 4}}, ShardCase{{1, 5}, {4, 5}, {5}}, ShardCase{{1, 5}, {4, 6}, {5}},
+                    ShardCase{{1, 5}, {5, 6}, {}}, ShardCase{{7, 7}, {0, 3}, {7}},
+                    ShardCase{{-3, 3}, {1, 3}, {-2, 1}}),
+    [](const testing::TestParamInfo<ShardCase>& info) { return "r" + std::to_string(info.index); });
+
+TEST(Options, ShortFormsAndTheEndOfOptions) {
+    const std::vector<std::vector<std::string>> spellings = {
+        {"-o", "a.png", "-q", "-j", "3"},
+        {"-oa.png", "-qj3"},
+        {"-qj", "3", "-o", "a.png", "--"},
+        {"--out=a.png", "--quiet", "--threads=3"},
+    };
+    for (const auto& args : spellings) {
+        const ParsedOptions parsed = Parse(args);
+        ASSERT_EQ(parsed.error, "") << Joined(args);
+        EXPECT_EQ(parsed.options.outPath, "a.png") << Joined(args);
+        EXPECT_EQ(parsed.options.format, PictureFormat::Png) << Joined(args);
+        EXPECT_TRUE(parsed.options.quiet) << Joined(args);
+        EXPECT_EQ(parsed.options.threads, 3) << Joined(args);
+    }
+    EXPECT_TRUE(Parse({"-h"}).options.help);
+    EXPECT_TRUE(Parse({"-qV", "--bogus"}).options.version);
+    // A value that starts with a dash is still a value.
+    EXPECT_EQ(Parse({"--data", "-5"}).options.settings.dataNumber, "-5");
+    EXPECT_EQ(Parse({"-o", "-"}).options.outPath, "-");
+}
+
+struct FormatCase {
+    std::vector<std::string> args;
+    PictureFormat format;
+};
+
+class PictureFormatOf : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(PictureFormatOf, NameOrFormatOption) {
+    const ParsedOptions parsed = Parse(GetParam().args);
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.format, GetParam().format);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, PictureFormatOf,
+    testing::Values(FormatCase{{}, PictureFormat::Bmp}, FormatCase{{"-o", "a.bmp"}, PictureFormat::Bmp},
+                    FormatCase{{"-o", "a.PNG"}, PictureFormat::Png}, FormatCase{{"-o", "dir.v2/a"}, PictureFormat::Bmp},
+                    FormatCase{{"-o", ".png"}, PictureFormat::Bmp}, FormatCase{{"-o", "-"}, PictureFormat::Bmp},
+                    FormatCase{{"-o", "-", "--format", "png"}, PictureFormat::Png},
+                    FormatCase{{"-o", "picture", "--format=png"}, PictureFormat::Png},
+                    FormatCase{{"--format", "png", "-o", "a.png"}, PictureFormat::Png}),
+    [](const testing::TestParamInfo<FormatCase>& info) { return CaseName(info.index, Joined(info.param.args)); });
+
+TEST(Options, HelpAndVersionEndTheParsing) {
+    ParsedOptions help = Parse({"--help", "--quality", "3"});
+    EXPECT_EQ(help.error, "");
+    EXPECT_TRUE(help.options.help);
+    ParsedOptions version = Parse({"--version", "--bogus"});
+    EXPECT_EQ(version.error, "");
+    EXPECT_TRUE(version.options.version);
+}
+
+struct BadCase {
+    std::vector<std::string> args;
+    std::string error;
+};
+
+class BadCommandLine : public testing::TestWithParam<BadCase> {};
+
+TEST_P(BadCommandLine, GivesOneLineNamingTheOptionAndWhatIsAllowed) {
+    EXPECT_EQ(Parse(GetParam().args).error, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, BadCommandLine,
+    testing::Values(
+        BadCase{{"--quality", "3"}, "--quality: 3 is not offered; allowed: 1, 2, 4, 8, 16, 32"},
+        BadCase{{"--quality=8abc"}, "--quality: 8abc is not offered; allowed: 1, 2, 4, 8, 16, 32"},
+        BadCase{{"--quality"}, "--quality: missing value; allowed: 1, 2, 4, 8, 16, 32"},
+        BadCase{{"--size-code", "98"}, "--size-code: 98 is not offered; allowed: 100, 99, 97, 95, 93, 90"},
+        BadCase{{"--objects", "1"}, "--objects: 1 is not offered; allowed: 2 to 50"},
+        BadCase{{"--objects", "2.5"}, "--objects: 2.5 is not offered; allowed: 2 to 50"},
+        BadCase{{"--zoom", "3"}, "--zoom: 3 is not offered; allowed: 2, 1, 0, -1, -2, -3, -4"},
+        BadCase{{"--sharpness", ""}, "--sharpness: empty value; allowed: 0 to 9"},
+        BadCase{{"--spread", "1,51,3"}, "--spread: Y 51 is not offered; allowed: 0 to 50 each"},
+        BadCase{{"--spread", "1,2"}, "--spread: 1,2 is not three values X,Y,Z; allowed: 0 to 50 each"},
+        BadCase{{"--color", "1,2,3,4"}, "--color: 1,2,3,4 is not three values R,G,B; allowed: 0 to 9 each"},
+        BadCase{{"--color", "1,,2"}, "--color: G is missing; allowed: 0 to 9 each"},
+        // The distance list offers 1 where the others offer 0.
+        BadCase{{"--eye", "0,0,0"},
+                "--eye: Z 0 is not offered; allowed: X, Y: -50 to 50 in steps of 5; "
+                "Z: -50 to -5 in steps of 5, 1, 5 to 50 in steps of 5"},
+        BadCase{{"--eye", "1,0,1"},
+                "--eye: X 1 is not offered; allowed: X, Y: -50 to 50 in steps of 5; "
+                "Z: -50 to -5 in steps of 5, 1, 5 to 50 in steps of 5"},
+        BadCase{{"--screen", "0x1080"}, "--screen: 0x1080 is not offered; allowed: WIDTHxHEIGHT, each 1 to 32767"},
+        BadCase{{"--window", "32768x10"}, "--window: 32768x10 is not offered; allowed: WIDTHxHEIGHT, each 1 to 32767"},
+        BadCase{{"--window", "-64x36"}, "--window: -64x36 is not offered; allowed: WIDTHxHEIGHT, each 1 to 32767"},
+        BadCase{{"--window"}, "--window: missing value; allowed: WIDTHxHEIGHT, each 1 to 32767"},
+        // A sixth of a 2 x 2 screen rounds to no pixel at all.
+        BadCase{{"--screen", "2x2", "--size-code", "90"},
+                "--screen: 2x2 is too small for size code 90 (the window would be 0x0)"},
+        BadCase{{"--threads", "0"}, "--threads: 0 is not offered; allowed: 1 to 1024"},
+        BadCase{{"--threads", "1025"}, "--threads: 1025 is not offered; allowed: 1 to 1024"},
+        BadCase{{"--threads", "-2"}, "--threads: -2 is not offered; allowed: 1 to 1024"},
+        BadCase{{"--out="}, "--out: empty file name; allowed: a file name, or - for standard output"},
+        BadCase{{"--dump-scene"}, "--dump-scene: missing value; allowed: a file name"},
+        BadCase{{"--data"}, "--data: missing value; allowed: a data number such as 4711"},
+        BadCase{{"--qualty", "8"}, "--qualty: unknown option; see --help"},
+        BadCase{{"-x"}, "-x: unknown option; see --help"},
+        BadCase{{"-qx"}, "-x: unknown option; see --help"},
+        BadCase{{"-j"}, "--threads: missing value; allowed: 1 to 1024"},
+        BadCase{{"-j0"}, "--threads: 0 is not offered; allowed: 1 to 1024"},
+        BadCase{{"-"}, "-: unexpected argument; see --help"},
+        BadCase{{"picture.bmp"}, "picture.bmp: unexpected argument; see --help"},
+        BadCase{{"--", "--quiet"}, "--quiet: unexpected argument; see --help"},
+        BadCase{{"--out", "x.jpg"},
+                "--out: x.jpg is not a picture name; allowed: names ending in .bmp or .png, or --format bmp or png"},
+        BadCase{{"--format", "jpg"}, "--format: jpg is not offered; allowed: bmp, png"},
+        BadCase{{"--format", "PNG"}, "--format: PNG is not offered; allowed: bmp, png"},
+        BadCase{{"--format", "png", "-o", "x.bmp"}, "--format: png does not match --out x.bmp"},
+        BadCase{{"--quiet=yes"}, "--quiet: takes no value"},
+        // The first fault is the one reported.
+        BadCase{{"--zoom", "9", "--quality", "3"}, "--zoom: 9 is not offered; allowed: 2, 1, 0, -1, -2, -3, -4"},
+        BadCase{{"--data-range", "5..1"},
+                "--data-range: 5..1 is not offered; allowed: FIRST..LAST, whole numbers of up to 15 digits, "
+                "FIRST <= LAST"},
+        BadCase{{"--data-range", "1-5"},
+                "--data-range: 1-5 is not offered; allowed: FIRST..LAST, whole numbers of up to 15 digits, "
+                "FIRST <= LAST"},
+        BadCase{{"--data-range", "1..1000000000000000"},
+                "--data-range: 1..1000000000000000 is not offered; allowed: FIRST..LAST, whole numbers of up to 15 "
+                "digits, FIRST <= LAST"},
+        BadCase{{"--data-range", "1.5..3"},
+                "--data-range: 1.5..3 is not offered; allowed: FIRST..LAST, whole numbers of up to 15 digits, "
+                "FIRST <= LAST"},
+        BadCase{{"--data-range", "1..4", "--shard", "4/4"},
+                "--shard: 4/4 is not offered; allowed: I/N, 0 <= I < N <= 1000000"},
+        BadCase{{"--data-range", "1..4", "--shard", "0/0"},
+                "--shard: 0/0 is not offered; allowed: I/N, 0 <= I < N <= 1000000"},
+        BadCase{{"--shard", "1/2"}, "--shard: takes a share of a batch; give --data-range too"},
+        // A later --data ends the batch, and its shard with it.
+        BadCase{{"--data-range", "1..4", "--shard", "1/2", "--data", "7"},
+                "--shard: takes a share of a batch; give --data-range too"},
+        BadCase{{"--data-range", "1..4", "--seed", "1"},
+                "--seed: draws one scene, which --data-range would repeat; leave one of them out"},
+        BadCase{{"--data-range", "1..4", "--series", "dir"},
+                "--series: does not go with --data-range; leave one of them out"},
+        BadCase{{"--data-range", "1..4", "-o", "x.png"},
+                "--out: x.png would be the same file for every picture of the batch; put {data} in its name, "
+                "e.g. pics/tessaro-{data}.png"},
+        BadCase{{"--data-range", "1..4", "-o", "-"},
+                "--out: - would be the same file for every picture of the batch; put {data} in its name, "
+                "e.g. pics/tessaro-{data}.png"},
+        BadCase{{"--data-range", "1..4", "--report", "r.txt"},
+                "--report: r.txt would be the same file for every picture of the batch; put {data} in its name, "
+                "e.g. pics/tessaro-{data}.png"},
+        BadCase{{"--seed", "0x"},
+                "--seed: 0x is not offered; allowed: up to 16 hexadecimal digits, such as 0x3A9F00C2D4E5B617"},
+        BadCase{{"--seed", "12345678901234567"},
+                "--seed: 12345678901234567 is not offered; allowed: up to 16 hexadecimal digits, such as "
+                "0x3A9F00C2D4E5B617"},
+        BadCase{{"--seed", "-1"},
+                "--seed: -1 is not offered; allowed: up to 16 hexadecimal digits, such as 0x3A9F00C2D4E5B617"},
+        BadCase{{"--from="}, "--from: empty file name; allowed: a file name"},
+        BadCase{{"--samples", "0"}, "--samples: 0 is not offered; allowed: 1 to 8"},
+        BadCase{{"--samples", "9"}, "--samples: 9 is not offered; allowed: 1 to 8"},
+        BadCase{{"--samples", "2x2"}, "--samples: 2x2 is not offered; allowed: 1 to 8"}),
+    [](const testing::TestParamInfo<BadCase>& info) { return CaseName(info.index, Joined(info.param.args)); });
+
+struct SizeCase {
+    std::string text;
+    std::optional<PixelSize> size;
+};
+
+class SizeText : public testing::TestWithParam<SizeCase> {};
+
+TEST_P(SizeText, ReadsWidthAndHeight) { EXPECT_EQ(ParseSize(GetParam().text), GetParam().size) << GetParam().text; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, SizeText,
+    testing::Values(SizeCase{"640x360", PixelSize{640, 360}}, SizeCase{"1x1", PixelSize{1, 1}},
+                    SizeCase{"32767x32767", PixelSize{32767, 32767}}, SizeCase{"007x08", PixelSize{7, 8}},
+                    SizeCase{"", std::nullopt}, SizeCase{"x", std::nullopt}, SizeCase{"640", std::nullopt},
+                    SizeCase{"640x", std::nullopt}, SizeCase{"x360", std::nullopt}, SizeCase{"0x1", std::nullopt},
+                    SizeCase{"1x0", std::nullopt}, SizeCase{"+1x5", std::nullopt}, SizeCase{"1 x5", std::nullopt},
+                    SizeCase{"640X360", std::nullopt}, SizeCase{"1x2x3", std::nullopt},
+                    SizeCase{"32768x1", std::nullopt}, SizeCase{"1x99999999999999999999", std::nullopt}),
+    [](const testing::TestParamInfo<SizeCase>& info) { return CaseName(info.index, info.param.text); });
+
+TEST(Options, UsageNamesEveryOptionWithItsValuesAndDefault) {
+    const std::string usage = UsageText();
+    for (const char* option : {"--data TEXT", "--quality N", "--size-code N", "--screen WxH", "--window WxH",
+                               "--objects N", "--spread X,Y,Z", "--eye X,Y,Z", "--zoom N", "--color R,G,B",
+                               "--ambient N", "--diffuse N", "--mirror N", "--highlight N", "--sharpness N",
+                               "--no-ground", "--no-spheres", "--no-cubes", "--out FILE", "--dump-scene FILE",
+                               "--threads N", "--quiet", "--help", "--version"})
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+    EXPECT_NE(usage.find("allowed: 1, 2, 4, 8, 16, 32\n"), std::string::npos);
+    EXPECT_NE(usage.find("default: 20,40,20\n"), std::string::npos);
+    EXPECT_NE(usage.find("default: 1920x1080\n"), std::string::npos);
+    for (const char* shortForm : {"-o, --out FILE", "-q, --quiet", "-h, --help", "-V, --version", "-j, --threads N"})
+        EXPECT_NE(usage.find(shortForm), std::string::npos) << shortForm;
+}
+
+TEST(Options, ManPageNamesEveryOptionAndTheExitStatuses) {
+    const std::string page = ManPage("9.9");
+    EXPECT_TRUE(page.starts_with(".TH TESSARO\\-RENDER 1 \"\" \"tessaro-render 9.9\""));
+    for (const char* option : {"\\-\\-data\\fR \\fITEXT", "\\-\\-quality\\fR \\fIN", "\\-\\-eye\\fR \\fIX,Y,Z",
+                               "\\-\\-no\\-cubes", "\\fB\\-o\\fR, \\fB\\-\\-out\\fR \\fIFILE",
+                               "\\fB\\-j\\fR, \\fB\\-\\-threads", "\\-\\-format\\fR \\fIbmp|png", "\\-\\-version"})
+        EXPECT_NE(page.find(option), std::string::npos) << option;
+    for (const char* section : {".SH OUTPUT", ".SH PNG TEXT", ".SH EXIT STATUS", "128 + N"})
+        EXPECT_NE(page.find(section), std::string::npos) << section;
+}
+
+TEST(Options, UsageFitsEightyColumns) {
+    const std::string usage = UsageText();
+    std::size_t start = 0, lines = 0;
+    while (start < usage.size()) {
+        const std::size_t end = usage.find('\n', start);
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_LE(end - start, 80u) << usage.substr(start, end - start);
+        start = end + 1;
+        ++lines;
+    }
+    EXPECT_GT(lines, 40u);
+}
+
+TEST(Options, PictureTextsNameEverySetting) {
+    const ParsedOptions parsed = Parse({"--data", "4711", "--quality", "1", "--eye", "-50,0,1", "--no-spheres"});
+    ASSERT_EQ(parsed.error, "");
+    std::vector<PictureText> texts = PictureTexts(parsed.options, "9.9", PixelSize{64, 36}, std::nullopt);
+    std::string all;
+    for (const PictureText& t : texts) all += t.keyword + "=" + t.text + "; ";
+    EXPECT_EQ(all,
+              "Software=tessaro-render 9.9; data=4711; quality=1; size-code=95; objects=15; spread=30,30,30; "
+              "eye=-50,0,1; zoom=0; color=5,5,5; ambient=5; diffuse=6; mirror=3; highlight=5; sharpness=7; "
+              "ground=on; ellipsoids=off; boxes=on; window=64x36; ");
+    // One sample per pixel is the picture without anti-aliasing: no text for it.
+    Options sampled = parsed.options;
+    sampled.samples = 4;
+    EXPECT_EQ(PictureTexts(sampled, "9.9", PixelSize{64, 36}, std::nullopt).back().text, "4");
+    texts = PictureTexts(parsed.options, "9.9", PixelSize{64, 36}, 0x1234ABCDull);
+    EXPECT_EQ(texts.back().keyword, "seed");
+    EXPECT_EQ(texts.back().text, "0x000000001234ABCD");
+}
+
+TEST(Options, ArgumentsOfTextsSetWhatThePictureTextsSay) {
+    const ParsedOptions first = Parse({"--data", "-7 x", "--quality", "2", "--spread", "1,2,3", "--eye", "5,-50,1",
+                                       "--color", "0,9,4", "--zoom", "-4", "--no-ground", "--no-cubes", "--samples", "3"});
+    ASSERT_EQ(first.error, "");
+    const std::vector<PictureText> texts = PictureTexts(first.options, "9.9", PixelSize{77, 33}, 0xBEEFull);
+    const ParsedOptions again = Parse(ArgumentsOfTexts(texts));
+    ASSERT_EQ(again.error, "");
+    const Options& o = again.options;
+    EXPECT_EQ(o.settings.dataNumber, "-7 x");
+    for (int list = 0; list < ListCount; ++list) EXPECT_EQ(o.settings.Text(list), first.options.settings.Text(list));
+    EXPECT_EQ(o.settings.switches, (ObjectSwitches{false, true, false}));
+    EXPECT_EQ(o.window, (PixelSize{77, 33}));
+    EXPECT_EQ(o.seed, 0xBEEFull);
+    EXPECT_EQ(o.samples, 3);
+}
+
+TEST(Options, ArgumentsOfTextsNeedEverySetting) {
+    const std::vector<PictureText> all = PictureTexts(Options{}, "9.9", PixelSize{8, 4}, std::nullopt);
+    for (const char* keyword : {"data", "quality", "eye", "ground", "boxes", "window"}) {
+        std::vector<PictureText> texts = all;
+        std::erase_if(texts, [&](const PictureText& t) { return t.keyword == keyword; });
+        EXPECT_THROW(ArgumentsOfTexts(texts), Failure) << keyword;
+    }
+    std::vector<PictureText> texts = all;
+    texts.push_back({"Comment", "made elsewhere"});  // another tool's text is passed over
+    EXPECT_EQ(ArgumentsOfTexts(texts), ArgumentsOfTexts(all));
+    for (PictureText& t : texts)
+        if (t.keyword == "ground") t.text = "yes";
+    EXPECT_THROW(ArgumentsOfTexts(texts), Failure);
+}
+
+}  // namespace
+}  // namespace tessaro

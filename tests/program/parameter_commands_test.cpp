@@ -1,0 +1,188 @@
+#include "program/program_fixture.h"
+#include "render/desktop_save.h"
+#include "scene/build_scene.h"
+#include "scene/data_number.h"
+
+namespace tessaro::testing {
+namespace {
+
+using ParameterCommandsTest = ProgramFixture;
+
+TEST_F(ParameterCommandsTest, StartCopiesTheRenderSettingsAndSizesTheWindow) {
+    Settings().lists[List::Quality].Select(0);
+    Settings().lists[List::Size].Select(1);
+    Settings().lists[List::Zoom].Select(6);
+    program.Dialog().Command1_Click(Command::Start);
+    EXPECT_EQ(State().renderSettings, (RenderSettings{1, 99, -4}));
+    EXPECT_EQ(window.ClientWidth(), 1280);
+    EXPECT_EQ(window.ClientHeight(), 720);
+    EXPECT_TRUE(window.Shown());
+    EXPECT_EQ(Caption(), "");
+    EXPECT_DOUBLE_EQ(State().view.screenScale, 1280 / 256.0 * 0.99 * 2);
+}
+
+// The scene a data number text gives when typed into a fresh program.
+Scene SceneOf(const std::string& text) {
+    Settings settings;
+    RandomSource random;
+    ReseedFromDataNumber(random, text);
+    Scene scene;
+    BuildScene(settings, random, scene);
+    return scene;
+}
+
+bool SameTables(const Scene& a, const Scene& b) {
+    return a.objectTable == b.objectTable && a.materialTable == b.materialTable;
+}
+
+TEST_F(ParameterCommandsTest, TheDataNumberAloneDecidesTheScene) {
+    Settings().dataNumber = "123abc";
+    program.Dialog().Command1_Click(Command::Start);
+    EXPECT_TRUE(SameTables(State().scene, SceneOf("123")));
+
+    // A negative number is reproducible, and not the scene of its positive.
+    Settings().dataNumber = "-5";
+    program.Dialog().Command1_Click(Command::Start);
+    const Scene first = State().scene;
+    program.Dialog().Command1_Click(Command::Start);
+    EXPECT_TRUE(SameTables(State().scene, first));
+    EXPECT_FALSE(SameTables(first, SceneOf("5")));
+}
+
+TEST_F(ParameterCommandsTest, ZeroTakesTheLastNumberOfTheList) {
+    Settings().dataNumberList = {"17", "4711"};
+    Settings().dataNumber = "0";
+    program.Dialog().Command1_Click(Command::Start);
+    EXPECT_EQ(Settings().dataNumber, "4711");
+    EXPECT_TRUE(SameTables(State().scene, SceneOf("4711")));
+}
+
+TEST_F(ParameterCommandsTest, EmptyNumberWithEmptyListDoesNotReseed) {
+    Settings().dataNumber = "";
+    program.Dialog().Command1_Click(Command::Start);
+    const Scene first = State().scene;
+    program.Dialog().Command1_Click(Command::Start);
+    EXPECT_EQ(Settings().dataNumber, "");
+    EXPECT_FALSE(SameTables(State().scene, first));
+}
+
+TEST_F(ParameterCommandsTest, NewNumberAppendsAndLeavesTheSourceSeededFromIt) {
+    Settings().switches = {false, false, false};
+    program.Dialog().Check2_Click(0);
+    ASSERT_FALSE(Enabled(Command::Start));
+
+    program.Dialog().Command1_Click(Command::NewNumber);
+    const std::string number = Settings().dataNumber;
+    const double value = ValueOfText(number);
+    EXPECT_GE(value, 0);
+    EXPECT_LE(value, 999998);
+    EXPECT_EQ(number, TextOfNumber(value));
+    EXPECT_EQ(Settings().dataNumberList, std::vector<std::string>{number});
+    EXPECT_EQ(Caption(), std::string(TitleCaption));
+    EXPECT_TRUE(Enabled(Command::Start));
+
+    // The same clock tick gives a new number the next time.
+    program.Dialog().Command1_Click(Command::NewNumber);
+    EXPECT_EQ(Settings().dataNumberList.size(), 2u);
+    EXPECT_NE(Settings().dataNumberList[0], Settings().dataNumberList[1]);
+}
+
+struct SwitchCase {
+    const char* name;
+    ObjectSwitches switches;
+    bool startEnabled;
+};
+
+class ObjectSwitchTest : public ProgramFixture, public ::testing::WithParamInterface<SwitchCase> {};
+
+TEST_P(ObjectSwitchTest, StartNeedsAtLeastOneKind) {
+    Settings().switches = GetParam().switches;
+    program.Dialog().Check2_Click(1);
+    EXPECT_EQ(Enabled(Command::Start), GetParam().startEnabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, ObjectSwitchTest,
+                         ::testing::Values(SwitchCase{"None", {false, false, false}, false},
+                                           SwitchCase{"GroundOnly", {true, false, false}, true},
+                                           SwitchCase{"SpheresOnly", {false, true, false}, true},
+                                           SwitchCase{"CubesOnly", {false, false, true}, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ParameterCommandsTest, LiveViewChangeTakesTheEyeNowButZoomFromTheLastStart) {
+    program.Dialog().Command1_Click(Command::Start);
+    const double scale = State().view.screenScale;
+    Settings().lists[List::EyeX].SelectValue(-30);
+    Settings().lists[List::Zoom].SelectValue(2);
+    program.Dialog().Command2_Click();
+    EXPECT_EQ(State().view.eye, (Vec3{-30, 40, 20}));
+    EXPECT_EQ(State().view.screenScale, scale);
+}
+
+TEST_F(ParameterCommandsTest, SaveWritesThePreviewUnderADatedName) {
+    State().dialog.preview = Image(4, 3, 0x123456);
+    clock.now = TimeOfDay(15, 30, 7);
+    program.Dialog().Command1_Click(Command::Save);
+    EXPECT_EQ(Caption(), "保存しました。");
+    ASSERT_EQ(files.order.size(), 1u);
+    EXPECT_EQ(files.order[0], "/home/user/Desktop/TessaroNo4711-153007.BMP");
+
+    // A second save in the same second does not replace the first, and
+    // costs one write, not one per name tried.
+    program.Dialog().Command1_Click(Command::Save);
+    EXPECT_EQ(files.order.at(1), "/home/user/Desktop/TessaroNo4711-153007_2.BMP");
+    EXPECT_EQ(files.calls, 2);
+}
+
+TEST_F(ParameterCommandsTest, AFailedSaveSaysSo) {
+    State().dialog.preview = Image(4, 3);
+    files.failing = true;
+    program.Dialog().Command1_Click(Command::Save);
+    EXPECT_EQ(Caption(), "保存できませんでした。");
+
+    // Nothing to save is a failure too.
+    files.failing = false;
+    State().dialog.preview = Image();
+    program.Dialog().Command1_Click(Command::Save);
+    EXPECT_EQ(Caption(), "保存できませんでした。");
+    EXPECT_TRUE(files.order.empty());
+}
+
+struct NameCase {
+    const char* typed;
+    const char* namePart;
+};
+
+class SafeNameTest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(SafeNameTest, TypedTextCannotLeaveTheFolder) {
+    EXPECT_EQ(SafeNamePart(GetParam().typed), GetParam().namePart);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SafeNameTest,
+                         ::testing::Values(NameCase{"4711", "4711"}, NameCase{"123abc", "123abc"},
+                                           NameCase{"../x", "__x"}, NameCase{"a/b", "a_b"},
+                                           NameCase{"a\\b", "a_b"}, NameCase{"1.5", "1.5"},
+                                           NameCase{"tab\there", "tab_here"}, NameCase{"..", "_"}));
+
+TEST(SafeNameTest, LongTextIsCutBetweenCharacters) {
+    EXPECT_EQ(SafeNamePart(std::string(300, '7')), std::string(MaxNamePartBytes, '7'));
+    // "番" is three bytes: 77 of them fill 231, one more than fits.
+    std::string japanese;
+    for (int i = 0; i < 77; ++i) japanese += "番";
+    EXPECT_EQ(SafeNamePart(japanese), japanese.substr(0, 228));
+    EXPECT_EQ(SafeNamePart(japanese.substr(0, 228)), japanese.substr(0, 228));
+}
+
+TEST(DesktopFolderTest, WinDirOrTheUserDesktop) {
+    EXPECT_EQ(DesktopFolder("", "/home/u/Desktop"), "/home/u/Desktop");
+    EXPECT_EQ(DesktopFolder("/win", "/home/u/Desktop"), "/win/ﾃﾞｽｸﾄｯﾌﾟ");
+}
+
+TEST_F(ParameterCommandsTest, ReportCommandOnlyShowsTheReport) {
+    program.Dialog().Command1_Click(Command::Report);
+    EXPECT_EQ(report.shown, 1);
+    EXPECT_EQ(State().renderSettings, RenderSettings{});
+}
+
+}  // namespace
+}  // namespace tessaro::testing

@@ -1,0 +1,240 @@
+#include "program/program_fixture.h"
+#include "program/reference_walk.h"
+#include "render/picture.h"
+
+namespace tessaro::testing {
+namespace {
+
+class CancelTest : public ProgramFixture {
+protected:
+    // Cancels with ESC, or runs `command`, inside the yield at walk point `point`.
+    void CancelAt(int point, std::function<void()> command = {}) {
+        if (!command) command = [this] { program.RenderWindowCommands().Form_KeyPress(27); };
+        events.hook = [this, point, command] {
+            if (events.calls == point && !cancelled) {
+                cancelled = true;
+                command();
+            }
+        };
+    }
+    // The window as the plain walk leaves it after a cancel at `point`.
+    Image PaintedUpTo(int point) {
+        const WalkLayout layout = LayoutFor(320, 180, State().renderSettings.qualityStep);
+        ReferenceWalk walk(layout, {State().scene, State().view, Settings().switches},
+                           Image(320, 180, ReferenceWalk::DarkBlue));
+        walk.LeaveAt(point);
+        return walk.Draw();
+    }
+    bool cancelled = false;
+};
+
+TEST_F(CancelTest, BlockModePaintsTheRestOfTheBlockAndNothingMore) {
+    CancelAt(13);  // the row's start, then two points a block: before block 6 is painted
+    Start();
+    // Block 6 is painted after the cancel; a cancel at its start would leave it out.
+    EXPECT_TRUE(window.Screen() == PaintedUpTo(13));
+    EXPECT_FALSE(window.Screen() == PaintedUpTo(12));
+    EXPECT_EQ(Caption(), "キャンセルしました。");
+    EXPECT_TRUE(Enabled(Command::Start) && Enabled(Command::NewNumber));
+    EXPECT_FALSE(Enabled(Command::Save));
+    EXPECT_FALSE(State().jobActive);
+    EXPECT_TRUE(report.text.empty());
+    EXPECT_FALSE(window.Topmost());
+    // With the kept image on, the block painted after the cancel lands in it.
+    EXPECT_TRUE(window.KeepingImage());
+    EXPECT_TRUE(window.Kept() == window.Screen());
+}
+
+TEST_F(CancelTest, FineModePaintsTheRestOfTheTile) {
+    Settings().lists[List::Quality].Select(0);
+    CancelAt(3);  // before the first pixel is painted
+    Start();
+    const Image expected = PaintedUpTo(3);
+    EXPECT_TRUE(window.Screen() == expected);
+    // That is the first tile, all sixteen pixels, and nothing else.
+    int painted = 0;
+    for (int y = 0; y < 180; ++y)
+        for (int x = 0; x < 320; ++x) painted += expected.At(x, y) != ReferenceWalk::DarkBlue;
+    EXPECT_EQ(painted, 16);
+}
+
+TEST_F(CancelTest, AfterAFinishedPictureKeepsTheSaveButton) {
+    Start();
+    ASSERT_TRUE(Enabled(Command::Save));
+    program.RenderWindowCommands().Form_DblClick();
+    EXPECT_EQ(Caption(), "キャンセルしました。");
+    EXPECT_TRUE(Enabled(Command::Save));
+    EXPECT_EQ(dialog.focused, 2);
+}
+
+TEST_F(CancelTest, ClosingTheWindowWhileDrawingCancels) {
+    CancelAt(13, [this] { program.RenderWindowCommands().CloseRequested(); });
+    Start();
+    EXPECT_TRUE(window.Screen() == PaintedUpTo(13));
+    EXPECT_EQ(Caption(), "キャンセルしました。");
+    EXPECT_FALSE(State().jobActive);
+    EXPECT_TRUE(report.text.empty());
+}
+
+TEST_F(ProgramFixture, ClosingTheWindowAfterAPictureChangesNothing) {
+    Start();
+    const std::string finished = Caption();
+    program.RenderWindowCommands().CloseRequested();
+    EXPECT_EQ(Caption(), finished);
+    EXPECT_EQ(dialog.focused, 1);
+}
+
+TEST_F(ProgramFixture, OnlyEscapeAndTheRightButtonAct) {
+    for (int code : {13, 32, 26, 28}) program.RenderWindowCommands().Form_KeyPress(code);
+    EXPECT_EQ(Caption(), std::string(TitleCaption));
+    EXPECT_FALSE(RenderCommands::Form_MouseDown(1));
+    EXPECT_FALSE(RenderCommands::Form_MouseDown(4));
+    EXPECT_TRUE(RenderCommands::Form_MouseDown(2));
+}
+
+TEST_F(ProgramFixture, PopupMenuItemsAndTheLiveTimeItem) {
+    auto menu = program.RenderWindowCommands().PopupMenu();
+    ASSERT_EQ(menu.size(), 5u);
+    EXPECT_EQ(menu[0].caption, "キャンセル");
+    EXPECT_EQ(menu[1].caption, "-");
+    EXPECT_EQ(menu[2].caption, "現在の画像をコピー");
+    ASSERT_EQ(menu[2].submenu.size(), 2u);
+    EXPECT_EQ(menu[2].submenu[0].caption, "クリップボードへコピー");
+    EXPECT_EQ(menu[2].submenu[1].caption, "プレビューへコピー");
+    EXPECT_EQ(menu[4].name, "m04");
+    EXPECT_EQ(menu[4].caption, "(Time)");
+
+    std::string seen;
+    events.hook = [&] {
+        if (events.calls == 3 && seen.empty()) seen = program.RenderWindowCommands().PopupMenu()[4].caption;
+    };
+    Start();
+    EXPECT_EQ(seen, "あと 00:00:00");
+    program.RenderWindowCommands().MenuChosen("m04");
+    EXPECT_EQ(Caption().find("描画終了！"), 0u);
+}
+
+TEST_F(ProgramFixture, CopyCommandsCaptureTheWindowAsItIsNow) {
+    Image screenAtCopy, previewAtCopy;
+    bool copied = false;
+    events.hook = [&] {
+        if (events.calls == 12 && !copied) {
+            copied = true;
+            program.RenderWindowCommands().MenuChosen("m03");
+            screenAtCopy = window.Screen();
+            previewAtCopy = State().dialog.preview;
+        }
+    };
+    Start();
+    // The copy shows the half-painted window.
+    EXPECT_TRUE(previewAtCopy == screenAtCopy);
+    EXPECT_FALSE(previewAtCopy == window.Screen());
+
+    clipboard.Clear();
+    program.RenderWindowCommands().MenuChosen("m02");
+    ASSERT_TRUE(clipboard.GetImage().has_value());
+    EXPECT_TRUE(*clipboard.GetImage() == window.Screen());
+    EXPECT_FALSE(window.KeepingImage());
+}
+
+class AntiAliasedSave : public ProgramFixture {
+protected:
+    bool Offered() {
+        for (const MenuItem& item : program.RenderWindowCommands().PopupMenu())
+            if (item.name == "m05") return true;
+        return false;
+    }
+    Image Sampled(int samples) {
+        return RenderSampledPicture(State().scene, State().view, Settings().switches, LayoutFor(320, 180, 32),
+                                    samples, 1);
+    }
+    // The texts of a PNG as "keyword=text; ...".
+    std::string Texts(const std::string& path) {
+        std::string all;
+        for (const PictureText& t : files.pngTexts.at(path)) all += t.keyword + "=" + t.text + "; ";
+        return all;
+    }
+    const std::string first = "/home/user/Desktop/TessaroNo4711-120000.png";
+};
+
+TEST_F(AntiAliasedSave, OfTheFinishedPictureWithItsSettings) {
+    EXPECT_FALSE(Offered());  // no picture yet
+    Start();
+    const auto menu = program.RenderWindowCommands().PopupMenu();
+    ASSERT_EQ(menu.size(), 6u);
+    EXPECT_EQ(menu[3].name, "m05");
+    EXPECT_EQ(menu[3].caption, "なめらか保存 (PNG・デスクトップ)");
+    const std::string finished = Caption();
+
+    program.RenderWindowCommands().MenuChosen("m05");
+    ASSERT_EQ(files.order, std::vector<std::string>{first});
+    EXPECT_TRUE(files.saved.at(first) == Sampled(4));
+    EXPECT_FALSE(files.saved.at(first) == window.Screen());
+    EXPECT_TRUE(Sampled(1) == window.Screen());
+    std::string expected = "Software=Tessaro Ver1.0; ";
+    for (const PictureText& t : SettingsTexts(Settings(), {320, 180}, 4, std::nullopt))
+        expected += t.keyword + "=" + t.text + "; ";
+    EXPECT_EQ(Texts(first), expected);
+    EXPECT_NE(expected.find("data=4711; quality=32; "), std::string::npos);
+    EXPECT_NE(expected.find("window=320x180; samples=4; "), std::string::npos);
+    // The result follows the finished caption, which keeps the window from
+    // starting a picture when it is activated.
+    EXPECT_EQ(Caption(), finished + " 保存しました。");
+    const int calls = events.calls;
+    program.Job().Form_Activate();
+    EXPECT_EQ(events.calls, calls);
+
+    // A file is never replaced; the caption keeps one result.
+    program.RenderWindowCommands().MenuChosen("m05");
+    EXPECT_EQ(files.order.back(), "/home/user/Desktop/TessaroNo4711-120000_2.png");
+    EXPECT_EQ(Caption(), finished + " 保存しました。");
+    files.failing = true;
+    program.RenderWindowCommands().MenuChosen("m05");
+    EXPECT_EQ(Caption(), finished + " 保存できませんでした。");
+}
+
+TEST_F(AntiAliasedSave, NotOfferedWhileDrawingOrAfterACancel) {
+    bool offeredWhileDrawing = true;
+    events.hook = [&] {
+        if (events.calls == 5) offeredWhileDrawing = Offered();
+    };
+    Start();
+    EXPECT_FALSE(offeredWhileDrawing);
+    EXPECT_TRUE(Offered());
+    program.RenderWindowCommands().Form_DblClick();
+    EXPECT_FALSE(Offered());
+}
+
+TEST_F(AntiAliasedSave, ListsChangedSinceKeepTheirSettingsOut) {
+    Start();
+    Settings().lists[List::ObjectCount].SelectValue(30);
+    program.RenderWindowCommands().MenuChosen("m05");
+    ASSERT_EQ(files.order, std::vector<std::string>{first});
+    EXPECT_TRUE(files.saved.at(first) == Sampled(4));
+    EXPECT_EQ(Texts(first), "Software=Tessaro Ver1.0; window=320x180; samples=4; ");
+}
+
+TEST_F(AntiAliasedSave, NothingWhenTheSceneNoLongerMatchesTheWindow) {
+    Start();
+    // The save button rebuilds the scene from the changed lists; the window
+    // still shows the old one.
+    Settings().lists[List::ObjectCount].SelectValue(30);
+    program.Dialog().Command1_Click(Command::Save);
+    program.RenderWindowCommands().MenuChosen("m05");
+    EXPECT_EQ(files.pngTexts.size(), 0u);
+    EXPECT_EQ(Caption(), "保存できませんでした。");
+}
+
+TEST_F(AntiAliasedSave, SeriesPictureWithItsSeed) {
+    Settings().series = true;
+    Start();
+    ASSERT_EQ(files.order.size(), 10u);
+    program.RenderWindowCommands().MenuChosen("m05");
+    const std::string& png = files.order.back();
+    ASSERT_TRUE(files.pngTexts.count(png));
+    EXPECT_NE(Texts(png).find("; seed=" + SeedText(State().random.LastClockSeed()) + "; "), std::string::npos)
+        << Texts(png);
+}
+
+}  // namespace
+}  // namespace tessaro::testing
