@@ -112,10 +112,10 @@ void BareTrace(benchmark::State& state, const Picture& picture, int threads) {
     RandomSource random;
     ReseedFromDataNumber(random, settings.dataNumber);
     Scene scene;
-    BuildScene(settings, random, scene);
+    BuildScene(ReadSceneParameters(settings), random, scene);
     const int width = picture.size.width;
     const int height = picture.size.height;
-    const ViewBasis view = SetUpView(settings, static_cast<float>(width), ReadRenderSettings(settings));
+    const ViewBasis view = SetUpView(ReadViewParameters(settings), static_cast<float>(width), ReadRenderSettings(settings));
     for (auto _ : state) {
         const PreparedScene prepared(scene, view, settings.switches, width, height);
         Image image(width, height);

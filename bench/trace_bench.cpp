@@ -38,8 +38,8 @@ Job Prepare(const Settings& settings, float dataNumber, int width, int height) {
     random.NextRandom(-dataNumber);
     const RenderSettings renderSettings{1, ValueOfText(settings.Text(List::Size)),
                                         RoundToInt16(ValueOfText(settings.Text(List::Zoom)))};
-    job.view = SetUpView(settings, static_cast<float>(width), renderSettings);
-    BuildScene(settings, random, job.scene);
+    job.view = SetUpView(ReadViewParameters(settings), static_cast<float>(width), renderSettings);
+    BuildScene(ReadSceneParameters(settings), random, job.scene);
     job.switches = settings.switches;
     job.layout = LayoutFor(width, height, renderSettings.qualityStep);
     return job;

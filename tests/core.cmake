@@ -6,7 +6,6 @@ tessaro_add_test(scene_tests
   scene/data_number_test.cpp
   scene/view_test.cpp
   scene/build_scene_test.cpp
-  scene/scene_dump_test.cpp
 )
 tessaro_add_test(tracer_tests
   tracer/intersection_test.cpp
@@ -32,4 +31,6 @@ tessaro_add_test(program_tests
   program/row_ahead_test.cpp
   program/report_text_test.cpp
   program/file_save_test.cpp
+  program/scene_dump_test.cpp
+  program/random_pictures_test.cpp
 )

@@ -205,7 +205,7 @@ void MakePicture(Options& options, RowAheadTracer& tracer, Console& console) {
         // The scene from the seed, as a series draws its later pictures; the
         // view stays the one the start command set up.
         state.random.ReseedFromSeed(*options.seed);
-        BuildScene(state.dialog.settings, state.random, state.scene);
+        BuildScene(ReadSceneParameters(state.dialog.settings), state.random, state.scene);
     }
     program.Job().Form_Activate();
 
@@ -228,8 +228,9 @@ void MakePicture(Options& options, RowAheadTracer& tracer, Console& console) {
     console.Say("wrote " + (outPath == "-" ? std::string("standard output") : outPath));
     if (!options.dumpPath.empty()) {
         const std::string path = WithDataNumber(options.dumpPath, options);
-        SaveFile(path, SceneDumpJson({state.dialog.settings, size.width, size.height, state.renderSettings,
-                                      state.scene, state.view, seed, options.samples}));
+        SaveFile(path, SceneDumpJson({state.dialog.settings.dataNumber, SelectedTexts(state.dialog.settings),
+                                      state.dialog.settings.switches, size.width, size.height,
+                                      state.renderSettings, state.scene, state.view, seed, options.samples}));
         console.Say("wrote " + path);
     }
     if (!options.reportPath.empty()) {

@@ -72,10 +72,10 @@ void ParameterCommands::CommandPrologue() {
     });
     Guarded([&] { platform_.renderWindow.Repaint(); });
     Guarded([&] {
-        state_.view = SetUpView(settings, static_cast<float>(platform_.renderWindow.ClientWidth()),
+        state_.view = SetUpView(ReadViewParameters(settings), static_cast<float>(platform_.renderWindow.ClientWidth()),
                                 state_.renderSettings);
     });
-    Guarded([&] { BuildScene(settings, state_.random, state_.scene); });
+    Guarded([&] { BuildScene(ReadSceneParameters(settings), state_.random, state_.scene); });
 }
 
 void ParameterCommands::SaveToDesktop() {
@@ -121,7 +121,7 @@ void ParameterCommands::Check2_Click(int /*index*/) {
 
 void ParameterCommands::Command2_Click() {
     Guarded([&] {
-        state_.view = SetUpView(state_.dialog.settings, static_cast<float>(platform_.renderWindow.ClientWidth()),
+        state_.view = SetUpView(ReadViewParameters(state_.dialog.settings), static_cast<float>(platform_.renderWindow.ClientWidth()),
                                 state_.renderSettings);
     });
 }

@@ -66,17 +66,17 @@ std::vector<PictureText> SaveTexts(const ProgramState& state, PixelSize size) {
     const Settings& settings = state.dialog.settings;
     try {
         const RenderSettings renderSettings = ReadRenderSettings(settings);
-        const ViewBasis view = SetUpView(settings, static_cast<float>(size.width), renderSettings);
+        const ViewBasis view = SetUpView(ReadViewParameters(settings), static_cast<float>(size.width), renderSettings);
         if (renderSettings == state.renderSettings && view == state.view) {
             RandomSource random;
             ReseedFromDataNumber(random, settings.dataNumber);
             Scene scene;
-            BuildScene(settings, random, scene);
+            BuildScene(ReadSceneParameters(settings), random, scene);
             std::optional<std::uint64_t> seed;
             if (!SameScene(scene, state.scene)) {
                 seed = state.random.LastClockSeed();
                 random.ReseedFromSeed(*seed);
-                BuildScene(settings, random, scene);
+                BuildScene(ReadSceneParameters(settings), random, scene);
             }
             if (SameScene(scene, state.scene)) {
                 for (PictureText& text : SettingsTexts(settings, size, AntiAliasSamples, seed))

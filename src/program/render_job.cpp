@@ -279,7 +279,7 @@ void RenderJob::RenderScene() {
             // and the window stay.
             ++pictureCount_;
             state_.random.ReseedFromClock(platform_.clock.TimerReading());
-            BuildScene(state_.dialog.settings, state_.random, state_.scene);
+            BuildScene(ReadSceneParameters(state_.dialog.settings), state_.random, state_.scene);
         } catch (const std::exception&) {
             if (ShouldLeave()) return;
             if (++recoveries > RecoveryLimit) {
@@ -373,9 +373,9 @@ void RenderJob::EndJob(const Image& picture, std::string_view captionSuffix) {
 void RenderJob::Recover() {
     // One value of the random source is used up, then a new view and scene.
     state_.random.NextRandom(1);
-    state_.view = SetUpView(state_.dialog.settings, static_cast<float>(platform_.renderWindow.ClientWidth()),
+    state_.view = SetUpView(ReadViewParameters(state_.dialog.settings), static_cast<float>(platform_.renderWindow.ClientWidth()),
                             state_.renderSettings);
-    BuildScene(state_.dialog.settings, state_.random, state_.scene);
+    BuildScene(ReadSceneParameters(state_.dialog.settings), state_.random, state_.scene);
 }
 
 void RenderJob::EndAfterFailedRecovery() {

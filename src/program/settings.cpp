@@ -78,6 +78,38 @@ RenderSettings ReadRenderSettings(const Settings& settings) {
     return {QualityStepOf(settings), SizeCodeOf(settings), ZoomOf(settings)};
 }
 
+SceneParameters ReadSceneParameters(const Settings& settings) {
+    SceneParameters p;
+    p.objectCount = RoundToInt16(ValueOfText(settings.Text(List::ObjectCount)));
+    p.spreadX = ValueOfText(settings.Text(List::SpreadX));
+    p.spreadY = ValueOfText(settings.Text(List::SpreadY));
+    p.spreadZ = ValueOfText(settings.Text(List::SpreadZ));
+    // Whether a colour level is zero is decided on the strictly converted text.
+    p.redOn = StrictValueOfText(settings.Text(List::Red)) != 0;
+    p.greenOn = StrictValueOfText(settings.Text(List::Green)) != 0;
+    p.blueOn = StrictValueOfText(settings.Text(List::Blue)) != 0;
+    p.red = ValueOfText(settings.Text(List::Red));
+    p.green = ValueOfText(settings.Text(List::Green));
+    p.blue = ValueOfText(settings.Text(List::Blue));
+    p.ambient = ValueOfText(settings.Text(List::Ambient));
+    p.diffuse = ValueOfText(settings.Text(List::Diffuse));
+    p.mirror = ValueOfText(settings.Text(List::Mirror));
+    p.highlight = ValueOfText(settings.Text(List::Highlight));
+    p.sharpness = ValueOfText(settings.Text(List::Sharpness));
+    return p;
+}
+
+ViewParameters ReadViewParameters(const Settings& settings) {
+    return {Vec3{ValueOfText(settings.Text(List::EyeX)), ValueOfText(settings.Text(List::EyeY)),
+                 ValueOfText(settings.Text(List::EyeZ))}};
+}
+
+std::vector<std::string> SelectedTexts(const Settings& settings) {
+    std::vector<std::string> texts;
+    for (const ChoiceList& list : settings.lists) texts.push_back(list.Text());
+    return texts;
+}
+
 std::string_view ListName(int list) {
     static constexpr std::string_view names[ListCount] = {
         "quality", "size-code", "objects", "spread X", "sharpness", "spread Y", "spread Z", "zoom", "ambient",

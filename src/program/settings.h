@@ -13,7 +13,9 @@
 
 #include "render/picture_file.h"
 #include "render/window_size.h"
+#include "scene/build_scene.h"
 #include "scene/scene_tables.h"
+#include "scene/view.h"
 
 namespace tessaro {
 
@@ -86,6 +88,12 @@ std::int16_t QualityStepOf(const Settings& settings);
 double SizeCodeOf(const Settings& settings);
 std::int16_t ZoomOf(const Settings& settings);
 RenderSettings ReadRenderSettings(const Settings& settings);
+// The numbers BuildScene and SetUpView take, read from the lists. Reading the
+// scene's throws Failure when a colour level is not a number.
+SceneParameters ReadSceneParameters(const Settings& settings);
+ViewParameters ReadViewParameters(const Settings& settings);
+// The selected item's text of every list, in list order.
+std::vector<std::string> SelectedTexts(const Settings& settings);
 
 // The short name of each list, used by the headless renderer's messages.
 std::string_view ListName(int list);

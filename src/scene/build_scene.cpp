@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "program/settings.h"
 #include "scene/conversions.h"
 #include "scene/random_source.h"
 
@@ -10,32 +9,9 @@ namespace tessaro {
 
 namespace {
 
-struct Levels {
-    double red, green, blue;
-    bool redOn, greenOn, blueOn;
-    double ambient, diffuse, mirror, highlight, sharpness;
-};
-
-Levels ReadLevels(const Settings& settings) {
-    Levels l{};
-    // Whether a colour level is zero is decided on the strictly converted text.
-    l.redOn = StrictValueOfText(settings.Text(List::Red)) != 0;
-    l.greenOn = StrictValueOfText(settings.Text(List::Green)) != 0;
-    l.blueOn = StrictValueOfText(settings.Text(List::Blue)) != 0;
-    l.red = ValueOfText(settings.Text(List::Red));
-    l.green = ValueOfText(settings.Text(List::Green));
-    l.blue = ValueOfText(settings.Text(List::Blue));
-    l.ambient = ValueOfText(settings.Text(List::Ambient));
-    l.diffuse = ValueOfText(settings.Text(List::Diffuse));
-    l.mirror = ValueOfText(settings.Text(List::Mirror));
-    l.highlight = ValueOfText(settings.Text(List::Highlight));
-    l.sharpness = ValueOfText(settings.Text(List::Sharpness));
-    return l;
-}
-
 // Surface colour and coefficients of one material row. A zero colour level
 // leaves the channel at 0.1 and draws nothing for it.
-void DrawMaterial(const Levels& l, RandomSource& random, double floorValue, std::array<double, 8>& row) {
+void DrawMaterial(const SceneParameters& l, RandomSource& random, double floorValue, std::array<double, 8>& row) {
     auto r = [&random] { return static_cast<double>(random.NextRandom(1)); };
     row[Material::Red] = row[Material::Green] = row[Material::Blue] = 0.1;
     if (l.redOn) row[Material::Red] = l.red / 10 + r();
@@ -49,16 +25,16 @@ void DrawMaterial(const Levels& l, RandomSource& random, double floorValue, std:
 
 }  // namespace
 
-void BuildScene(const Settings& settings, RandomSource& random, Scene& scene) {
+void BuildScene(const SceneParameters& parameters, RandomSource& random, Scene& scene) {
     auto r = [&random] { return static_cast<double>(random.NextRandom(1)); };
 
-    const std::int16_t n = RoundToInt16(ValueOfText(settings.Text(List::ObjectCount)));
+    const std::int16_t n = parameters.objectCount;
     // Rows 0..N are written; the tables hold rows 0..99.
     if (n < 1 || n >= TableRows) throw Failure("object count out of range: " + TextOfNumber(n));
-    const double spreadX = ValueOfText(settings.Text(List::SpreadX));
-    const double spreadY = ValueOfText(settings.Text(List::SpreadY));
-    const double spreadZ = ValueOfText(settings.Text(List::SpreadZ));
-    const Levels levels = ReadLevels(settings);
+    const double spreadX = parameters.spreadX;
+    const double spreadY = parameters.spreadY;
+    const double spreadZ = parameters.spreadZ;
+    const SceneParameters& levels = parameters;
     scene.objects = n;
     scene.materials = n;
     ++scene.revision;

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "program/settings.h"
 #include "scene/conversions.h"
 #include "scene/random_source.h"
 
@@ -71,25 +70,24 @@ std::string JsonNumber(double value) {
 }
 
 std::string SceneDumpJson(const SceneDumpInput& input) {
-    const Settings& settings = input.settings;
     const Scene& scene = input.scene;
     const ViewBasis& view = input.view;
     // Rows 0..objects; a count outside the tables is cut to them.
     const int lastRow = std::min<int>(std::max<int>(scene.objects, 0), TableRows - 1);
 
     std::string lists = "[";
-    for (int list = 0; list < ListCount; ++list) {
+    for (std::size_t list = 0; list < input.listTexts.size(); ++list) {
         if (list > 0) lists += ", ";
-        lists += JsonString(settings.Text(list));
+        lists += JsonString(input.listTexts[list]);
     }
     lists += "]";
-    const ObjectSwitches& s = settings.switches;
+    const ObjectSwitches& s = input.switches;
     const std::string switches = std::string("[") + (s.ground ? "1" : "0") + ", " + (s.spheres ? "1" : "0") +
                                  ", " + (s.cubes ? "1" : "0") + "]";
 
     std::string out = "{\n";
     out += "  \"format\": \"tessaro-scene-1\",\n";
-    out += "  \"dataNumber\": " + JsonString(settings.dataNumber) + ",\n";
+    out += "  \"dataNumber\": " + JsonString(input.dataNumber) + ",\n";
     if (input.seed) out += "  \"seed\": " + JsonString(SeedText(*input.seed)) + ",\n";
     out += "  \"lists\": " + lists + ",\n";
     out += "  \"switches\": " + switches + ",\n";

@@ -6,16 +6,17 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "scene/scene_tables.h"
 #include "scene/view.h"
 
 namespace tessaro {
 
-struct Settings;
-
 struct SceneDumpInput {
-    const Settings& settings;
+    std::string_view dataNumber;         // as typed
+    std::vector<std::string> listTexts;  // the selected item of every list, in list order
+    ObjectSwitches switches;
     int width = 0;   // the picture's size in pixels
     int height = 0;
     RenderSettings renderSettings;

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "program/settings.h"
 #include "scene/conversions.h"
 
 namespace tessaro {
@@ -13,9 +12,8 @@ std::ostream& operator<<(std::ostream& out, const ViewBasis& view) {
                << '}';
 }
 
-ViewBasis SetUpView(const Settings& settings, float clientWidth, const RenderSettings& renderSettings) {
-    const Vec3 eye{ValueOfText(settings.Text(List::EyeX)), ValueOfText(settings.Text(List::EyeY)),
-                   ValueOfText(settings.Text(List::EyeZ))};
+ViewBasis SetUpView(const ViewParameters& parameters, float clientWidth, const RenderSettings& renderSettings) {
+    const Vec3 eye = parameters.eye;
     const Vec3 target{0, 0, 0};
     const Vec3 light{-8, 9, -3};
 

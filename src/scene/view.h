@@ -9,8 +9,6 @@
 
 namespace tessaro {
 
-struct Settings;
-
 // The view (ViewBasis) together with the three tracing constants that
 // SetUpView writes beside it. All zero until the first SetUpView.
 struct ViewBasis {
@@ -30,10 +28,18 @@ struct ViewBasis {
 
 std::ostream& operator<<(std::ostream& out, const ViewBasis& view);
 
-// Builds the view: the eye from lists 15..17, the target at the origin, the
+// The numbers a view is built from; the default eye is that of a freshly
+// loaded parameter window.
+struct ViewParameters {
+    Vec3 eye{20, 40, 20};
+
+    friend bool operator==(const ViewParameters&, const ViewParameters&) = default;
+};
+
+// Builds the view: the eye from the parameters, the target at the origin, the
 // light from (-8, 9, -3). clientWidth is the render window's client width in
 // pixels; sizeCode and zoom come from the last start, save or new-number
 // command.
-ViewBasis SetUpView(const Settings& settings, float clientWidth, const RenderSettings& renderSettings);
+ViewBasis SetUpView(const ViewParameters& parameters, float clientWidth, const RenderSettings& renderSettings);
 
 }  // namespace tessaro

@@ -18,7 +18,7 @@
 #include "program/system_platform.h"
 #include "scene/conversions.h"
 
-namespace tessaro {
+namespace tessaro::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -276,4 +276,4 @@ TEST_F(SaveTest, DesktopSaveOfAVeryLongDataNumberFits) {
 }
 
 }  // namespace
-}  // namespace tessaro
+}  // namespace tessaro::test

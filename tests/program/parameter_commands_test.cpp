@@ -3,7 +3,7 @@
 #include "scene/build_scene.h"
 #include "scene/data_number.h"
 
-namespace tessaro::testing {
+namespace tessaro::test {
 namespace {
 
 using ParameterCommandsTest = ProgramFixture;
@@ -27,7 +27,7 @@ Scene SceneOf(const std::string& text) {
     RandomSource random;
     ReseedFromDataNumber(random, text);
     Scene scene;
-    BuildScene(settings, random, scene);
+    BuildScene(ReadSceneParameters(settings), random, scene);
     return scene;
 }
 
@@ -185,4 +185,4 @@ TEST_F(ParameterCommandsTest, ReportCommandOnlyShowsTheReport) {
 }
 
 }  // namespace
-}  // namespace tessaro::testing
+}  // namespace tessaro::test

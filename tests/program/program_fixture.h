@@ -14,7 +14,7 @@
 #include "program/memory_platform.h"
 #include "scene/conversions.h"
 
-namespace tessaro::testing {
+namespace tessaro::test {
 
 class FakeDialog : public DialogWindow {
 public:
@@ -154,4 +154,4 @@ protected:
     Program program;
 };
 
-}  // namespace tessaro::testing
+}  // namespace tessaro::test

@@ -18,7 +18,7 @@
 #include "tracer/tracer.h"
 #include "tracer/tracer_fixtures.h"
 
-namespace tessaro::testing {
+namespace tessaro::test {
 
 // What pixels are traced from.
 struct TraceInput {
@@ -97,4 +97,4 @@ private:
     std::int64_t point_ = 0;
 };
 
-}  // namespace tessaro::testing
+}  // namespace tessaro::test

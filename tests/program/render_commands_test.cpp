@@ -2,7 +2,7 @@
 #include "program/reference_walk.h"
 #include "render/picture.h"
 
-namespace tessaro::testing {
+namespace tessaro::test {
 namespace {
 
 class CancelTest : public ProgramFixture {
@@ -237,4 +237,4 @@ TEST_F(AntiAliasedSave, SeriesPictureWithItsSeed) {
 }
 
 }  // namespace
-}  // namespace tessaro::testing
+}  // namespace tessaro::test

@@ -4,7 +4,7 @@
 #include "render/picture.h"
 #include "program/report_text.h"
 
-namespace tessaro::testing {
+namespace tessaro::test {
 namespace {
 
 using RenderJobTest = ProgramFixture;
@@ -301,4 +301,4 @@ TEST_F(RenderJobTest, ClosingTheProgramStopsTheDrawingWhereItIs) {
 }
 
 }  // namespace
-}  // namespace tessaro::testing
+}  // namespace tessaro::test

@@ -8,7 +8,7 @@
 #include "program/program_fixture.h"
 #include "program/reference_walk.h"
 
-namespace tessaro::testing {
+namespace tessaro::test {
 namespace {
 
 // A program on an in-memory window, drawing data number 4711.
@@ -349,4 +349,4 @@ TEST(RowAheadJob, ACancelAnywhereLeavesAtTheNextBlockStart) {
 }
 
 }  // namespace
-}  // namespace tessaro::testing
+}  // namespace tessaro::test

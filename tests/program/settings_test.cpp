@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "scene/conversions.h"
+#include "scene/random_source.h"
+
 namespace tessaro {
 namespace {
 
@@ -84,6 +87,31 @@ TEST(ChoiceList, SelectsOnlyItemsThatExist) {
     EXPECT_EQ(list.Index(), 3);
     EXPECT_TRUE(list.SelectText("2"));
     EXPECT_EQ(list.Text(), "2");
+}
+
+// The scene's and the view's defaults are those of a freshly loaded window.
+TEST(ReadSceneParameters, DefaultListsGiveTheDefaultParameters) {
+    const Settings settings;
+    EXPECT_TRUE(ReadSceneParameters(settings) == SceneParameters());
+    EXPECT_TRUE(ReadViewParameters(settings) == ViewParameters());
+}
+
+TEST(ReadSceneParameters, ColourLevelZeroSwitchesTheChannelOff) {
+    Settings settings;
+    settings.lists[List::Red].SelectText("0");
+    const SceneParameters p = ReadSceneParameters(settings);
+    EXPECT_EQ(p.red, 0);
+    EXPECT_FALSE(p.redOn);
+    EXPECT_TRUE(p.greenOn);
+}
+
+// The failure comes from reading the list, inside the step that builds the scene.
+TEST(BuildScene, FailsOnAColourLevelThatIsNotANumber) {
+    Settings settings;
+    settings.lists[List::Green] = ChoiceList({"x"}, 0);
+    RandomSource random;
+    Scene scene;
+    EXPECT_THROW(BuildScene(ReadSceneParameters(settings), random, scene), Failure);
 }
 
 }  // namespace

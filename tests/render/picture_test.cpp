@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "program/settings.h"
 #include "render/image.h"
 #include "render/pixel_walk.h"
 #include "scene/build_scene.h"
@@ -47,12 +46,11 @@ struct SceneAndView {
 };
 
 SceneAndView DefaultScene(int width, int quality) {
-    const Settings settings;
     RandomSource random;
     random.NextRandom(-4711.0f);
     SceneAndView result;
-    result.view = SetUpView(settings, static_cast<float>(width), RenderSettings{static_cast<std::int16_t>(quality), 95, 0});
-    BuildScene(settings, random, result.scene);
+    result.view = SetUpView(ViewParameters(), static_cast<float>(width), RenderSettings{static_cast<std::int16_t>(quality), 95, 0});
+    BuildScene(SceneParameters(), random, result.scene);
     return result;
 }
 
@@ -120,14 +118,14 @@ TEST(RenderPicture, BlockPixelsTakeTheColourOfTheirTracedPixel) {
 TEST(RenderSampledPicture, EqualsThePlainTracerAveraged) {
     for (int quality : {1, 4}) {
         for (unsigned seed : {4711u, 20240611u, 99u}) {
-            Settings settings;
-            settings.lists[List::ObjectCount].SelectValue(8 + seed % 40);
-            settings.lists[List::Mirror].SelectValue(seed % 10);
+            SceneParameters parameters;
+            parameters.objectCount = static_cast<std::int16_t>(8 + seed % 40);
+            parameters.mirror = seed % 10;
             RandomSource random;
             random.SeedFromDataNumber(static_cast<float>(seed));
             Scene scene;
-            BuildScene(settings, random, scene);
-            const ViewBasis view = SetUpView(settings, 45, RenderSettings{static_cast<std::int16_t>(quality), 95, 0});
+            BuildScene(parameters, random, scene);
+            const ViewBasis view = SetUpView(ViewParameters(), 45, RenderSettings{static_cast<std::int16_t>(quality), 95, 0});
             const WalkLayout layout = LayoutFor(45, 26, quality);
             const ObjectSwitches switches{true, seed % 2 == 0, true};
 

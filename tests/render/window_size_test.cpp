@@ -8,7 +8,7 @@
 
 #include "scene/conversions.h"
 
-namespace tessaro {
+namespace tessaro::test {
 namespace {
 
 struct SizeRow {
@@ -45,4 +45,4 @@ TEST(RenderWindowSize, CodeOutsideTheTableIsAFailure) {
 }
 
 }  // namespace
-}  // namespace tessaro
+}  // namespace tessaro::test

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "program/settings.h"
 #include "scene/conversions.h"
 #include "scene/random_source.h"
 
@@ -15,21 +14,20 @@ namespace tessaro {
 namespace {
 
 // What the commands do before building: reseed from the data number.
-Scene BuildFor(const Settings& settings, float dataNumber) {
+Scene BuildFor(const SceneParameters& parameters, float dataNumber) {
     RandomSource random;
     random.NextRandom(-dataNumber);
     Scene scene;
-    BuildScene(settings, random, scene);
+    BuildScene(parameters, random, scene);
     return scene;
 }
 
-Settings With(std::initializer_list<std::pair<int, const char*>> choices) {
-    Settings settings;
-    for (auto [list, text] : choices) {
-        const bool found = settings.lists[static_cast<std::size_t>(list)].SelectText(text);
-        EXPECT_TRUE(found) << ListName(list) << " offers no " << text;
-    }
-    return settings;
+// The default parameters with some changed.
+template <class Change>
+SceneParameters With(Change change) {
+    SceneParameters parameters;
+    change(parameters);
+    return parameters;
 }
 
 // FNV-1a over the bit patterns of object and material rows 0..N.
@@ -62,7 +60,7 @@ class PinnedSceneTest : public testing::TestWithParam<PinnedScene> {};
 // once from this build; a change here means saved data numbers now draw
 // different pictures.
 TEST_P(PinnedSceneTest, DataNumberGivesTheSameTablesEverywhere) {
-    const Scene scene = BuildFor(Settings(), GetParam().dataNumber);
+    const Scene scene = BuildFor(SceneParameters(), GetParam().dataNumber);
     EXPECT_EQ(Checksum(scene), GetParam().checksum) << scene;
 }
 
@@ -74,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(DefaultSettings, PinnedSceneTest,
                          });
 
 TEST(BuildScene, WritesTheGroundAndTheCounts) {
-    const Scene scene = BuildFor(Settings(), 4711);
+    const Scene scene = BuildFor(SceneParameters(), 4711);
     EXPECT_EQ(scene.objects, 15);
     EXPECT_EQ(scene.materials, 15);
     const std::array<double, TableColumns> ground = {0, -2, 0, 20, 1, 20, 0, -1};
@@ -95,7 +93,7 @@ TEST(BuildScene, SecondCheckerColourIsTheFirstMinusTheSecondNeverNegative) {
             for (double& channel : row) channel = 0.5 + replay.NextRandom(1);
             for (int draw = 0; draw < 5; ++draw) replay.NextRandom(1);
         }
-        const Scene scene = BuildFor(Settings(), dataNumber);
+        const Scene scene = BuildFor(SceneParameters(), dataNumber);
         for (int c = 0; c < 3; ++c) {
             EXPECT_EQ(scene.materialTable[0][static_cast<std::size_t>(c)], colour[0][c]);
             const double difference = colour[0][c] - colour[1][c];
@@ -108,7 +106,7 @@ TEST(BuildScene, SecondCheckerColourIsTheFirstMinusTheSecondNeverNegative) {
 
 TEST(BuildScene, ValuesStayInTheirRanges) {
     for (float dataNumber : {1.0f, 2.0f, 3.0f, 4711.0f, 65535.0f, 999998.0f}) {
-        const Scene scene = BuildFor(With({{List::ObjectCount, "50"}}), dataNumber);
+        const Scene scene = BuildFor(With([](SceneParameters& p) { p.objectCount = 50; }), dataNumber);
         SCOPED_TRACE("data number " + TextOfNumber(dataNumber));
         for (int k = 1; k <= 50; ++k) {
             const auto& o = scene.objectTable[static_cast<std::size_t>(k)];
@@ -144,9 +142,9 @@ TEST(BuildScene, ValuesStayInTheirRanges) {
 }
 
 TEST(BuildScene, ZeroSpreadPutsEveryCentreAtZero) {
-    const Settings zero = With({{List::SpreadX, "0"}, {List::SpreadY, "0"}, {List::SpreadZ, "0"}});
+    const SceneParameters zero = With([](SceneParameters& p) { p.spreadX = p.spreadY = p.spreadZ = 0; });
     const Scene flat = BuildFor(zero, 4711);
-    const Scene spread = BuildFor(Settings(), 4711);
+    const Scene spread = BuildFor(SceneParameters(), 4711);
     for (int k = 1; k <= flat.objects; ++k) {
         const auto& row = flat.objectTable[static_cast<std::size_t>(k)];
         EXPECT_EQ(row[Column::CentreX], 0) << "object " << k;
@@ -160,12 +158,12 @@ TEST(BuildScene, ZeroSpreadPutsEveryCentreAtZero) {
 }
 
 TEST(BuildScene, SharpnessLevelSetsTheRangeOfSquarings) {
-    const Scene none = BuildFor(With({{List::Sharpness, "0"}, {List::ObjectCount, "50"}}), 4711);
+    const Scene none = BuildFor(With([](SceneParameters& p) { p.sharpness = 0, p.objectCount = 50; }), 4711);
     EXPECT_EQ(none.materialTable[0][Material::Sharpness], 1);
     EXPECT_EQ(none.materialTable[1][Material::Sharpness], 1);
     for (int m = 2; m <= 50; ++m) EXPECT_EQ(none.materialTable[static_cast<std::size_t>(m)][Material::Sharpness], 0);
 
-    const Scene most = BuildFor(With({{List::Sharpness, "9"}, {List::ObjectCount, "50"}}), 4711);
+    const Scene most = BuildFor(With([](SceneParameters& p) { p.sharpness = 9, p.objectCount = 50; }), 4711);
     for (int m = 0; m <= 50; ++m) {
         const double sharpness = most.materialTable[static_cast<std::size_t>(m)][Material::Sharpness];
         EXPECT_EQ(sharpness, std::floor(sharpness));
@@ -175,8 +173,9 @@ TEST(BuildScene, SharpnessLevelSetsTheRangeOfSquarings) {
 }
 
 TEST(BuildScene, CoefficientLevelZeroGivesTheFloorValues) {
-    const Scene scene = BuildFor(With({{List::Ambient, "0"}, {List::Diffuse, "0"}, {List::Mirror, "0"},
-                                       {List::Highlight, "0"}}),
+    const Scene scene = BuildFor(With([](SceneParameters& p) {
+                                     p.ambient = p.diffuse = p.mirror = p.highlight = 0;
+                                 }),
                                  4711);
     for (int m = 0; m <= scene.objects; ++m)
         for (int c = Material::Ambient; c <= Material::Highlight; ++c)
@@ -184,13 +183,13 @@ TEST(BuildScene, CoefficientLevelZeroGivesTheFloorValues) {
                       m < 2 ? 0.1 : 0.01)
                 << "row " << m << " column " << c;
     // The draws still happen: the geometry is that of the default levels.
-    EXPECT_EQ(scene.objectTable, BuildFor(Settings(), 4711).objectTable);
+    EXPECT_EQ(scene.objectTable, BuildFor(SceneParameters(), 4711).objectTable);
 }
 
 TEST(BuildScene, ColourLevelZeroShiftsTheDrawsOtherLevelsDoNot) {
-    const Scene five = BuildFor(Settings(), 4711);
-    const Scene seven = BuildFor(With({{List::Red, "7"}}), 4711);
-    const Scene zero = BuildFor(With({{List::Red, "0"}}), 4711);
+    const Scene five = BuildFor(SceneParameters(), 4711);
+    const Scene seven = BuildFor(With([](SceneParameters& p) { p.red = 7; }), 4711);
+    const Scene zero = BuildFor(With([](SceneParameters& p) { p.red = 0, p.redOn = false; }), 4711);
 
     EXPECT_EQ(seven.objectTable, five.objectTable);
     EXPECT_NE(seven.materialTable[2][Material::Red], five.materialTable[2][Material::Red]);
@@ -208,9 +207,9 @@ TEST(BuildScene, SameReseedGivesIdenticalTables) {
     Scene first;
     Scene second;
     random.NextRandom(-4711.0f);
-    BuildScene(Settings(), random, first);
+    BuildScene(SceneParameters(), random, first);
     random.NextRandom(-4711.0f);
-    BuildScene(Settings(), random, second);
+    BuildScene(SceneParameters(), random, second);
     EXPECT_EQ(first.objectTable, second.objectTable);
     EXPECT_EQ(first.materialTable, second.materialTable);
     EXPECT_EQ(first.objects, second.objects);
@@ -223,7 +222,7 @@ TEST(BuildScene, TwoObjectsWriteRowsUpToTwoAndLeaveTheRest) {
     for (auto& row : scene.materialTable) row.fill(untouched);
     RandomSource random;
     random.NextRandom(-4711.0f);
-    BuildScene(With({{List::ObjectCount, "2"}}), random, scene);
+    BuildScene(With([](SceneParameters& p) { p.objectCount = 2; }), random, scene);
 
     EXPECT_EQ(scene.objects, 2);
     EXPECT_EQ(scene.materials, 2);
@@ -238,25 +237,15 @@ TEST(BuildScene, TwoObjectsWriteRowsUpToTwoAndLeaveTheRest) {
     EXPECT_EQ(scene.objectTable[2][Column::Material], 2);
 }
 
-TEST(BuildScene, FailsOnAColourLevelThatIsNotANumber) {
-    Settings settings;
-    settings.lists[List::Green] = ChoiceList({"x"}, 0);
-    RandomSource random;
-    Scene scene;
-    EXPECT_THROW(BuildScene(settings, random, scene), Failure);
-}
-
 TEST(BuildScene, RefusesAnObjectCountTheTablesCannotHold) {
-    auto build = [](const char* count) {
-        Settings settings;
-        settings.lists[List::ObjectCount] = ChoiceList({count}, 0);
+    auto build = [](std::int16_t count) {
         RandomSource random;
         Scene scene;
-        BuildScene(settings, random, scene);
+        BuildScene(With([count](SceneParameters& p) { p.objectCount = count; }), random, scene);
     };
-    EXPECT_NO_THROW(build("99"));  // writes row 99, the last one
-    EXPECT_THROW(build("100"), Failure);
-    EXPECT_THROW(build("0"), Failure);
+    EXPECT_NO_THROW(build(99));  // writes row 99, the last one
+    EXPECT_THROW(build(100), Failure);
+    EXPECT_THROW(build(0), Failure);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 #include "scene/random_source.h"
 
-namespace tessaro {
+namespace tessaro::test {
 namespace {
 
 std::array<float, 6> Draws(RandomSource& random) {
@@ -93,4 +93,4 @@ TEST(ReseedFromDataNumber, SameTextSameSequenceAfterOtherDraws) {
 }
 
 }  // namespace
-}  // namespace tessaro
+}  // namespace tessaro::test

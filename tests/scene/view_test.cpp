@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "program/settings.h"
-
 namespace tessaro {
 namespace {
 
@@ -14,7 +12,7 @@ void ExpectNear(Vec3 actual, Vec3 expected, double tolerance = 1e-4) {
 }
 
 TEST(SetUpView, DefaultEyeGivesARightHandedFrameWithYUp) {
-    const ViewBasis view = SetUpView(Settings(), 1024.0f, RenderSettings{8, 100, 0});
+    const ViewBasis view = SetUpView(ViewParameters(), 1024.0f, RenderSettings{8, 100, 0});
     EXPECT_EQ(view.eye, (Vec3{20, 40, 20}));
     ExpectNear(view.back, {0.4082, 0.8165, 0.4082});
     ExpectNear(view.up, {-0.5774, 0.5774, -0.5774});
@@ -25,16 +23,13 @@ TEST(SetUpView, DefaultEyeGivesARightHandedFrameWithYUp) {
 }
 
 TEST(SetUpView, FrameStaysOrthonormalForEveryOfferedEye) {
-    const Settings defaults;
-    for (const auto& x : defaults.lists[List::EyeX].Items())
-        for (const auto& y : defaults.lists[List::EyeY].Items())
-            for (const auto& z : defaults.lists[List::EyeZ].Items()) {
-                Settings settings;
-                settings.lists[List::EyeX].SelectText(x);
-                settings.lists[List::EyeY].SelectText(y);
-                settings.lists[List::EyeZ].SelectText(z);
-                const ViewBasis v = SetUpView(settings, 800.0f, RenderSettings{8, 95, 0});
-                SCOPED_TRACE("eye " + x + "," + y + "," + z);
+    // The eye lists offer -50 .. 50 in steps of 5, the distance 1 in place of 0.
+    for (int x = -50; x <= 50; x += 5)
+        for (int y = -50; y <= 50; y += 5)
+            for (int z = -50; z <= 50; z += 5) {
+                const ViewParameters eye{Vec3{double(x), double(y), z == 0 ? 1.0 : double(z)}};
+                const ViewBasis v = SetUpView(eye, 800.0f, RenderSettings{8, 95, 0});
+                SCOPED_TRACE("eye " + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(z));
                 ASSERT_NEAR(Length(v.right), 1, 1e-12);
                 ASSERT_NEAR(Length(v.up), 1, 1e-12);
                 ASSERT_NEAR(Dot(v.right, v.up), 0, 1e-12);
@@ -59,7 +54,7 @@ class ScreenScaleTest : public testing::TestWithParam<ScaleCase> {};
 TEST_P(ScreenScaleTest, GrowsWithWidthSizeCodeAndZoom) {
     const ScaleCase& c = GetParam();
     const ViewBasis view =
-        SetUpView(Settings(), c.width, RenderSettings{8, c.sizeCode, static_cast<std::int16_t>(c.zoom)});
+        SetUpView(ViewParameters(), c.width, RenderSettings{8, c.sizeCode, static_cast<std::int16_t>(c.zoom)});
     EXPECT_DOUBLE_EQ(view.screenScale, c.expected);
 }
 
@@ -71,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ScaleCase>& info) { return std::string(info.param.name); });
 
 TEST(SetUpView, WritesTheTracingConstantsEveryTime) {
-    const ViewBasis view = SetUpView(Settings(), 640.0f, RenderSettings{1, 95, -2});
+    const ViewBasis view = SetUpView(ViewParameters(), 640.0f, RenderSettings{1, 95, -2});
     EXPECT_EQ(view.farDistance, 1000.0);
     EXPECT_EQ(view.hitEpsilon, 0.001);
     EXPECT_EQ(view.checkerSize, 4.0);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace tessaro {
+namespace tessaro::test {
 
 class SaveTest : public testing::Test {
 protected:
@@ -44,4 +44,4 @@ protected:
     std::filesystem::path folder_;
 };
 
-}  // namespace tessaro
+}  // namespace tessaro::test

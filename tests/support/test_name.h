@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace tessaro {
+namespace tessaro::test {
 
 inline std::string CaseName(std::size_t index, std::string_view text) {
     std::string name(1, 'r');
@@ -21,4 +21,4 @@ inline std::string CaseName(std::size_t index, std::string_view text) {
     return name;
 }
 
-}  // namespace tessaro
+}  // namespace tessaro::test

@@ -10,7 +10,7 @@
 namespace tessaro {
 namespace {
 
-using namespace testing_support;
+using namespace test;
 
 constexpr double Far = 1000.0;
 

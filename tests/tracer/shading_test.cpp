@@ -10,7 +10,7 @@
 namespace tessaro {
 namespace {
 
-using namespace testing_support;
+using namespace test;
 
 const double Diagonal = std::sqrt(0.5);
 

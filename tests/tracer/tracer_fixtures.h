@@ -10,7 +10,7 @@
 #include "scene/view.h"
 #include "tracer/tracer.h"
 
-namespace tessaro::testing_support {
+namespace tessaro::test {
 
 using Row = std::array<double, TableColumns>;
 
@@ -97,4 +97,4 @@ inline Rgb PlainTracerAveraged(const Scene& scene, const ViewBasis& view, const 
             static_cast<std::int16_t>(std::nearbyint(blue / count))};
 }
 
-}  // namespace tessaro::testing_support
+}  // namespace tessaro::test

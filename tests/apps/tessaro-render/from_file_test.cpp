@@ -26,11 +26,12 @@ protected:
         RandomSource random;
         ReseedFromDataNumber(random, options.settings.dataNumber);
         const RenderSettings rs = ReadRenderSettings(options.settings);
-        view = SetUpView(options.settings, 96.0f, rs);
-        BuildScene(options.settings, random, scene);
+        view = SetUpView(ReadViewParameters(options.settings), 96.0f, rs);
+        BuildScene(ReadSceneParameters(options.settings), random, scene);
         options.samples = samples;
         png = AsText(EncodePng(Image(96, 54), PictureTexts(options, "1.0.0", {96, 54}, seed)));
-        dump = SceneDumpJson({options.settings, 96, 54, rs, scene, view, seed, samples});
+        dump = SceneDumpJson({options.settings.dataNumber, SelectedTexts(options.settings), options.settings.switches,
+                              96, 54, rs, scene, view, seed, samples});
     }
 
     Options options;

@@ -10,7 +10,7 @@
 #include "support/save_fixture.h"
 #include "render/file_save.h"
 
-namespace tessaro {
+namespace tessaro::test {
 namespace {
 
 struct Ending {
@@ -59,4 +59,4 @@ INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest, testing::Values(SIGINT, SIGTERM
                          });
 
 }  // namespace
-}  // namespace tessaro
+}  // namespace tessaro::test

@@ -6,7 +6,7 @@
 
 #include "scene/conversions.h"
 
-namespace tessaro {
+namespace tessaro::test {
 namespace {
 
 ParsedOptions Parse(std::vector<std::string> args) { return ParseOptions(args); }
@@ -420,4 +420,4 @@ TEST(Options, ArgumentsOfTextsNeedEverySetting) {
 }
 
 }  // namespace
-}  // namespace tessaro
+}  // namespace tessaro::test

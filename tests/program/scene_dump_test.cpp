@@ -13,7 +13,7 @@
 #include "scene/data_number.h"
 #include "scene/random_source.h"
 
-namespace tessaro {
+namespace tessaro::test {
 namespace {
 
 // Every number of a "[a, b, c]" line, read back with strtod.
@@ -39,9 +39,9 @@ protected:
         RandomSource random;
         ReseedFromDataNumber(random, settings.dataNumber);
         rs = {8, 95, -2};
-        view = SetUpView(settings, 640.0f, rs);
-        BuildScene(settings, random, scene);
-        json = SceneDumpJson({settings, 640, 360, rs, scene, view});
+        view = SetUpView(ReadViewParameters(settings), 640.0f, rs);
+        BuildScene(ReadSceneParameters(settings), random, scene);
+        json = SceneDumpJson({settings.dataNumber, SelectedTexts(settings), settings.switches, 640, 360, rs, scene, view});
         std::istringstream in(json);
         for (std::string line; std::getline(in, line);) lines.push_back(line);
     }
@@ -84,7 +84,8 @@ TEST_F(SceneDump, KeysInOrderOneTableRowPerLine) {
 TEST_F(SceneDump, SeedAndSamplesOnlyWhenTheyApply) {
     EXPECT_EQ(json.find("\"seed\""), std::string::npos);
     EXPECT_EQ(json.find("\"samples\""), std::string::npos);
-    const std::string seeded = SceneDumpJson({settings, 640, 360, rs, scene, view, 0xFEDCBA9876543210ull, 4});
+    const std::string seeded = SceneDumpJson({settings.dataNumber, SelectedTexts(settings), settings.switches, 640, 360, rs, scene, view,
+                                                0xFEDCBA9876543210ull, 4});
     EXPECT_NE(seeded.find("  \"dataNumber\": \"4711\",\n  \"seed\": \"0xFEDCBA9876543210\",\n  \"lists\""),
               std::string::npos);
     EXPECT_NE(seeded.find("  \"height\": 360,\n  \"samples\": 4,\n  \"qualityStep\""), std::string::npos);
@@ -154,4 +155,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<StringCase>& info) { return CaseName(info.index, info.param.text); });
 
 }  // namespace
-}  // namespace tessaro
+}  // namespace tessaro::test

@@ -1,0 +1,122 @@
+// The prepared scene against the plain tracer on pictures built from random
+// list settings, the way the start command builds them.
+#include <algorithm>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "program/settings.h"
+#include "scene/build_scene.h"
+#include "scene/random_source.h"
+#include "tracer/prepared_fixtures.h"
+#include "tracer/tracer.h"
+
+namespace tessaro::test {
+namespace {
+
+// Random settings from the lists and a sample of their picture's pixels.
+struct RandomPicture {
+    Picture picture;
+    std::string description;
+};
+
+RandomPicture MakeRandomPicture(std::mt19937_64& engine) {
+    auto below = [&engine](int n) { return static_cast<int>(std::uniform_int_distribution<int>(0, n - 1)(engine)); };
+    Settings settings;
+    for (auto& list : settings.lists) list.Select(below(static_cast<int>(list.Items().size())));
+    // More of the cases where objects crowd: many objects, spread 0.
+    if (below(2) == 0) settings.lists[List::ObjectCount].Select(static_cast<int>(settings.lists[List::ObjectCount].Items().size()) - 1 - below(5));
+    for (int list : {List::SpreadX, List::SpreadY, List::SpreadZ})
+        if (below(4) == 0) settings.lists[list].Select(below(3));
+    // Eyes on the axes: X or Y of 0 (Z offers 1 instead).
+    for (int list : {List::EyeX, List::EyeY})
+        if (below(3) == 0) settings.lists[list].SelectText("0");
+    settings.switches = {below(4) != 0, below(4) != 0, below(4) != 0};
+
+    RandomPicture r;
+    Picture& p = r.picture;
+    p.width = 8 + below(150);
+    p.height = 6 + below(110);
+    p.switches = settings.switches;
+    const float dataNumber = static_cast<float>(1 + below(30000));
+    RandomSource random;
+    random.NextRandom(-dataNumber);
+    p.view = SetUpView(ReadViewParameters(settings), static_cast<float>(p.width), ReadRenderSettings(settings));
+    BuildScene(ReadSceneParameters(settings), random, p.scene);
+
+    std::ostringstream text;
+    text << "data " << dataNumber << ", " << p.width << 'x' << p.height << ", switches " << p.switches.ground
+         << p.switches.spheres << p.switches.cubes << ", lists";
+    for (const auto& list : settings.lists) text << ' ' << list.Index();
+    r.description = text.str();
+    return r;
+}
+
+TEST(PreparedScene, EqualsThePlainTracerOnRandomPictures) {
+    for (unsigned seed = 1; seed <= 120; ++seed) {
+        std::mt19937_64 engine(seed);
+        const RandomPicture r = MakeRandomPicture(engine);
+        const Picture& p = r.picture;
+        // The picture's edges, its centre row and column, and random pixels.
+        ExpectSameAsPlain(p, [&](auto&& check) {
+            for (int px = 0; px < p.width; ++px) {
+                check(px, 0);
+                check(px, p.height / 2);
+                check(px, p.height - 1);
+            }
+            for (int py = 0; py < p.height; ++py) {
+                check(0, py);
+                check(p.width / 2, py);
+                check(p.width - 1, py);
+            }
+            std::mt19937_64 pixels(seed);
+            for (int i = 0; i < 600; ++i)
+                check(static_cast<int>(pixels() % static_cast<unsigned>(p.width)),
+                      static_cast<int>(pixels() % static_cast<unsigned>(p.height)));
+        }, "seed " + std::to_string(seed) + " (" + r.description + ")");
+        if (HasFailure()) return;
+    }
+}
+
+// Points anywhere within a pixel, its edges and corners included, take the
+// pixel's screen tile: the culling must hold for them as for the pixel.
+TEST(PreparedScene, PointsWithinPixelsEqualThePlainTracerOnRandomPictures) {
+    const double offsets[] = {-0.5, -0.4999999999, -0.375, -0.1, 0.0625, 0.3, 0.4999999999, 0.5};
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        std::mt19937_64 engine(seed);
+        const RandomPicture r = MakeRandomPicture(engine);
+        const Picture& p = r.picture;
+        for (TraceMethod method : {TraceMethod::Fastest, TraceMethod::Portable}) {
+            const PreparedScene prepared(p.scene, p.view, p.switches, p.width, p.height, method);
+            std::mt19937_64 pixels(seed);
+            for (int i = 0; i < 400 && !HasFailure(); ++i) {
+                const double x = static_cast<double>(pixels() % static_cast<unsigned>(p.width)) + offsets[i % 8];
+                const double y = static_cast<double>(pixels() % static_cast<unsigned>(p.height)) + offsets[i / 8 % 8];
+                const Outcome expected =
+                    OutcomeOf([&] { return TraceAt(p.scene, p.view, p.switches, x, y, p.width, p.height); });
+                const Outcome actual = OutcomeOf([&] { return prepared.TraceAt(x, y); });
+                EXPECT_EQ(actual, expected) << "seed " << seed << " (" << r.description << "), " << NameOf(method)
+                                            << " method, point (" << x << ", " << y << ')';
+            }
+        }
+        if (HasFailure()) return;
+    }
+}
+
+TEST(PreparedScene, SampledPixelsEqualThePlainTracerAveragedOnRandomPictures) {
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        std::mt19937_64 engine(seed);
+        RandomPicture r = MakeRandomPicture(engine);
+        // Small pictures: every pixel of them, sampled.
+        Picture& p = r.picture;
+        p.width = std::min(p.width, 40);
+        p.height = std::min(p.height, 24);
+        ExpectSameSampled(p, 2 + static_cast<int>(seed % 3), "seed " + std::to_string(seed) + " (" + r.description + ")");
+        if (HasFailure()) return;
+    }
+}
+
+}  // namespace
+}  // namespace tessaro::test
