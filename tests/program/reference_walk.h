@@ -59,7 +59,7 @@ public:
     bool BeginBlock(int, int) override { return !Leaves(); }
     Rgb Trace(int px, int py) override {
         if (samples_ > 1)
-            return testing_support::PlainTracerAveraged(input_.scene, input_.view, input_.switches, px, py,
+            return test::PlainTracerAveraged(input_.scene, input_.view, input_.switches, px, py,
                                                         layout_.width, layout_.height, samples_);
         return TracePixel(input_.scene, input_.view, input_.switches, px, py, layout_.width, layout_.height);
     }

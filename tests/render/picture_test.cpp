@@ -136,7 +136,7 @@ TEST(RenderSampledPicture, EqualsThePlainTracerAveraged) {
             const int step = layout.fine ? 1 : layout.step;
             for (int y = 0; y < 26; ++y)
                 for (int x = 0; x < 45; ++x) {
-                    const Rgb c = testing_support::PlainTracerAveraged(scene, view, switches, x / step * step,
+                    const Rgb c = test::PlainTracerAveraged(scene, view, switches, x / step * step,
                                                                        y / step * step, 45, 26, 2);
                     ASSERT_EQ(sampled.At(x, y), PackRgb(c))
                         << "seed " << seed << ", quality " << quality << ", pixel " << x << ',' << y;
