@@ -6,11 +6,14 @@
 #include <cstdint>
 #include <ostream>
 
+#include "scene/vec3.h"
+
 namespace tessaro {
 
 constexpr int TableRows = 100;
 constexpr int TableColumns = 8;
-using Table = std::array<std::array<double, TableColumns>, TableRows>;
+using TableRow = std::array<double, TableColumns>;
+using Table = std::array<TableRow, TableRows>;
 
 // Columns of the object table. Row 0 is always the ground.
 namespace Column {
@@ -33,6 +36,13 @@ constexpr double Ellipsoid = 1.0;
 }  // namespace ObjectKind
 
 constexpr double CheckeredMaterial = -1.0;
+
+// An object row's centre, and its size: a box's half-extents or an
+// ellipsoid's coefficients.
+inline Vec3 Centre(const TableRow& object) {
+    return {object[Column::CentreX], object[Column::CentreY], object[Column::CentreZ]};
+}
+inline Vec3 Size(const TableRow& object) { return {object[Column::SizeX], object[Column::SizeY], object[Column::SizeZ]}; }
 
 // Columns of the material table.
 namespace Material {

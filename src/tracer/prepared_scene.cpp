@@ -128,7 +128,7 @@ int CellOf(double scaled, int cells) {
 // it finds the lowest (t, index) among hits with hitEpsilon < t < far. This
 // rule finds the same winner in any order of visiting.
 inline bool Accepts(double t, int index, const TraceState& st, const ViewBasis& view) {
-    return t > view.hitEpsilon && t < view.farDistance &&
+    return LiesInHitRange(t, view.hitEpsilon, view.farDistance) &&
            (t < st.nearest || (t == st.nearest && index < st.hitObject));
 }
 
@@ -160,7 +160,7 @@ inline bool Blocks(const PreparedObject& object, Vec3 point, const ViewBasis& vi
     const double t = object.test == TestKind::Ellipsoid
                          ? EllipsoidTestDistance(o, object.size, view.light, view.farDistance).t
                          : BoxTestDistance(o, object.size, view.light, view.farDistance).t;
-    return view.farDistance > t && t > view.hitEpsilon;
+    return LiesInHitRange(t, view.hitEpsilon, view.farDistance);
 }
 
 inline void Count(std::int64_t* counter) {
@@ -765,7 +765,7 @@ std::shared_ptr<Data> Build(const Scene& scene, const ViewBasis& view, const Obj
     for (int k = 0; k < objects; ++k) {
         const auto& row = scene.objectTable[static_cast<std::size_t>(k)];
         const TestKind test = TestKindOf(row[Column::Kind], k, switches);
-        if (test != TestKind::None) data->objects.push_back({CentreOf(row), SizeOf(row), test, k});
+        if (test != TestKind::None) data->objects.push_back({Centre(row), Size(row), test, k});
     }
 
     data->trace = TracePlainLoops;

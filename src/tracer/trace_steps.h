@@ -32,6 +32,13 @@ struct TraceState {
     bool continueRay = false;
 };
 
+// Whether a hit at distance t lies in (epsilon, nearest), both ends open:
+// beyond the hit epsilon, so a ray leaving a surface does not meet it again,
+// and strictly nearer than `nearest` (the nearest hit so far, or the far
+// distance). A NaN distance compares false both ways and never lies in it.
+// Every search, nearest hit and shadow alike, asks this one test.
+inline bool LiesInHitRange(double t, double epsilon, double nearest) { return nearest > t && t > epsilon; }
+
 // The test an object gets. A switched-off object never hits (its distance
 // is the far distance).
 enum class TestKind : std::uint8_t { None, Box, Ellipsoid };
@@ -124,14 +131,6 @@ inline EllipsoidDistance EllipsoidTestDistance(Vec3 o, Vec3 s, Vec3 d, double fa
 inline Vec3 EllipsoidNormal(Vec3 o, Vec3 s, Vec3 d, double t) {
     const Vec3 gradient{s.x * (o.x + t * d.x), s.y * (o.y + t * d.y), s.z * (o.z + t * d.z)};
     return Normalize(gradient);
-}
-
-inline Vec3 CentreOf(const std::array<double, TableColumns>& object) {
-    return {object[Column::CentreX], object[Column::CentreY], object[Column::CentreZ]};
-}
-
-inline Vec3 SizeOf(const std::array<double, TableColumns>& object) {
-    return {object[Column::SizeX], object[Column::SizeY], object[Column::SizeZ]};
 }
 
 // The material row of a hit on `object` at hitPoint: a fixed row, or the

@@ -12,8 +12,8 @@ using namespace trace_steps;
 ObjectHit TestObject(const Scene& scene, const ViewBasis& view, const ObjectSwitches& switches, int k,
                      Vec3 origin, Vec3 direction) {
     const auto& object = scene.objectTable[static_cast<std::size_t>(k)];
-    const Vec3 o = origin - CentreOf(object);
-    const Vec3 s = SizeOf(object);
+    const Vec3 o = origin - Centre(object);
+    const Vec3 s = Size(object);
     switch (TestKindOf(object[Column::Kind], k, switches)) {
         case TestKind::None: return {view.farDistance, {}};
         case TestKind::Ellipsoid: {
@@ -35,7 +35,7 @@ Rgb TraceAt(const Scene& scene, const ViewBasis& view, const ObjectSwitches& swi
         for (int k = 0; k < objects; ++k) {
             const ObjectHit hit = TestObject(scene, view, switches, k, st.origin, st.direction);
             // Strict on both sides; on equal distances the lower index keeps the hit.
-            if (st.nearest > hit.t && hit.t > view.hitEpsilon) {
+            if (LiesInHitRange(hit.t, view.hitEpsilon, st.nearest)) {
                 st.nearest = hit.t;
                 st.hitObject = k;
                 st.hitNormal = hit.normal;
@@ -46,7 +46,7 @@ Rgb TraceAt(const Scene& scene, const ViewBasis& view, const ObjectSwitches& swi
     auto blocked = [&](Vec3 hitPoint) {
         for (int k = 0; k < scene.objects; ++k) {
             const double t = TestObject(scene, view, switches, k, hitPoint, view.light).t;
-            if (view.farDistance > t && t > view.hitEpsilon) return true;
+            if (LiesInHitRange(t, view.hitEpsilon, view.farDistance)) return true;
         }
         return false;
     };
