@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "gui/qt_platform.h"
+#include "scene/conversions.h"
 
 namespace tessaro {
 
@@ -25,7 +26,7 @@ void DoodlePad::FitPicture() {
     const QSize size(std::max(1, qRound(width() * ratio)), std::max(1, qRound(height() * ratio)));
     if (picture_.size() == size && picture_.devicePixelRatio() == ratio) return;
     QImage next(size, QImage::Format_RGB32);
-    next.fill(ToQRgb(Doodle::DarkBlue));
+    next.fill(ToQRgb(Colour::DarkBlue));
     next.setDevicePixelRatio(ratio);
     if (!picture_.isNull()) {
         QPainter painter(&next);
@@ -56,7 +57,7 @@ void DoodlePad::GridStep(float x, float y) {
     if (!GridHit(x, y)) return;
     QPainter painter(&picture_);
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(QColor(ToQRgb(Doodle::White)), Doodle::PenWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.setPen(QPen(QColor(ToQRgb(Colour::White)), Doodle::PenWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRectF(x, y, Doodle::GridSize, Doodle::GridSize));
     update();

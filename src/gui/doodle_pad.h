@@ -8,14 +8,11 @@
 #include <QWidget>
 #include <cstdint>
 
-#include "scene/conversions.h"
+#include "render/colour.h"
 
 namespace tessaro {
 
 namespace Doodle {
-constexpr std::uint32_t DarkBlue = PackColour(0, 0, 128);
-constexpr std::uint32_t Yellow = PackColour(255, 255, 0);
-constexpr std::uint32_t White = PackColour(255, 255, 255);
 // What ReadPixel gives outside the pad: no colour at all.
 constexpr std::uint32_t Outside = 0xFFFFFFFFu;
 constexpr int PenWidth = 10;
@@ -25,7 +22,7 @@ constexpr int GridSize = 8;
 // The pen's colour for a dot over the colour `under`: yellow on the
 // background, dark blue (erasing) on anything else.
 constexpr std::uint32_t PenColour(std::uint32_t under) {
-    return under == Doodle::DarkBlue ? Doodle::Yellow : Doodle::DarkBlue;
+    return under == Colour::DarkBlue ? Colour::Yellow : Colour::DarkBlue;
 }
 
 // True when a move to (x, y) draws a grid box: x or y, rounded half to even,

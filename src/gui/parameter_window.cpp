@@ -18,11 +18,11 @@ namespace tessaro {
 
 namespace {
 
-const QColor Grey(0x80, 0x80, 0x80);
-const QColor DarkBlue(0x00, 0x00, 0x80);
-const QColor Green(0x00, 0x80, 0x00);
-const QColor LightGrey(0xC0, 0xC0, 0xC0);
-const QColor Yellow(0xFF, 0xFF, 0x00);
+const QColor Grey(ToQRgb(Colour::Grey));
+const QColor DarkBlue(ToQRgb(Colour::DarkBlue));
+const QColor Green(ToQRgb(Colour::Green));
+const QColor LightGrey(ToQRgb(Colour::LightGrey));
+const QColor Yellow(ToQRgb(Colour::Yellow));
 
 QString Text(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));

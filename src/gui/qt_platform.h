@@ -6,8 +6,8 @@
 #include <QImage>
 #include <QRgb>
 
+#include "render/colour.h"
 #include "render/platform.h"
-#include "scene/conversions.h"
 
 namespace tessaro {
 

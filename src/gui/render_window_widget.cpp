@@ -18,8 +18,8 @@ namespace tessaro {
 
 namespace {
 
-constexpr QRgb DarkBlue = qRgb(0, 0, 128);
-constexpr QRgb Cyan = qRgb(0, 255, 255);
+constexpr QRgb DarkBlue = ToQRgb(Colour::DarkBlue);
+constexpr QRgb Cyan = ToQRgb(Colour::Cyan);
 // 96 dots per inch: a point is 4/3 of a pixel, whatever the screen says.
 constexpr int DotsPerMeter96 = 3780;
 

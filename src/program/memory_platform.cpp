@@ -2,13 +2,10 @@
 
 #include <cmath>
 
+#include "render/colour.h"
 #include "scene/conversions.h"
 
 namespace tessaro {
-
-namespace {
-constexpr std::uint32_t DarkBlue = PackColour(0, 0, 128);
-}  // namespace
 
 void MemoryRenderWindow::FixSize(PixelSize size) {
     fixedSize_.reset();
@@ -19,13 +16,13 @@ void MemoryRenderWindow::FixSize(PixelSize size) {
 void MemoryRenderWindow::Resize(PixelSize clientSize) {
     if (fixedSize_ || clientSize == size_) return;
     size_ = clientSize;
-    screen_ = Image(size_.width, size_.height, DarkBlue);
+    screen_ = Image(size_.width, size_.height, Colour::DarkBlue);
     kept_ = screen_;
 }
 
 void MemoryRenderWindow::ClearSurface() {
     if (background_) screen_ = *background_;
-    else screen_.Fill(0, 0, size_.width, size_.height, DarkBlue);
+    else screen_.Fill(0, 0, size_.width, size_.height, Colour::DarkBlue);
     // Cleared alike, the kept image shares the screen's pixels.
     if (keepImage_) kept_ = screen_;
     textX_ = textY_ = 0;

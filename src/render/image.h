@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include "render/colour.h"
+
 namespace tessaro {
 
 class Image {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "render/colour.h"
 #include "scene/conversions.h"
 
 namespace tessaro {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "render/colour.h"
 #include "scene/conversions.h"
 #include "tracer/tracer.h"
 

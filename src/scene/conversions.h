@@ -1,22 +1,15 @@
-// Conversions between list texts, numbers and colours, used wherever the
+// Conversions between list texts and numbers, used wherever the
 // program reads a list item or the data number.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
-namespace tessaro {
+#include "scene/failure.h"
 
-// A step that cannot be carried out (a number out of range, a text that is
-// not a number). The render job's recovery and the guarded command steps
-// catch it; nothing else does.
-class Failure : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+namespace tessaro {
 
 // The value of the numeric prefix of a text: leading blanks, tabs and line
 // feeds are skipped, then an optional sign, digits, an optional decimal point
@@ -66,14 +59,5 @@ inline std::int32_t RoundHalfEven32(double x) {
     if (!(r >= -2147483648.0 && r <= 2147483647.0)) FailRounding(x, 32);
     return static_cast<std::int32_t>(r);
 }
-
-// A colour handed to a drawing operation: red + 256 * green + 65536 * blue.
-constexpr std::uint32_t PackColour(int red, int green, int blue) {
-    return static_cast<std::uint32_t>(red) + 256u * static_cast<std::uint32_t>(green) +
-           65536u * static_cast<std::uint32_t>(blue);
-}
-constexpr int RedOf(std::uint32_t colour) { return static_cast<int>(colour & 0xFFu); }
-constexpr int GreenOf(std::uint32_t colour) { return static_cast<int>((colour >> 8) & 0xFFu); }
-constexpr int BlueOf(std::uint32_t colour) { return static_cast<int>((colour >> 16) & 0xFFu); }
 
 }  // namespace tessaro

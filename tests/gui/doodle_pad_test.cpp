@@ -44,46 +44,46 @@ private slots:
     }
 
     void penColourDrawsYellowOnlyOnBackground() {
-        QCOMPARE(PenColour(Doodle::DarkBlue), Doodle::Yellow);
-        for (std::uint32_t under : {Doodle::Yellow, Doodle::White, Doodle::Outside, PackColour(0, 0, 127)})
-            QCOMPARE(PenColour(under), Doodle::DarkBlue);
+        QCOMPARE(PenColour(Colour::DarkBlue), Colour::Yellow);
+        for (std::uint32_t under : {Colour::Yellow, Colour::White, Doodle::Outside, PackColour(0, 0, 127)})
+            QCOMPARE(PenColour(under), Colour::DarkBlue);
     }
 
     void pressesAndMovesPaintThePad() {
         ReportWindowWidget window;
         window.show();
         DoodlePad& pad = window.Pad();
-        QCOMPARE(pad.ReadPixel(50, 50), Doodle::DarkBlue);
+        QCOMPARE(pad.ReadPixel(50, 50), Colour::DarkBlue);
 
         // A press on dark blue paints a yellow dot 10 pixels across.
         QTest::mousePress(&pad, Qt::LeftButton, {}, QPoint(50, 50));
         QVERIFY(pad.PenDown());
         QTest::mouseRelease(&pad, Qt::LeftButton, {}, QPoint(50, 50));
         QVERIFY(!pad.PenDown());
-        QCOMPARE(pad.ReadPixel(50, 50), Doodle::Yellow);
-        QCOMPARE(pad.ReadPixel(53, 50), Doodle::Yellow);
-        QCOMPARE(pad.ReadPixel(58, 50), Doodle::DarkBlue);
+        QCOMPARE(pad.ReadPixel(50, 50), Colour::Yellow);
+        QCOMPARE(pad.ReadPixel(53, 50), Colour::Yellow);
+        QCOMPARE(pad.ReadPixel(58, 50), Colour::DarkBlue);
 
         // A press on yellow paints dark blue.
         QTest::mousePress(&pad, Qt::RightButton, {}, QPoint(50, 50));
         QTest::mouseRelease(&pad, Qt::RightButton, {}, QPoint(50, 50));
-        QCOMPARE(pad.ReadPixel(50, 50), Doodle::DarkBlue);
+        QCOMPARE(pad.ReadPixel(50, 50), Colour::DarkBlue);
 
         // A move without a button: a white box where x is a multiple of 8,
         // nothing where neither x nor y is.
         Move(pad, QPointF(64, 37), Qt::NoButton);
-        QCOMPARE(pad.ReadPixel(64, 37), Doodle::White);
-        QCOMPARE(pad.ReadPixel(72, 45), Doodle::White);
+        QCOMPARE(pad.ReadPixel(64, 37), Colour::White);
+        QCOMPARE(pad.ReadPixel(72, 45), Colour::White);
         Move(pad, QPointF(203, 101), Qt::NoButton);
-        QCOMPARE(pad.ReadPixel(203, 101), Doodle::DarkBlue);
+        QCOMPARE(pad.ReadPixel(203, 101), Colour::DarkBlue);
 
         // Dragging onto a grid line: the box comes first, so the pen finds
         // white under it and paints dark blue.
         QTest::mousePress(&pad, Qt::LeftButton, {}, QPoint(250, 101));
         Move(pad, QPointF(256, 101), Qt::LeftButton);
         QTest::mouseRelease(&pad, Qt::LeftButton, {}, QPoint(256, 101));
-        QCOMPARE(pad.ReadPixel(256, 101), Doodle::DarkBlue);
-        QCOMPARE(pad.ReadPixel(264, 109), Doodle::White);
+        QCOMPARE(pad.ReadPixel(256, 101), Colour::DarkBlue);
+        QCOMPARE(pad.ReadPixel(264, 109), Colour::White);
     }
 };
 

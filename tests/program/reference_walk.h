@@ -29,7 +29,7 @@ struct TraceInput {
 
 class ReferenceWalk : public WalkSteps {
 public:
-    static constexpr std::uint32_t DarkBlue = PackColour(0, 0, 128);
+    static constexpr std::uint32_t DarkBlue = Colour::DarkBlue;
 
     // samples > 1: each traced pixel is the plain tracer averaged over
     // samples x samples points.

@@ -1,0 +1,16 @@
+// The one error the core raises for a step it cannot carry out.
+#pragma once
+
+#include <stdexcept>
+
+namespace tessaro {
+
+// A step that cannot be carried out (a number out of range, a text that is
+// not a number). The render job's recovery and the guarded command steps
+// catch it; nothing else does.
+class Failure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+}  // namespace tessaro
