@@ -38,6 +38,7 @@ struct ListCase {
     std::vector<std::string> args;
     int list;
     std::string text;  // the item selected
+    friend void PrintTo(const ListCase& c, std::ostream* out) { *out << Joined(c.args); }
 };
 
 class OptionSelects : public testing::TestWithParam<ListCase> {};
@@ -129,6 +130,9 @@ struct ShardCase {
     DataRange range;
     Shard shard;
     std::vector<std::int64_t> numbers;
+    friend void PrintTo(const ShardCase& c, std::ostream* out) {
+        *out << c.range.first << ".." << c.range.last << " shard " << c.shard.index << '/' << c.shard.count;
+    }
 };
 
 class ShardOf : public testing::TestWithParam<ShardCase> {};
@@ -173,6 +177,7 @@ TEST(Options, ShortFormsAndTheEndOfOptions) {
 struct FormatCase {
     std::vector<std::string> args;
     PictureFormat format;
+    friend void PrintTo(const FormatCase& c, std::ostream* out) { *out << Joined(c.args); }
 };
 
 class PictureFormatOf : public testing::TestWithParam<FormatCase> {};
@@ -205,6 +210,7 @@ TEST(Options, HelpAndVersionEndTheParsing) {
 struct BadCase {
     std::vector<std::string> args;
     std::string error;
+    friend void PrintTo(const BadCase& c, std::ostream* out) { *out << Joined(c.args); }
 };
 
 class BadCommandLine : public testing::TestWithParam<BadCase> {};
@@ -313,6 +319,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct SizeCase {
     std::string text;
     std::optional<PixelSize> size;
+    friend void PrintTo(const SizeCase& c, std::ostream* out) { *out << '"' << c.text << '"'; }
 };
 
 class SizeText : public testing::TestWithParam<SizeCase> {};
