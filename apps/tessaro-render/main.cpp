@@ -209,9 +209,8 @@ void MakePicture(Options& options, RowAheadTracer& tracer, Console& console) {
     }
     program.Job().Form_Activate();
 
-    const std::string& caption = state.dialog.caption;
-    if (caption.find(FinishedMark) != 0) throw Failure("the picture could not be drawn");
-    if (caption.find(SaveFailedCaption) != std::string::npos)
+    if (state.job.phase != JobPhase::Finished) throw Failure("the picture could not be drawn");
+    if (state.job.seriesSaveFailed)
         throw Failure("the series could not be saved: " + files.lastFailure);
 
     // Picture 1 comes from the data number or --seed, every later one of a

@@ -272,7 +272,7 @@ void RenderWindowWidget::QueueActivation() {
 
 void RenderWindowWidget::BringBackReachable() {
     Program* program = Live();
-    if (!program || !reachable_ || program->State().jobActive || program->Job().Running()) return;
+    if (!program || !reachable_ || program->State().job.active || program->Job().Running()) return;
     // Raised, not activated: the keyboard stays with this window (ESC).
     reachable_->raise();
 }

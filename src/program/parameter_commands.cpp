@@ -26,6 +26,12 @@ void Guarded(Step step) {
 
 void ParameterCommands::Changed() { platform_.dialog.StateChanged(); }
 
+void ParameterCommands::SetCaption(std::string_view caption) {
+    state_.dialog.caption = caption;
+    // A caption set here no longer reports how the last job ended.
+    if (state_.job.phase != JobPhase::Drawing) state_.job.phase = JobPhase::Idle;
+}
+
 void ParameterCommands::Command1_Click(int index) {
     if (index == Command::Report) {
         Guarded([&] { platform_.report.Show(); });
@@ -34,7 +40,7 @@ void ParameterCommands::Command1_Click(int index) {
     CommandPrologue();
     switch (index) {
         case Command::Start:
-            state_.dialog.caption.clear();
+            SetCaption("");
             Changed();
             // Showing the render window activates it, and its activation
             // starts the drawing.
@@ -84,9 +90,9 @@ void ParameterCommands::SaveToDesktop() {
         const std::string stem = "TessaroNo" + SafeNamePart(dialog.settings.dataNumber) + "-" +
                                  FormatCompactClock(platform_.clock.TimeOfDay());
         SaveWithoutReplacing(platform_.files, dialog.preview, state_.desktopFolder, stem);
-        dialog.caption = SavedCaption;
+        SetCaption(SavedCaption);
     } catch (const std::exception&) {
-        dialog.caption = SaveFailedCaption;
+        SetCaption(SaveFailedCaption);
     }
     Changed();
 }
@@ -95,7 +101,7 @@ void ParameterCommands::MakeNewNumber() {
     DialogState& dialog = state_.dialog;
     Settings& settings = dialog.settings;
     Guarded([&] {
-        dialog.caption = TitleCaption;
+        SetCaption(TitleCaption);
         Changed();
     });
     Guarded([&] { state_.random.ReseedFromClock(platform_.clock.TimerReading()); });

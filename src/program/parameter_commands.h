@@ -26,6 +26,7 @@ private:
     void SaveToDesktop();
     void MakeNewNumber();
     void Changed();
+    void SetCaption(std::string_view caption);
 
     ProgramState& state_;
     Platform& platform_;

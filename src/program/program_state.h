@@ -41,6 +41,31 @@ struct DialogState {
     Image preview;  // Image1
 };
 
+// Where the render job stands. It is set together with the parameter
+// window's caption, which stays the text the user reads; the program's
+// decisions ask the phase, except the render window's activation, which
+// goes by the caption.
+enum class JobPhase {
+    Idle,       // no picture drawn yet, or the caption was set anew since
+    Drawing,    // a job is drawing, or a cancelled one has not left yet
+    Finished,   // the last picture is finished (a series too)
+    Cancelled,  // the drawing was cancelled
+    Failed,     // the job gave up after failed recoveries
+};
+
+// The render window's job flags, all in one place.
+struct JobState {
+    JobPhase phase = JobPhase::Idle;
+    bool active = false;  // a drawing is under way and not cancelled
+    bool cancel = false;  // the drawing was cancelled; the walk leaves at its next yield
+    // The finished job stopped a series because a picture could not be saved.
+    bool seriesSaveFailed = false;
+    DayFraction rowTime = 0;
+    DayFraction renderStartTime = 0;
+    double renderStartSeconds = 0;  // the monotonic clock at RenderStartTime
+    std::string timeItem{InitialTimeItem};  // caption of the popup menu's last item
+};
+
 struct ProgramState {
     DialogState dialog;
     RenderSettings renderSettings;
@@ -52,13 +77,7 @@ struct ProgramState {
     std::string windowsFolder;
     std::string desktopFolder;
 
-    // The render window's job flags.
-    bool jobActive = false;
-    bool cancelFlag = false;
-    DayFraction rowTime = 0;
-    DayFraction renderStartTime = 0;
-    double renderStartSeconds = 0;  // the monotonic clock at RenderStartTime
-    std::string timeItem{InitialTimeItem};  // caption of the popup menu's last item
+    JobState job;
 
     std::string report;  // the report window's text
     bool ending = false;  // the parameter window was closed

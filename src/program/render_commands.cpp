@@ -20,17 +20,18 @@ void RenderCommands::Cancel() {
     // kept image until the job sees the flag.
     window.KeepImage(true);
     window.SetBackground(&picture);
-    state_.cancelFlag = true;
-    state_.jobActive = false;
+    state_.job.cancel = true;
+    state_.job.active = false;
     state_.dialog.commandEnabled[Command::Start] = true;
     state_.dialog.commandEnabled[Command::NewNumber] = true;
+    state_.job.phase = JobPhase::Cancelled;
     state_.dialog.caption = CancelledCaption;
     platform_.dialog.StateChanged();
     platform_.dialog.RestoreAndFocus();
 }
 
 void RenderCommands::CloseRequested() {
-    if (state_.jobActive) Cancel();
+    if (state_.job.active) Cancel();
 }
 
 void RenderCommands::m02_Click() {
@@ -120,7 +121,7 @@ void RenderCommands::m05_Click() {
         if (caption.ends_with(result) && caption.size() > result.size() && caption[caption.size() - result.size() - 1] == ' ')
             caption.resize(caption.size() - result.size() - 1);
     const std::string_view result = saved ? SavedCaption : SaveFailedCaption;
-    if (caption.find(FinishedMark) == 0) (caption += ' ') += result;
+    if (state_.job.phase == JobPhase::Finished) (caption += ' ') += result;
     else caption = result;
     dialog.caption = caption;
     platform_.dialog.StateChanged();
@@ -134,10 +135,10 @@ std::vector<MenuItem> RenderCommands::PopupMenu() const {
     };
     // A finished picture: none is being drawn, the last one was not
     // cancelled, and one was captured.
-    if (!state_.jobActive && !state_.cancelFlag && !job_.Running() && !state_.dialog.preview.Empty())
+    if (!state_.job.active && !state_.job.cancel && !job_.Running() && !state_.dialog.preview.Empty())
         items.push_back({"m05", "なめらか保存 (PNG・デスクトップ)", {}});
     items.push_back({"m97", "-", {}});
-    items.push_back({"m04", state_.timeItem, {}});
+    items.push_back({"m04", state_.job.timeItem, {}});
     return items;
 }
 

@@ -87,18 +87,18 @@ private:
         const int height = layout_.height;
         // Measured to a fraction of a second: a picture of a few seconds
         // still gets a real estimate, also across midnight.
-        const double elapsed = job_.platform_.clock.MonotonicSeconds() - state_.renderStartSeconds;
-        if (y > 0) state_.rowTime = elapsed / SecondsPerDay / static_cast<float>(y / static_cast<double>(s));
-        const DayFraction remaining = static_cast<float>((height - y) / static_cast<double>(s)) * state_.rowTime;
+        const double elapsed = job_.platform_.clock.MonotonicSeconds() - state_.job.renderStartSeconds;
+        if (y > 0) state_.job.rowTime = elapsed / SecondsPerDay / static_cast<float>(y / static_cast<double>(s));
+        const DayFraction remaining = static_cast<float>((height - y) / static_cast<double>(s)) * state_.job.rowTime;
         job_.SetCaption(ProgressCaption(y, height, job_.pictureCount_, remaining));
-        state_.timeItem = "あと " + FormatClock(remaining);
-        window_.SetTimeItem(state_.timeItem);
+        state_.job.timeItem = "あと " + FormatClock(remaining);
+        window_.SetTimeItem(state_.job.timeItem);
         if (y == 2 * s) {
             // The estimated end lands on the seventh row of the information text.
             window_.SetTextPosition(0, height / 1.7);
             for (int i = 0; i < 6; ++i) window_.PrintLine("");
             const DayFraction end =
-                state_.renderStartTime + state_.rowTime * static_cast<float>(height / static_cast<double>(s));
+                state_.job.renderStartTime + state_.job.rowTime * static_cast<float>(height / static_cast<double>(s));
             window_.PrintLine("  ▼終了予定　：" + FormatJapaneseClock(end));
         }
         return true;
@@ -215,7 +215,7 @@ bool RenderJob::MayStart() const {
     const std::string& caption = state_.dialog.caption;
     const bool ended = caption.find(FinishedMark) != std::string::npos || caption == CancelledCaption ||
                        caption == FailedCaption;
-    return !ended && !state_.jobActive && !state_.ending;
+    return !ended && !state_.job.active && !state_.ending;
 }
 
 void RenderJob::Form_Activate() {
@@ -226,7 +226,9 @@ void RenderJob::Form_Activate() {
     }
     while (MayStart()) {
         startPending_ = false;
-        state_.jobActive = true;
+        state_.job.active = true;
+        state_.job.phase = JobPhase::Drawing;
+        state_.job.seriesSaveFailed = false;
         state_.dialog.commandEnabled[Command::Start] = false;
         state_.dialog.commandEnabled[Command::NewNumber] = false;
         platform_.dialog.StateChanged();
@@ -260,7 +262,7 @@ void RenderJob::RenderScene() {
         // Job start: just beyond the screen's top-left corner (-10 twips),
         // on top of other windows.
         window.MoveTo(-1, -1);
-        state_.cancelFlag = false;
+        state_.job.cancel = false;
         pictureCount_ = 1;
         window.SetTopmost(true);
         layout_.height = RoundToInt16(window.ClientHeight());
@@ -309,9 +311,9 @@ void RenderJob::PreparePicture() {
     window.Repaint();
 
     layout_ = LayoutFor(layout_.width, layout_.height, state_.renderSettings.qualityStep);
-    state_.renderStartTime = platform_.clock.TimeOfDay();
-    state_.renderStartSeconds = platform_.clock.MonotonicSeconds();
-    state_.rowTime = 0;
+    state_.job.renderStartTime = platform_.clock.TimeOfDay();
+    state_.job.renderStartSeconds = platform_.clock.MonotonicSeconds();
+    state_.job.rowTime = 0;
 
     const double clientHeight = window.ClientHeight();
     window.SetFontSize(static_cast<float>(clientHeight) / 28);
@@ -340,7 +342,7 @@ bool RenderJob::CompletePicture() {
     platform_.renderWindow.SetTopmost(false);
 
     if (!(state_.dialog.settings.series && pictureCount_ < 11)) {
-        EndJob(picture, "");
+        EndJob(picture, false);
         return false;
     }
     try {
@@ -348,13 +350,13 @@ bool RenderJob::CompletePicture() {
                              "Tessaro" + FormatCompactClock(platform_.clock.TimeOfDay()));
     } catch (const std::exception&) {
         // A series that cannot save stops here and keeps its picture.
-        EndJob(picture, std::string(" ") + std::string(SaveFailedCaption));
+        EndJob(picture, true);
         return false;
     }
     return true;
 }
 
-void RenderJob::EndJob(const Image& picture, std::string_view captionSuffix) {
+void RenderJob::EndJob(const Image& picture, bool seriesSaveFailed) {
     RenderWindow& window = platform_.renderWindow;
     // The finished picture becomes the background, so it survives repaints.
     window.KeepImage(true);
@@ -362,12 +364,15 @@ void RenderJob::EndJob(const Image& picture, std::string_view captionSuffix) {
     for (int command : {Command::Start, Command::Save, Command::NewNumber})
         state_.dialog.commandEnabled[command] = true;
     const DayFraction now = platform_.clock.TimeOfDay();
-    state_.report = BuildReport(state_.dialog.settings, state_.renderStartTime, now);
+    state_.report = BuildReport(state_.dialog.settings, state_.job.renderStartTime, now);
     platform_.report.SetText(state_.report);
+    state_.job.phase = JobPhase::Finished;
+    state_.job.seriesSaveFailed = seriesSaveFailed;
     SetCaption(std::string(FinishedMark) + "(" + Decimal(pictureCount_) + ")ﾌｧｲﾙ - " +
-               FormatClock(Elapsed(now, state_.renderStartTime)) + std::string(captionSuffix));
+               FormatClock(Elapsed(now, state_.job.renderStartTime)) +
+               (seriesSaveFailed ? " " + std::string(SaveFailedCaption) : std::string()));
     platform_.dialog.RestoreAndFocus();
-    state_.jobActive = false;
+    state_.job.active = false;
 }
 
 void RenderJob::Recover() {
@@ -385,8 +390,9 @@ void RenderJob::EndAfterFailedRecovery() {
         platform_.renderWindow.SetTopmost(false);
     } catch (const std::exception&) {
     }
-    state_.jobActive = false;
+    state_.job.active = false;
     for (int command : {Command::Start, Command::NewNumber}) state_.dialog.commandEnabled[command] = true;
+    state_.job.phase = JobPhase::Failed;
     SetCaption(std::string(FailedCaption));
 }
 

@@ -52,13 +52,14 @@ private:
     PictureEnd DrawPicture();
     // The completion of a picture; true when the series goes on.
     bool CompletePicture();
-    void EndJob(const Image& picture, std::string_view captionSuffix);
+    // Ends the job with its picture; a series stopped by a failed save says so.
+    void EndJob(const Image& picture, bool seriesSaveFailed);
     void Recover();
     void EndAfterFailedRecovery();
     // The caption does not mark an ended, cancelled or failed job, and no
     // job is active.
     bool MayStart() const;
-    bool ShouldLeave() const { return state_.cancelFlag || state_.ending; }
+    bool ShouldLeave() const { return state_.job.cancel || state_.ending; }
     void SetCaption(std::string caption);
 
     friend class JobWalk;

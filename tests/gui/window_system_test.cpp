@@ -90,7 +90,7 @@ private slots:
         QVERIFY(!render.isVisible());
         QVERIFY(Caption(*program).startsWith(caption));
         QVERIFY(program->Dialog().Command(Command::Start).isEnabled());
-        QVERIFY(!program->Core().State().jobActive);
+        QVERIFY(!program->Core().State().job.active);
         // The next start shows the window again.
         DrawFastPicture(*program);
         QVERIFY(render.isVisible());

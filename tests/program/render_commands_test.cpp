@@ -37,7 +37,7 @@ TEST_F(CancelTest, BlockModePaintsTheRestOfTheBlockAndNothingMore) {
     EXPECT_EQ(Caption(), "キャンセルしました。");
     EXPECT_TRUE(Enabled(Command::Start) && Enabled(Command::NewNumber));
     EXPECT_FALSE(Enabled(Command::Save));
-    EXPECT_FALSE(State().jobActive);
+    EXPECT_FALSE(State().job.active);
     EXPECT_TRUE(report.text.empty());
     EXPECT_FALSE(window.Topmost());
     // With the kept image on, the block painted after the cancel lands in it.
@@ -58,6 +58,12 @@ TEST_F(CancelTest, FineModePaintsTheRestOfTheTile) {
     EXPECT_EQ(painted, 16);
 }
 
+TEST_F(CancelTest, PhaseIsCancelled) {
+    CancelAt(13);
+    Start();
+    EXPECT_EQ(State().job.phase, JobPhase::Cancelled);
+}
+
 TEST_F(CancelTest, AfterAFinishedPictureKeepsTheSaveButton) {
     Start();
     ASSERT_TRUE(Enabled(Command::Save));
@@ -72,7 +78,7 @@ TEST_F(CancelTest, ClosingTheWindowWhileDrawingCancels) {
     Start();
     EXPECT_TRUE(window.Screen() == PaintedUpTo(13));
     EXPECT_EQ(Caption(), "キャンセルしました。");
-    EXPECT_FALSE(State().jobActive);
+    EXPECT_FALSE(State().job.active);
     EXPECT_TRUE(report.text.empty());
 }
 

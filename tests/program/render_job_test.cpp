@@ -26,7 +26,7 @@ TEST_F(RenderJobTest, SinglePictureEndsWithPreviewClipboardReportAndCaption) {
     EXPECT_EQ(dialog.captions[1], "0% Count=1 あと 00:00:00");
     EXPECT_EQ(Caption(), "描画終了！(1)ﾌｧｲﾙ - 00:00:00");
     EXPECT_TRUE(Enabled(Command::Start) && Enabled(Command::Save) && Enabled(Command::NewNumber));
-    EXPECT_FALSE(State().jobActive);
+    EXPECT_FALSE(State().job.active);
     EXPECT_FALSE(window.Topmost());
     EXPECT_EQ(dialog.focused, 1);
 
@@ -124,7 +124,7 @@ TEST_F(RenderJobTest, FailingSeriesSaveStopsTheSeriesAndKeepsThePicture) {
     files.failing = true;
     Start();
     EXPECT_EQ(Caption(), "描画終了！(1)ﾌｧｲﾙ - 00:00:00 保存できませんでした。");
-    EXPECT_FALSE(State().jobActive);
+    EXPECT_FALSE(State().job.active);
     EXPECT_FALSE(State().dialog.preview.Empty());
     EXPECT_TRUE(window.Screen() == State().dialog.preview);
     EXPECT_FALSE(report.text.empty());
@@ -149,7 +149,7 @@ TEST_F(RenderJobTest, FailureInsideRecoveryEndsTheJobCleanly) {
     };
     Start();
     EXPECT_EQ(Caption(), std::string(FailedCaption));
-    EXPECT_FALSE(State().jobActive);
+    EXPECT_FALSE(State().job.active);
     EXPECT_TRUE(Enabled(Command::Start) && Enabled(Command::NewNumber));
     // Like an ended job, an activation of the window does not start it again.
     const std::size_t printed = window.Printed().size();
@@ -166,6 +166,29 @@ TEST_F(RenderJobTest, PersistentFailureGivesUpInsteadOfLoopingForever) {
     EXPECT_EQ(Count(window.Printed(), "  ▼キャンセル"), 11);
 }
 
+// The phase is set with each caption: drawing, then how the job ended, and
+// idle again once the parameter window writes a caption of its own.
+TEST_F(RenderJobTest, PhaseIsSetWithEachCaption) {
+    EXPECT_EQ(State().job.phase, JobPhase::Idle);
+    std::vector<JobPhase> whileDrawing;
+    events.hook = [&] { whileDrawing.push_back(State().job.phase); };
+    Start();
+    events.hook = {};
+    ASSERT_FALSE(whileDrawing.empty());
+    EXPECT_TRUE(std::all_of(whileDrawing.begin(), whileDrawing.end(),
+                            [](JobPhase phase) { return phase == JobPhase::Drawing; }));
+    EXPECT_EQ(State().job.phase, JobPhase::Finished);
+    EXPECT_FALSE(State().job.seriesSaveFailed);
+    program.Dialog().Command1_Click(Command::NewNumber);
+    EXPECT_EQ(State().job.phase, JobPhase::Idle);
+
+    events.hook = [&] {
+        if (!SceneBroken(State().scene)) BreakScene(State().scene);
+    };
+    Start();
+    EXPECT_EQ(State().job.phase, JobPhase::Failed);
+}
+
 struct RefusedActivation {
     const char* name;
     const char* caption;
@@ -178,7 +201,7 @@ TEST_P(RefusedActivationTest, StartsNothing) {
     State().dialog.caption = GetParam().caption;
     program.Job().Form_Activate();
     EXPECT_TRUE(window.Printed().empty());
-    EXPECT_FALSE(State().jobActive);
+    EXPECT_FALSE(State().job.active);
 }
 
 INSTANTIATE_TEST_SUITE_P(Captions, RefusedActivationTest,
