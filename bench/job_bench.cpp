@@ -145,7 +145,7 @@ void WholeJob(benchmark::State& state, const Picture& picture, int threads) {
     Program program(platform, options);
     program.State().dialog.settings = picture.settings;
     for (auto _ : state) {
-        program.Dialog().Command1_Click(Command::Start);
+        program.Dialog().Start();
         program.Job().Form_Activate();
         benchmark::DoNotOptimize(window.Screen().Pixels().data());
     }

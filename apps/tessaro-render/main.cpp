@@ -193,14 +193,14 @@ void MakePicture(Options& options, RowAheadTracer& tracer, Console& console) {
 
     if (!options.dataGiven && !options.seed) {
         // A new number, as the new-number command picks one.
-        program.Dialog().Command1_Click(Command::NewNumber);
+        program.Dialog().NewNumber();
         options.settings.dataNumber = state.dialog.settings.dataNumber;
         console.Say("data number: " + options.settings.dataNumber);
     }
     const std::string outPath = OutputPath(options);
     CheckOutputs(options, outPath);
 
-    program.Dialog().Command1_Click(Command::Start);
+    program.Dialog().Start();
     if (options.seed) {
         // The scene from the seed, as a series draws its later pictures; the
         // view stays the one the start command set up.

@@ -8,9 +8,9 @@ DesktopProgram::DesktopProgram(const ProgramOptions& options, Clock* clock)
       program_(platform_, options) {
     dialog_.CloseWithThis(&render_);
     dialog_.CloseWithThis(&report_);
-    render_.Attach(&program_);
+    render_.Attach(&program_.RenderWindowCommands());
     render_.KeepReachable(&dialog_);
-    dialog_.Attach(program_);
+    dialog_.Attach(program_.Dialog());
 }
 
 DesktopProgram::~DesktopProgram() {

@@ -11,7 +11,8 @@
 #include <QScreen>
 #include <QSignalBlocker>
 
-#include "program/program.h"
+#include "program/parameter_commands.h"
+#include "scene/conversions.h"
 #include "gui/qt_platform.h"
 
 namespace tessaro {
@@ -260,13 +261,13 @@ void ParameterWindow::BuildControls() {
     }
 }
 
-Program* ParameterWindow::Live() const {
-    return program_ && !program_->State().ending ? program_ : nullptr;
+ParameterCommands* ParameterWindow::Live() const {
+    return handlers_ && !handlers_->Ended() ? handlers_ : nullptr;
 }
 
-void ParameterWindow::Attach(Program& program) {
-    program_ = &program;
-    const Settings& settings = program.State().dialog.settings;
+void ParameterWindow::Attach(ParameterCommands& commands) {
+    handlers_ = &commands;
+    const Settings& settings = commands.Window().settings;
     for (int i = 0; i < ListCount; ++i) {
         QComboBox* list = lists_.at(static_cast<std::size_t>(i));
         const QSignalBlocker quiet(list);
@@ -281,36 +282,36 @@ void ParameterWindow::Attach(Program& program) {
 void ParameterWindow::Connect() {
     for (int i = 0; i < ListCount; ++i) {
         connect(lists_.at(static_cast<std::size_t>(i)), &QComboBox::currentIndexChanged, this, [this, i](int index) {
-            if (Program* program = Live()) program->State().dialog.settings.lists.at(static_cast<std::size_t>(i)).Select(index);
+            if (ParameterCommands* commands = Live()) commands->Window().settings.lists.at(static_cast<std::size_t>(i)).Select(index);
         });
     }
     connect(dataNumber_, &QComboBox::editTextChanged, this, [this](const QString& text) {
-        if (Program* program = Live()) program->State().dialog.settings.dataNumber = text.toStdString();
+        if (ParameterCommands* commands = Live()) commands->Window().settings.dataNumber = text.toStdString();
     });
     connect(series_, &QCheckBox::toggled, this, [this](bool on) {
-        if (Program* program = Live()) program->State().dialog.settings.series = on;
+        if (ParameterCommands* commands = Live()) commands->Window().settings.series = on;
     });
     for (int i = 0; i < 3; ++i) {
         connect(switches_.at(static_cast<std::size_t>(i)), &QCheckBox::clicked, this, [this, i](bool on) {
-            Program* program = Live();
-            if (!program) return;
-            ObjectSwitches& switches = program->State().dialog.settings.switches;
+            ParameterCommands* commands = Live();
+            if (!commands) return;
+            ObjectSwitches& switches = commands->Window().settings.switches;
             (i == 0 ? switches.ground : i == 1 ? switches.spheres : switches.cubes) = on;
-            program->Dialog().Check2_Click(i);
+            commands->Check2_Click(i);
         });
     }
     for (int i = 0; i < 4; ++i) {
         connect(commands_.at(static_cast<std::size_t>(i)), &QPushButton::clicked, this, [this, i] {
-            if (Program* program = Live()) program->Dialog().Command1_Click(i);
+            if (ParameterCommands* commands = Live()) commands->Command1_Click(i);
         });
     }
     connect(viewChange_, &QPushButton::clicked, this, [this] {
-        if (Program* program = Live()) program->Dialog().Command2_Click();
+        if (ParameterCommands* commands = Live()) commands->Command2_Click();
     });
 }
 
 void ParameterWindow::ShowSettings() {
-    const Settings& settings = program_->State().dialog.settings;
+    const Settings& settings = handlers_->Window().settings;
     for (int i = 0; i < ListCount; ++i) {
         QComboBox* list = lists_.at(static_cast<std::size_t>(i));
         const int index = settings.lists.at(static_cast<std::size_t>(i)).Index();
@@ -340,8 +341,8 @@ void ParameterWindow::ShowSettings() {
 }
 
 void ParameterWindow::StateChanged() {
-    if (!program_) return;
-    const DialogState& dialog = program_->State().dialog;
+    if (!handlers_) return;
+    const DialogState& dialog = handlers_->Window();
     const QString caption = QString::fromStdString(dialog.caption);
     if (windowTitle() != caption) setWindowTitle(caption);
     for (std::size_t i = 0; i < commands_.size(); ++i) commands_[i]->setEnabled(dialog.commandEnabled[i]);
@@ -388,7 +389,7 @@ PixelSize ParameterWindow::ScreenSize() const {
 void ParameterWindow::closeEvent(QCloseEvent* event) {
     // The program ends at once: a running picture leaves at its next yield,
     // and the event loop it returns to is already told to quit.
-    if (program_) program_->Form_Unload();
+    if (handlers_) handlers_->Form_Unload();
     for (QWidget* window : companions_) window->close();
     event->accept();
     QCoreApplication::quit();

@@ -19,7 +19,7 @@ class QPushButton;
 
 namespace tessaro {
 
-class Program;
+class ParameterCommands;
 
 // Twips to pixels at 96 dots per inch, rounded.
 constexpr int Twips(int twips) { return (twips * 2 + 15) / 30; }
@@ -61,9 +61,9 @@ public:
 
     // Fills the lists from the program's settings and routes the controls
     // to its handlers.
-    void Attach(Program& program);
+    void Attach(ParameterCommands& commands);
     // Stops routing events (the program is going away).
-    void Detach() { program_ = nullptr; }
+    void Detach() { handlers_ = nullptr; }
     // A window that closes when this one does (render and report windows).
     void CloseWithThis(QWidget* window) { companions_.push_back(window); }
 
@@ -90,13 +90,13 @@ protected:
     void moveEvent(QMoveEvent* event) override;
 
 private:
-    Program* Live() const;
+    ParameterCommands* Live() const;
     void BuildControls();
     void Connect();
     void ShowSettings();
     void PlaceAtStart();
 
-    Program* program_ = nullptr;
+    ParameterCommands* handlers_ = nullptr;
     std::array<QComboBox*, ListCount> lists_{};
     QComboBox* dataNumber_ = nullptr;
     QCheckBox* series_ = nullptr;

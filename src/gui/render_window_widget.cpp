@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "program/program.h"
 #include "gui/qt_platform.h"
 
 namespace tessaro {
@@ -61,18 +60,22 @@ void TimeItemStyle::drawControl(ControlElement element, const QStyleOption* opti
     QProxyStyle::drawControl(element, option, painter, widget);
 }
 
+// Each action carries its item's name as data and its command as the
+// property "command".
 void BuildPopupMenu(QMenu& menu, const std::vector<MenuItem>& items) {
     for (const MenuItem& item : items) {
-        const QString name = QString::fromStdString(item.name);
+        QAction* action = nullptr;
         if (item.caption == "-") {
-            menu.addSeparator()->setData(name);
+            action = menu.addSeparator();
         } else if (!item.submenu.empty()) {
             QMenu* submenu = menu.addMenu(QString::fromStdString(item.caption));
-            submenu->menuAction()->setData(name);
+            action = submenu->menuAction();
             BuildPopupMenu(*submenu, item.submenu);
         } else {
-            menu.addAction(QString::fromStdString(item.caption))->setData(name);
+            action = menu.addAction(QString::fromStdString(item.caption));
         }
+        action->setData(QString::fromStdString(item.name));
+        action->setProperty("command", static_cast<int>(item.command));
     }
 }
 
@@ -94,8 +97,8 @@ RenderWindowWidget::RenderWindowWidget()
 
 RenderWindowWidget::~RenderWindowWidget() = default;
 
-Program* RenderWindowWidget::Live() const {
-    return program_ && !program_->State().ending ? program_ : nullptr;
+RenderCommands* RenderWindowWidget::Live() const {
+    return commands_ && !commands_->Ended() ? commands_ : nullptr;
 }
 
 void RenderWindowWidget::Resize(PixelSize clientSize) {
@@ -264,22 +267,22 @@ void RenderWindowWidget::QueueActivation() {
         [this] {
             activationQueued_ = false;
             // The job runs in here, yielding to the event loop as it goes.
-            if (Program* program = Live()) program->Job().Form_Activate();
+            if (RenderCommands* commands = Live()) commands->Form_Activate();
             BringBackReachable();
         },
         Qt::QueuedConnection);
 }
 
 void RenderWindowWidget::BringBackReachable() {
-    Program* program = Live();
-    if (!program || !reachable_ || program->State().job.active || program->Job().Running()) return;
+    RenderCommands* commands = Live();
+    if (!commands || !reachable_ || commands->Drawing()) return;
     // Raised, not activated: the keyboard stays with this window (ESC).
     reachable_->raise();
 }
 
 void RenderWindowWidget::closeEvent(QCloseEvent* event) {
     // The window is only hidden; a picture being drawn is cancelled.
-    if (Program* program = Live()) program->RenderWindowCommands().CloseRequested();
+    if (RenderCommands* commands = Live()) commands->CloseRequested();
     QWidget::closeEvent(event);
 }
 
@@ -295,12 +298,12 @@ void RenderWindowWidget::resizeEvent(QResizeEvent* event) {
 }
 
 void RenderWindowWidget::keyPressEvent(QKeyEvent* event) {
-    Program* program = Live();
-    if (!program) return;
+    RenderCommands* commands = Live();
+    if (!commands) return;
     if (event->key() == Qt::Key_Escape || event->text() == QStringLiteral("\x1b"))
-        program->RenderWindowCommands().Form_KeyPress(27);
+        commands->Form_KeyPress(27);
     else if (!event->text().isEmpty())
-        program->RenderWindowCommands().Form_KeyPress(event->text().at(0).unicode());
+        commands->Form_KeyPress(event->text().at(0).unicode());
     else
         QWidget::keyPressEvent(event);
 }
@@ -317,26 +320,28 @@ void RenderWindowWidget::mouseDoubleClickEvent(QMouseEvent* event) {
         mousePressEvent(event);
         return;
     }
-    if (Program* program = Live()) program->RenderWindowCommands().Form_DblClick();
+    if (RenderCommands* commands = Live()) commands->Form_DblClick();
 }
 
 void RenderWindowWidget::OpenPopupMenu(const QPoint& globalPosition) {
-    Program* program = Live();
-    if (!program) return;
-    const std::vector<MenuItem> items = program->RenderWindowCommands().PopupMenu();
+    RenderCommands* commands = Live();
+    if (!commands) return;
+    const std::vector<MenuItem> items = commands->PopupMenu();
     QMenu menu(this);
     BuildPopupMenu(menu, items);
     for (const MenuItem& item : items)
-        if (item.name == "m04") menuStyle_->SetTimeCaption(QString::fromStdString(item.caption));
+        if (item.command == MenuCommand::TimeItem) menuStyle_->SetTimeCaption(QString::fromStdString(item.caption));
     menu.setStyle(menuStyle_.get());
     // The chosen item's handler runs once the menu has closed.
-    QString chosen;
-    const auto remember = [&chosen](QAction* action) { chosen = action->data().toString(); };
+    MenuCommand chosen = MenuCommand::None;
+    const auto remember = [&chosen](QAction* action) {
+        chosen = static_cast<MenuCommand>(action->property("command").toInt());
+    };
     connect(&menu, &QMenu::triggered, this, remember);
     for (QMenu* submenu : menu.findChildren<QMenu*>()) connect(submenu, &QMenu::triggered, this, remember);
     menu.exec(globalPosition);
-    if (chosen.isEmpty()) return;
-    if (Program* live = Live()) live->RenderWindowCommands().MenuChosen(chosen.toStdString());
+    if (chosen == MenuCommand::None) return;
+    if (RenderCommands* live = Live()) live->MenuChosen(chosen);
 }
 
 }  // namespace tessaro

@@ -20,7 +20,6 @@ class QMenu;
 
 namespace tessaro {
 
-class Program;
 
 // The menu's time item only tells the remaining time: it is drawn like a
 // disabled item, yet choosing it is allowed (and does nothing).
@@ -44,7 +43,7 @@ public:
     ~RenderWindowWidget() override;
 
     // The handlers events go to; null detaches the window.
-    void Attach(Program* program) { program_ = program; }
+    void Attach(RenderCommands* commands) { commands_ = commands; }
     // A window brought back above this one whenever this one is clicked or
     // activated while no picture is being drawn: a finished picture as large
     // as the screen, raised by the click, would otherwise bury it.
@@ -86,8 +85,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    // The program while it runs; null once the parameter window has closed.
-    Program* Live() const;
+    // The handlers while the program runs; null once the parameter window
+    // has closed.
+    RenderCommands* Live() const;
     // Starts a job from the event loop, never nested in the event that
     // showed or activated the window.
     void QueueActivation();
@@ -99,7 +99,7 @@ private:
     // Repaints the changed device rectangle at the next event dispatch.
     void Touch(const QRect& deviceRect);
 
-    Program* program_ = nullptr;
+    RenderCommands* commands_ = nullptr;
     QPointer<QWidget> reachable_;
     QImage surface_;  // what the window displays, in device pixels
     std::optional<QImage> background_;

@@ -33,28 +33,36 @@ void ParameterCommands::SetCaption(std::string_view caption) {
 }
 
 void ParameterCommands::Command1_Click(int index) {
-    if (index == Command::Report) {
-        Guarded([&] { platform_.report.Show(); });
-        return;
-    }
-    CommandPrologue();
     switch (index) {
-        case Command::Start:
-            SetCaption("");
-            Changed();
-            // Showing the render window activates it, and its activation
-            // starts the drawing.
-            Guarded([&] { platform_.renderWindow.Show(); });
-            break;
-        case Command::Save:
-            SaveToDesktop();
-            break;
-        case Command::NewNumber:
-            MakeNewNumber();
-            break;
-        default:
-            break;
+        case Command::Start: Start(); break;
+        case Command::Save: SaveToDesktop(); break;
+        case Command::NewNumber: NewNumber(); break;
+        case Command::Report: ShowReport(); break;
+        default: CommandPrologue(); break;
     }
+}
+
+void ParameterCommands::Start() {
+    CommandPrologue();
+    SetCaption("");
+    Changed();
+    // Showing the render window activates it, and its activation starts the
+    // drawing.
+    Guarded([&] { platform_.renderWindow.Show(); });
+}
+
+void ParameterCommands::SaveToDesktop() {
+    CommandPrologue();
+    SavePreview();
+}
+
+void ParameterCommands::NewNumber() {
+    CommandPrologue();
+    MakeNewNumber();
+}
+
+void ParameterCommands::ShowReport() {
+    Guarded([&] { platform_.report.Show(); });
 }
 
 void ParameterCommands::CommandPrologue() {
@@ -84,7 +92,7 @@ void ParameterCommands::CommandPrologue() {
     Guarded([&] { BuildScene(ReadSceneParameters(settings), state_.random, state_.scene); });
 }
 
-void ParameterCommands::SaveToDesktop() {
+void ParameterCommands::SavePreview() {
     DialogState& dialog = state_.dialog;
     try {
         const std::string stem = "TessaroNo" + SafeNamePart(dialog.settings.dataNumber) + "-" +
@@ -119,13 +127,17 @@ void ParameterCommands::MakeNewNumber() {
     Changed();
 }
 
-void ParameterCommands::Check2_Click(int /*index*/) {
+void ParameterCommands::Check2_Click(int /*index*/) { SwitchesChanged(); }
+
+void ParameterCommands::SwitchesChanged() {
     const ObjectSwitches& s = state_.dialog.settings.switches;
     state_.dialog.commandEnabled[Command::Start] = s.ground || s.spheres || s.cubes;
     Changed();
 }
 
-void ParameterCommands::Command2_Click() {
+void ParameterCommands::Command2_Click() { ApplyEye(); }
+
+void ParameterCommands::ApplyEye() {
     Guarded([&] {
         state_.view = SetUpView(ReadViewParameters(state_.dialog.settings), static_cast<float>(platform_.renderWindow.ClientWidth()),
                                 state_.renderSettings);

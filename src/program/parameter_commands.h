@@ -8,22 +8,46 @@
 
 namespace tessaro {
 
+// The window's handlers (Command1_Click, Check2_Click, Command2_Click) are its
+// event entry points; each forwards to the command it stands for, which the
+// renderer and the tests call by name.
 class ParameterCommands {
 public:
     ParameterCommands(ProgramState& state, Platform& platform) : state_(state), platform_(platform) {}
 
     // index: Command::Start, Save, NewNumber or Report.
     void Command1_Click(int index);
-    // Enables the start button while at least one object switch is on.
+    // index: the object switch clicked, 0 ground, 1 spheres, 2 cubes.
     void Check2_Click(int index);
-    // Applies the eye lists at once, also to the rest of a drawing.
     void Command2_Click();
+
+    // Reads the lists and shows the render window, whose activation starts
+    // the drawing.
+    void Start();
+    // Reads the lists and saves the preview picture on the desktop; the
+    // caption says whether it was saved.
+    void SaveToDesktop();
+    // Reads the lists and draws a new data number from the clock.
+    void NewNumber();
+    void ShowReport();
+    // Enables the start button while at least one object switch is on.
+    void SwitchesChanged();
+    // Applies the eye lists at once, also to the rest of a drawing.
+    void ApplyEye();
+
+    // The window's state: the settings its controls write, and what the
+    // program shows in it.
+    DialogState& Window() { return state_.dialog; }
+    // The window was closed: a drawing stops where it is and no further
+    // handler does anything.
+    void Form_Unload() { state_.ending = true; }
+    bool Ended() const { return state_.ending; }
 
 private:
     // The steps shared by start, save and new number: the data number, the
     // reseed, the render settings, the window size, the view and the scene.
     void CommandPrologue();
-    void SaveToDesktop();
+    void SavePreview();
     void MakeNewNumber();
     void Changed();
     void SetCaption(std::string_view caption);

@@ -41,7 +41,7 @@ public:
 
     // The parameter window was closed: a drawing stops where it is and no
     // further handler does anything.
-    void Form_Unload() { state_.ending = true; }
+    void Form_Unload() { dialog_.Form_Unload(); }
 
 private:
     ProgramState state_;

@@ -34,7 +34,7 @@ void RenderCommands::CloseRequested() {
     if (state_.job.active) Cancel();
 }
 
-void RenderCommands::m02_Click() {
+void RenderCommands::CopyToClipboard() {
     RenderWindow& window = platform_.renderWindow;
     const Image picture = job_.CaptureWindow();
     window.KeepImage(true);
@@ -42,7 +42,7 @@ void RenderCommands::m02_Click() {
     window.KeepImage(false);
 }
 
-void RenderCommands::m03_Click() {
+void RenderCommands::CopyToPreview() {
     state_.dialog.preview = job_.CaptureWindow();
     platform_.dialog.StateChanged();
 }
@@ -94,7 +94,7 @@ std::vector<PictureText> SaveTexts(const ProgramState& state, PixelSize size) {
 
 }  // namespace
 
-void RenderCommands::m05_Click() {
+void RenderCommands::SaveAntiAliased() {
     DialogState& dialog = state_.dialog;
     bool saved = false;
     try {
@@ -129,24 +129,32 @@ void RenderCommands::m05_Click() {
 
 std::vector<MenuItem> RenderCommands::PopupMenu() const {
     std::vector<MenuItem> items{
-        {"m01", "キャンセル", {}},
-        {"m99", "-", {}},
-        {"m98", "現在の画像をコピー", {{"m02", "クリップボードへコピー", {}}, {"m03", "プレビューへコピー", {}}}},
+        {MenuCommand::Cancel, "m01", "キャンセル", {}},
+        {MenuCommand::None, "m99", "-", {}},
+        {MenuCommand::None,
+         "m98",
+         "現在の画像をコピー",
+         {{MenuCommand::CopyToClipboard, "m02", "クリップボードへコピー", {}},
+          {MenuCommand::CopyToPreview, "m03", "プレビューへコピー", {}}}},
     };
     // A finished picture: none is being drawn, the last one was not
     // cancelled, and one was captured.
     if (!state_.job.active && !state_.job.cancel && !job_.Running() && !state_.dialog.preview.Empty())
-        items.push_back({"m05", "なめらか保存 (PNG・デスクトップ)", {}});
-    items.push_back({"m97", "-", {}});
-    items.push_back({"m04", state_.job.timeItem, {}});
+        items.push_back({MenuCommand::SaveAntiAliased, "m05", "なめらか保存 (PNG・デスクトップ)", {}});
+    items.push_back({MenuCommand::None, "m97", "-", {}});
+    items.push_back({MenuCommand::TimeItem, "m04", state_.job.timeItem, {}});
     return items;
 }
 
-void RenderCommands::MenuChosen(const std::string& name) {
-    if (name == "m01") m01_Click();
-    else if (name == "m02") m02_Click();
-    else if (name == "m03") m03_Click();
-    else if (name == "m05") m05_Click();
+void RenderCommands::MenuChosen(MenuCommand command) {
+    switch (command) {
+        case MenuCommand::Cancel: m01_Click(); break;
+        case MenuCommand::CopyToClipboard: m02_Click(); break;
+        case MenuCommand::CopyToPreview: m03_Click(); break;
+        case MenuCommand::SaveAntiAliased: m05_Click(); break;
+        case MenuCommand::TimeItem:
+        case MenuCommand::None: break;
+    }
 }
 
 }  // namespace tessaro

@@ -15,43 +15,69 @@ namespace tessaro {
 // Samples per axis of the anti-aliased save.
 inline constexpr int AntiAliasSamples = 4;
 
+// What a popup menu item does when chosen.
+enum class MenuCommand {
+    None,             // a separator or a submenu
+    Cancel,           // m01
+    CopyToClipboard,  // m02
+    CopyToPreview,    // m03
+    TimeItem,         // m04: shows the time; choosing it does nothing
+    SaveAntiAliased,  // m05
+};
+
 struct MenuItem {
+    MenuCommand command = MenuCommand::None;
     std::string name;     // m01, m02, ...
     std::string caption;  // "-" for a separator
     std::vector<MenuItem> submenu;
 };
 
+// The window's handlers (Form_DblClick, m01_Click, ...) are its event entry
+// points; each forwards to the command it stands for, which the renderer and
+// the tests call by name.
 class RenderCommands {
 public:
     RenderCommands(ProgramState& state, Platform& platform, RenderJob& job)
         : state_(state), platform_(platform), job_(job) {}
 
+    // The window became the active window: the job's activation.
+    void Form_Activate() { job_.Form_Activate(); }
     void Form_DblClick() { Cancel(); }
     // Character code 27 (ESC) cancels; every other code does nothing.
     void Form_KeyPress(int characterCode);
     // True when the popup menu is to be opened: the right button (2) only.
     static bool Form_MouseDown(int button) { return button == 2; }
     void m01_Click() { Cancel(); }
-    void m02_Click();
-    void m03_Click();
+    void m02_Click() { CopyToClipboard(); }
+    void m03_Click() { CopyToPreview(); }
+    void m05_Click() { SaveAntiAliased(); }
+
+    // The popup menu's items in order, the time item with its current caption.
+    std::vector<MenuItem> PopupMenu() const;
+    // Runs the command of a chosen menu item; items without one do nothing.
+    void MenuChosen(MenuCommand command);
+
+    // Stops a drawing at its next check and keeps the window's current image.
+    void Cancel();
+    // The window's image to the clipboard, and kept as its background.
+    void CopyToClipboard();
+    // The window's image to the clipboard and to the parameter window's preview.
+    void CopyToPreview();
     // Offered on a finished picture: draws it again with AntiAliasSamples x
     // AntiAliasSamples samples per pixel and saves it as a PNG in the desktop
     // folder (TessaroNo<number>-<hhnnss>.png, never replacing a file), with
     // its settings inside when the lists still give its scene and view. The
     // caption of the parameter window says whether it was saved.
-    void m05_Click();
-
-    // The popup menu's items in order, the time item with its current caption.
-    std::vector<MenuItem> PopupMenu() const;
-    // Runs the handler of a menu item by name; items without one do nothing.
-    void MenuChosen(const std::string& name);
-
-    // Stops a drawing at its next check and keeps the window's current image.
-    void Cancel();
+    void SaveAntiAliased();
     // The window system asked to close the window (Alt+F4, a close request),
     // which only hides it: a picture being drawn is cancelled, as it would
     // otherwise go on unseen.
     void CloseRequested();
+
+    // A drawing is under way, or a cancelled one has not left yet.
+    bool Drawing() const { return state_.job.active || job_.Running(); }
+    // The parameter window has closed: nothing more is handled.
+    bool Ended() const { return state_.ending; }
 
 private:
     ProgramState& state_;

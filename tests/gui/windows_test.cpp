@@ -160,13 +160,13 @@ private slots:
         const Image shown = render.Capture();
 
         QGuiApplication::clipboard()->clear();
-        program->Core().RenderWindowCommands().MenuChosen("m02");
+        program->Core().RenderWindowCommands().CopyToClipboard();
         QCOMPARE(FromQImage(QGuiApplication::clipboard()->image()), shown);
 
         program->Core().State().dialog.preview = Image();
         program->Dialog().StateChanged();
         QVERIFY(program->Dialog().Preview().Picture().isNull());
-        program->Core().RenderWindowCommands().MenuChosen("m03");
+        program->Core().RenderWindowCommands().CopyToPreview();
         QCOMPARE(program->Core().State().dialog.preview, shown);
         QCOMPARE(FromQImage(program->Dialog().Preview().Picture()), shown);
     }

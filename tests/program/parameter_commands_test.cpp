@@ -12,7 +12,7 @@ TEST_F(ParameterCommandsTest, StartCopiesTheRenderSettingsAndSizesTheWindow) {
     Settings().lists[List::Quality].Select(0);
     Settings().lists[List::Size].Select(1);
     Settings().lists[List::Zoom].Select(6);
-    program.Dialog().Command1_Click(Command::Start);
+    program.Dialog().Start();
     EXPECT_EQ(State().renderSettings, (RenderSettings{1, 99, -4}));
     EXPECT_EQ(window.ClientWidth(), 1280);
     EXPECT_EQ(window.ClientHeight(), 720);
@@ -37,14 +37,14 @@ bool SameTables(const Scene& a, const Scene& b) {
 
 TEST_F(ParameterCommandsTest, TheDataNumberAloneDecidesTheScene) {
     Settings().dataNumber = "123abc";
-    program.Dialog().Command1_Click(Command::Start);
+    program.Dialog().Start();
     EXPECT_TRUE(SameTables(State().scene, SceneOf("123")));
 
     // A negative number is reproducible, and not the scene of its positive.
     Settings().dataNumber = "-5";
-    program.Dialog().Command1_Click(Command::Start);
+    program.Dialog().Start();
     const Scene first = State().scene;
-    program.Dialog().Command1_Click(Command::Start);
+    program.Dialog().Start();
     EXPECT_TRUE(SameTables(State().scene, first));
     EXPECT_FALSE(SameTables(first, SceneOf("5")));
 }
@@ -52,26 +52,26 @@ TEST_F(ParameterCommandsTest, TheDataNumberAloneDecidesTheScene) {
 TEST_F(ParameterCommandsTest, ZeroTakesTheLastNumberOfTheList) {
     Settings().dataNumberList = {"17", "4711"};
     Settings().dataNumber = "0";
-    program.Dialog().Command1_Click(Command::Start);
+    program.Dialog().Start();
     EXPECT_EQ(Settings().dataNumber, "4711");
     EXPECT_TRUE(SameTables(State().scene, SceneOf("4711")));
 }
 
 TEST_F(ParameterCommandsTest, EmptyNumberWithEmptyListDoesNotReseed) {
     Settings().dataNumber = "";
-    program.Dialog().Command1_Click(Command::Start);
+    program.Dialog().Start();
     const Scene first = State().scene;
-    program.Dialog().Command1_Click(Command::Start);
+    program.Dialog().Start();
     EXPECT_EQ(Settings().dataNumber, "");
     EXPECT_FALSE(SameTables(State().scene, first));
 }
 
 TEST_F(ParameterCommandsTest, NewNumberAppendsAndLeavesTheSourceSeededFromIt) {
     Settings().switches = {false, false, false};
-    program.Dialog().Check2_Click(0);
+    program.Dialog().SwitchesChanged();
     ASSERT_FALSE(Enabled(Command::Start));
 
-    program.Dialog().Command1_Click(Command::NewNumber);
+    program.Dialog().NewNumber();
     const std::string number = Settings().dataNumber;
     const double value = ValueOfText(number);
     EXPECT_GE(value, 0);
@@ -82,7 +82,7 @@ TEST_F(ParameterCommandsTest, NewNumberAppendsAndLeavesTheSourceSeededFromIt) {
     EXPECT_TRUE(Enabled(Command::Start));
 
     // The same clock tick gives a new number the next time.
-    program.Dialog().Command1_Click(Command::NewNumber);
+    program.Dialog().NewNumber();
     EXPECT_EQ(Settings().dataNumberList.size(), 2u);
     EXPECT_NE(Settings().dataNumberList[0], Settings().dataNumberList[1]);
 }
@@ -97,7 +97,7 @@ class ObjectSwitchTest : public ProgramFixture, public ::testing::WithParamInter
 
 TEST_P(ObjectSwitchTest, StartNeedsAtLeastOneKind) {
     Settings().switches = GetParam().switches;
-    program.Dialog().Check2_Click(1);
+    program.Dialog().SwitchesChanged();
     EXPECT_EQ(Enabled(Command::Start), GetParam().startEnabled);
 }
 
@@ -109,11 +109,11 @@ INSTANTIATE_TEST_SUITE_P(Switches, ObjectSwitchTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ParameterCommandsTest, LiveViewChangeTakesTheEyeNowButZoomFromTheLastStart) {
-    program.Dialog().Command1_Click(Command::Start);
+    program.Dialog().Start();
     const double scale = State().view.screenScale;
     Settings().lists[List::EyeX].SelectValue(-30);
     Settings().lists[List::Zoom].SelectValue(2);
-    program.Dialog().Command2_Click();
+    program.Dialog().ApplyEye();
     EXPECT_EQ(State().view.eye, (Vec3{-30, 40, 20}));
     EXPECT_EQ(State().view.screenScale, scale);
 }
@@ -121,14 +121,14 @@ TEST_F(ParameterCommandsTest, LiveViewChangeTakesTheEyeNowButZoomFromTheLastStar
 TEST_F(ParameterCommandsTest, SaveWritesThePreviewUnderADatedName) {
     State().dialog.preview = Image(4, 3, 0x123456);
     clock.now = TimeOfDay(15, 30, 7);
-    program.Dialog().Command1_Click(Command::Save);
+    program.Dialog().SaveToDesktop();
     EXPECT_EQ(Caption(), "保存しました。");
     ASSERT_EQ(files.order.size(), 1u);
     EXPECT_EQ(files.order[0], "/home/user/Desktop/TessaroNo4711-153007.BMP");
 
     // A second save in the same second does not replace the first, and
     // costs one write, not one per name tried.
-    program.Dialog().Command1_Click(Command::Save);
+    program.Dialog().SaveToDesktop();
     EXPECT_EQ(files.order.at(1), "/home/user/Desktop/TessaroNo4711-153007_2.BMP");
     EXPECT_EQ(files.calls, 2);
 }
@@ -136,13 +136,13 @@ TEST_F(ParameterCommandsTest, SaveWritesThePreviewUnderADatedName) {
 TEST_F(ParameterCommandsTest, AFailedSaveSaysSo) {
     State().dialog.preview = Image(4, 3);
     files.failing = true;
-    program.Dialog().Command1_Click(Command::Save);
+    program.Dialog().SaveToDesktop();
     EXPECT_EQ(Caption(), "保存できませんでした。");
 
     // Nothing to save is a failure too.
     files.failing = false;
     State().dialog.preview = Image();
-    program.Dialog().Command1_Click(Command::Save);
+    program.Dialog().SaveToDesktop();
     EXPECT_EQ(Caption(), "保存できませんでした。");
     EXPECT_TRUE(files.order.empty());
 }
@@ -179,7 +179,7 @@ TEST(DesktopFolderTest, WinDirOrTheUserDesktop) {
 }
 
 TEST_F(ParameterCommandsTest, ReportCommandOnlyShowsTheReport) {
-    program.Dialog().Command1_Click(Command::Report);
+    program.Dialog().ShowReport();
     EXPECT_EQ(report.shown, 1);
     EXPECT_EQ(State().renderSettings, RenderSettings{});
 }

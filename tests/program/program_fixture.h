@@ -137,7 +137,7 @@ protected:
 
     // The start button, then the activation that showing the window causes.
     void Start() {
-        program.Dialog().Command1_Click(Command::Start);
+        program.Dialog().Start();
         program.Job().Form_Activate();
     }
 

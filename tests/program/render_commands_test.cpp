@@ -116,7 +116,7 @@ TEST_F(ProgramFixture, PopupMenuItemsAndTheLiveTimeItem) {
     };
     Start();
     EXPECT_EQ(seen, "あと 00:00:00");
-    program.RenderWindowCommands().MenuChosen("m04");
+    program.RenderWindowCommands().MenuChosen(MenuCommand::TimeItem);
     EXPECT_EQ(Caption().find("描画終了！"), 0u);
 }
 
@@ -126,7 +126,7 @@ TEST_F(ProgramFixture, CopyCommandsCaptureTheWindowAsItIsNow) {
     events.hook = [&] {
         if (events.calls == 12 && !copied) {
             copied = true;
-            program.RenderWindowCommands().MenuChosen("m03");
+            program.RenderWindowCommands().CopyToPreview();
             screenAtCopy = window.Screen();
             previewAtCopy = State().dialog.preview;
         }
@@ -137,7 +137,7 @@ TEST_F(ProgramFixture, CopyCommandsCaptureTheWindowAsItIsNow) {
     EXPECT_FALSE(previewAtCopy == window.Screen());
 
     clipboard.Clear();
-    program.RenderWindowCommands().MenuChosen("m02");
+    program.RenderWindowCommands().CopyToClipboard();
     ASSERT_TRUE(clipboard.GetImage().has_value());
     EXPECT_TRUE(*clipboard.GetImage() == window.Screen());
     EXPECT_FALSE(window.KeepingImage());
@@ -172,7 +172,7 @@ TEST_F(AntiAliasedSave, OfTheFinishedPictureWithItsSettings) {
     EXPECT_EQ(menu[3].caption, "なめらか保存 (PNG・デスクトップ)");
     const std::string finished = Caption();
 
-    program.RenderWindowCommands().MenuChosen("m05");
+    program.RenderWindowCommands().SaveAntiAliased();
     ASSERT_EQ(files.order, std::vector<std::string>{first});
     EXPECT_TRUE(files.saved.at(first) == Sampled(4));
     EXPECT_FALSE(files.saved.at(first) == window.Screen());
@@ -191,11 +191,11 @@ TEST_F(AntiAliasedSave, OfTheFinishedPictureWithItsSettings) {
     EXPECT_EQ(events.calls, calls);
 
     // A file is never replaced; the caption keeps one result.
-    program.RenderWindowCommands().MenuChosen("m05");
+    program.RenderWindowCommands().SaveAntiAliased();
     EXPECT_EQ(files.order.back(), "/home/user/Desktop/TessaroNo4711-120000_2.png");
     EXPECT_EQ(Caption(), finished + " 保存しました。");
     files.failing = true;
-    program.RenderWindowCommands().MenuChosen("m05");
+    program.RenderWindowCommands().SaveAntiAliased();
     EXPECT_EQ(Caption(), finished + " 保存できませんでした。");
 }
 
@@ -214,7 +214,7 @@ TEST_F(AntiAliasedSave, NotOfferedWhileDrawingOrAfterACancel) {
 TEST_F(AntiAliasedSave, ListsChangedSinceKeepTheirSettingsOut) {
     Start();
     Settings().lists[List::ObjectCount].SelectValue(30);
-    program.RenderWindowCommands().MenuChosen("m05");
+    program.RenderWindowCommands().SaveAntiAliased();
     ASSERT_EQ(files.order, std::vector<std::string>{first});
     EXPECT_TRUE(files.saved.at(first) == Sampled(4));
     EXPECT_EQ(Texts(first), "Software=Tessaro Ver1.0; window=320x180; samples=4; ");
@@ -225,8 +225,8 @@ TEST_F(AntiAliasedSave, NothingWhenTheSceneNoLongerMatchesTheWindow) {
     // The save button rebuilds the scene from the changed lists; the window
     // still shows the old one.
     Settings().lists[List::ObjectCount].SelectValue(30);
-    program.Dialog().Command1_Click(Command::Save);
-    program.RenderWindowCommands().MenuChosen("m05");
+    program.Dialog().SaveToDesktop();
+    program.RenderWindowCommands().SaveAntiAliased();
     EXPECT_EQ(files.pngTexts.size(), 0u);
     EXPECT_EQ(Caption(), "保存できませんでした。");
 }
@@ -235,7 +235,7 @@ TEST_F(AntiAliasedSave, SeriesPictureWithItsSeed) {
     Settings().series = true;
     Start();
     ASSERT_EQ(files.order.size(), 10u);
-    program.RenderWindowCommands().MenuChosen("m05");
+    program.RenderWindowCommands().SaveAntiAliased();
     const std::string& png = files.order.back();
     ASSERT_TRUE(files.pngTexts.count(png));
     EXPECT_NE(Texts(png).find("; seed=" + SeedText(State().random.LastClockSeed()) + "; "), std::string::npos)

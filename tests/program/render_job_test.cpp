@@ -179,7 +179,7 @@ TEST_F(RenderJobTest, PhaseIsSetWithEachCaption) {
                             [](JobPhase phase) { return phase == JobPhase::Drawing; }));
     EXPECT_EQ(State().job.phase, JobPhase::Finished);
     EXPECT_FALSE(State().job.seriesSaveFailed);
-    program.Dialog().Command1_Click(Command::NewNumber);
+    program.Dialog().NewNumber();
     EXPECT_EQ(State().job.phase, JobPhase::Idle);
 
     events.hook = [&] {
@@ -197,7 +197,7 @@ struct RefusedActivation {
 class RefusedActivationTest : public ProgramFixture, public ::testing::WithParamInterface<RefusedActivation> {};
 
 TEST_P(RefusedActivationTest, StartsNothing) {
-    program.Dialog().Command1_Click(Command::Start);
+    program.Dialog().Start();
     State().dialog.caption = GetParam().caption;
     program.Job().Form_Activate();
     EXPECT_TRUE(window.Printed().empty());
@@ -232,7 +232,7 @@ TEST_F(RenderJobTest, LiveViewChangeAppliesFromTheNextPixel) {
         if (events.calls == changePoint && before == ViewBasis{}) {
             before = State().view;
             Settings().lists[List::EyeX].SelectValue(-30);
-            program.Dialog().Command2_Click();
+            program.Dialog().ApplyEye();
             after = State().view;
         }
     };
@@ -256,7 +256,7 @@ TEST_F(RenderJobTest, SaveDuringAPictureRebuildsTheSceneItUses) {
         if (events.calls == 10 && !saved) {
             saved = true;
             Settings().lists[List::ObjectCount].SelectValue(40);
-            program.Dialog().Command1_Click(Command::Save);
+            program.Dialog().SaveToDesktop();
         }
     };
     Start();
@@ -271,7 +271,7 @@ TEST_F(RenderJobTest, StartDuringACancelledJobRunsAfterItHasLeft) {
         if (events.calls == 5 && !done) {
             done = true;  // the cancel yields too
             program.RenderWindowCommands().Cancel();
-            program.Dialog().Command1_Click(Command::Start);
+            program.Dialog().Start();
             program.Job().Form_Activate();  // the window is shown again
             printedWhenNestedReturned = static_cast<int>(window.Printed().size());
         }
@@ -290,7 +290,7 @@ TEST_F(RenderJobTest, AStartCancelledAgainBeforeTheOldJobLeftDoesNotRun) {
         if (events.calls == 5 && !done) {
             done = true;
             program.RenderWindowCommands().Cancel();
-            program.Dialog().Command1_Click(Command::Start);
+            program.Dialog().Start();
             program.Job().Form_Activate();
             program.RenderWindowCommands().Cancel();
         }

@@ -50,7 +50,7 @@ public:
     bool checkEachDispatch = false;
 
     void Draw() {
-        program_.Dialog().Command1_Click(Command::Start);
+        program_.Dialog().Start();
         start_ = Input();
         startSize_ = lastSize_ = ScreenSize();
         events_.hook = [this] { Dispatched(); };
@@ -130,22 +130,22 @@ private:
 
 void TurnEye(Program& program, int x) {
     program.State().dialog.settings.lists[List::EyeX].SelectValue(x);
-    program.Dialog().Command2_Click();
+    program.Dialog().ApplyEye();
 }
 void ToggleSwitch(Program& program, int index) {
     ObjectSwitches& s = program.State().dialog.settings.switches;
     bool& on = index == 0 ? s.ground : index == 1 ? s.spheres : s.cubes;
     on = !on;
-    program.Dialog().Check2_Click(static_cast<std::int16_t>(index));
+    program.Dialog().SwitchesChanged();
 }
 void SaveWithObjects(Program& program, int objects) {
     program.State().dialog.settings.lists[List::ObjectCount].SelectValue(objects);
-    program.Dialog().Command1_Click(Command::Save);
+    program.Dialog().SaveToDesktop();
 }
 // A save after choosing another size also resizes the window.
 void SaveWithSize(Program& program, int sizeIndex) {
     program.State().dialog.settings.lists[List::Size].Select(sizeIndex);
-    program.Dialog().Command1_Click(Command::Save);
+    program.Dialog().SaveToDesktop();
 }
 
 // Every yield point dispatches, so the changes fall on chosen points.
@@ -337,7 +337,7 @@ TEST(RowAheadJob, ACancelAnywhereLeavesAtTheNextBlockStart) {
             if (dispatch == 2) TurnEye(program, 0);
             if (dispatch == cancelAt) {
                 cancelPoint = program.Job().WalkPoint();
-                program.RenderWindowCommands().Form_KeyPress(27);
+                program.RenderWindowCommands().Cancel();
             }
             return dispatch == 2;
         };
