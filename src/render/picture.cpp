@@ -1,15 +1,8 @@
 #include "render/picture.h"
 
-#include <thread>
-
 #include "tracer/prepared_scene.h"
 
 namespace tessaro {
-
-int DefaultThreadCount() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores == 0 ? 1 : static_cast<int>(cores);
-}
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "render/image.h"
 #include "render/pixel_walk.h"
+#include "render/worker_threads.h"
 #include "scene/scene_tables.h"
 #include "scene/view.h"
 
@@ -25,8 +26,6 @@ Image RenderSampledPicture(const Scene& scene, const ViewBasis& view, const Obje
 // (threads < 1: one per core), each row exactly once.
 template <typename RowFunction>
 void ForEachRow(int rows, int threads, RowFunction rowFunction);
-
-int DefaultThreadCount();
 
 }  // namespace tessaro
 

@@ -6,8 +6,8 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
-#include <thread>
-#include <vector>
+
+#include "render/worker_threads.h"
 
 namespace tessaro {
 
@@ -27,10 +27,9 @@ void ForEachRow(int rows, int threads, RowFunction rowFunction) {
             next = rows;
         }
     };
-    std::vector<std::thread> pool;
-    for (int i = 1; i < threads; ++i) pool.emplace_back(work);
+    WorkerThreads helpers(threads, work);
     work();
-    for (auto& thread : pool) thread.join();
+    helpers.Join();
     if (failure) std::rethrow_exception(failure);
 }
 

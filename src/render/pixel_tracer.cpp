@@ -20,8 +20,8 @@ constexpr int ItemsAheadPerThread = 4;
 
 RowAheadTracer::RowAheadTracer(int threads, std::function<void(int, int)> progress, int samples)
     : progress_(std::move(progress)), samples_(samples) {
-    if (threads < 1) threads = DefaultThreadCount();
-    for (int i = 1; i < threads; ++i) workers_.emplace_back([this] { WorkerLoop(); });
+    // Started last, once everything the workers use is set up.
+    workers_.emplace(threads, [this] { WorkerLoop(); });
 }
 
 RowAheadTracer::~RowAheadTracer() {
@@ -30,7 +30,7 @@ RowAheadTracer::~RowAheadTracer() {
         stopping_ = true;
     }
     workAvailable_.notify_all();
-    for (std::thread& worker : workers_) worker.join();
+    workers_->Join();
 }
 
 void RowAheadTracer::BeginPicture(const WalkLayout& layout, const TraceSource& source) {

@@ -30,10 +30,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
+#include <optional>
 #include <vector>
 
 #include "render/pixel_walk.h"
+#include "render/worker_threads.h"
 #include "scene/scene_tables.h"
 #include "scene/view.h"
 #include "tracer/prepared_scene.h"
@@ -59,7 +60,7 @@ public:
     RowAheadTracer(const RowAheadTracer&) = delete;
     RowAheadTracer& operator=(const RowAheadTracer&) = delete;
 
-    int Threads() const { return static_cast<int>(workers_.size()) + 1; }
+    int Threads() const { return workers_->Count(); }
 
     // Starts tracing the picture of `layout`.
     void BeginPicture(const WalkLayout& layout, const TraceSource& source);
@@ -132,7 +133,7 @@ private:
 
     std::function<void(int, int)> progress_;
     int samples_ = 1;
-    std::vector<std::thread> workers_;
+    std::optional<WorkerThreads> workers_;
 
     std::mutex mutex_;
     std::condition_variable workAvailable_;  // workers wait here
