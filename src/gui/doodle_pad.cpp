@@ -48,7 +48,7 @@ void DoodlePad::PenStep(float x, float y) {
     QPainter painter(&picture_);
     // Plain copy: no smoothing, so every pixel is exactly one of the colours.
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(QColor(ToQRgb(colour)), Doodle::PenWidth, Qt::SolidLine, Qt::RoundCap));
+    painter.setPen(QPen(ToQColor(colour), Doodle::PenWidth, Qt::SolidLine, Qt::RoundCap));
     painter.drawPoint(QPointF(x, y));
     update();
 }
@@ -57,7 +57,7 @@ void DoodlePad::GridStep(float x, float y) {
     if (!GridHit(x, y)) return;
     QPainter painter(&picture_);
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(QColor(ToQRgb(Colour::White)), Doodle::PenWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.setPen(QPen(ToQColor(Colour::White), Doodle::PenWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRectF(x, y, Doodle::GridSize, Doodle::GridSize));
     update();

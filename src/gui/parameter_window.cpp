@@ -19,16 +19,6 @@ namespace tessaro {
 
 namespace {
 
-const QColor Grey(ToQRgb(Colour::Grey));
-const QColor DarkBlue(ToQRgb(Colour::DarkBlue));
-const QColor Green(ToQRgb(Colour::Green));
-const QColor LightGrey(ToQRgb(Colour::LightGrey));
-const QColor Yellow(ToQRgb(Colour::Yellow));
-
-QString Text(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // Where each list stands: left, top (twips); all are 315 twips high.
 struct ListPlace {
     int list;
@@ -87,8 +77,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(LightGrey, 1));
-        painter.setBrush(Green);
+        painter.setPen(QPen(ToQColor(Colour::LightGrey), 1));
+        painter.setBrush(ToQColor(Colour::Green));
         const qreal radius = std::min(width(), height()) / 6.0;
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     }
@@ -104,27 +94,6 @@ void SetColours(QWidget* widget, const QColor& background, const QColor& text) {
 }
 
 }  // namespace
-
-void InstallFontSubstitutions() {
-    QFont::insertSubstitutions(QString::fromUtf8(ProportionalGothic),
-                               {QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP"),
-                                QStringLiteral("VL PGothic"), QStringLiteral("DejaVu Sans")});
-    QFont::insertSubstitutions(QString::fromUtf8(FixedGothic),
-                               {QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans Mono CJK JP"),
-                                QStringLiteral("VL Gothic"), QStringLiteral("DejaVu Sans Mono")});
-}
-
-QFont DesignFont(const char* family, double points, bool bold) {
-    QFont font(QString::fromUtf8(family));
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
-}
-
-void SetUpApplicationFonts() {
-    InstallFontSubstitutions();
-    QApplication::setFont(DesignFont(ProportionalGothic, 9));
-}
 
 QPoint StartPosition(QSize screen, QSize frame) {
     // Worked in twips in single precision, then back to whole pixels.
@@ -168,16 +137,16 @@ void ParameterWindow::BuildControls() {
     const QFont listFont = DesignFont(ProportionalGothic, 9.75);
 
     // Panels first: everything later lies on top of them.
-    Panel(this, TwipsRect(120, 240, 5055, 1845), Grey);
-    Panel(this, TwipsRect(120, 2040, 5055, 1665), Grey);
-    Panel(this, TwipsRect(120, 3720, 5055, 2055), DarkBlue);
+    Panel(this, TwipsRect(120, 240, 5055, 1845), ToQColor(Colour::Grey));
+    Panel(this, TwipsRect(120, 2040, 5055, 1665), ToQColor(Colour::Grey));
+    Panel(this, TwipsRect(120, 3720, 5055, 2055), ToQColor(Colour::DarkBlue));
     auto* banner = new QLabel(QStringLiteral("Tessaro — ランダムシーン・レイトレーサー"), this);
     banner->setObjectName(QStringLiteral("Label1_2"));
     banner->setGeometry(TwipsRect(120, 0, 5055, 255));
     banner->setAlignment(Qt::AlignCenter);
     banner->setFrameStyle(QFrame::Box | QFrame::Plain);
     banner->setFont(DesignFont(ProportionalGothic, 9.75, true));
-    SetColours(banner, Yellow, Qt::black);
+    SetColours(banner, ToQColor(Colour::Yellow), Qt::black);
     auto* shape = new RoundedPanel(this);
     shape->setObjectName(QStringLiteral("Shape1"));
     shape->setGeometry(TwipsRect(240, 2835, 4815, 780));
@@ -245,7 +214,7 @@ void ParameterWindow::BuildControls() {
     series_->setObjectName(QStringLiteral("Check1"));
     series_->setGeometry(TwipsRect(360, 2160, 4335, 255));
     series_->setFont(listFont);
-    SetColours(series_, Grey, Qt::white);
+    SetColours(series_, ToQColor(Colour::Grey), Qt::white);
 
     struct SwitchPlace {
         const char* caption;
@@ -256,14 +225,12 @@ void ParameterWindow::BuildControls() {
         auto* box = new QCheckBox(QString::fromUtf8(switches[i].caption), this);
         box->setObjectName(QStringLiteral("Check2_%1").arg(i));
         box->setGeometry(TwipsRect(switches[i].left, 2520, switches[i].width, 255));
-        SetColours(box, Grey, Qt::white);
+        SetColours(box, ToQColor(Colour::Grey), Qt::white);
         switches_[i] = box;
     }
 }
 
-ParameterCommands* ParameterWindow::Live() const {
-    return handlers_ && !handlers_->Ended() ? handlers_ : nullptr;
-}
+ParameterCommands* ParameterWindow::Live() const { return tessaro::Live(handlers_); }
 
 void ParameterWindow::Attach(ParameterCommands& commands) {
     handlers_ = &commands;

@@ -10,6 +10,7 @@
 #include <array>
 #include <vector>
 
+#include "gui/design_units.h"
 #include "program/settings.h"
 #include "render/platform.h"
 
@@ -20,21 +21,6 @@ class QPushButton;
 namespace tessaro {
 
 class ParameterCommands;
-
-// Twips to pixels at 96 dots per inch, rounded.
-constexpr int Twips(int twips) { return (twips * 2 + 15) / 30; }
-inline QRect TwipsRect(int left, int top, int width, int height) {
-    return QRect(Twips(left), Twips(top), Twips(width), Twips(height));
-}
-
-// The two font names the windows are designed with; InstallFontSubstitutions
-// maps them onto fonts this machine has.
-inline constexpr const char* ProportionalGothic = "ＭＳ Ｐゴシック";
-inline constexpr const char* FixedGothic = "ＭＳ ゴシック";
-void InstallFontSubstitutions();
-QFont DesignFont(const char* family, double points, bool bold = false);
-// The substitutions, and the application font the forms use by default.
-void SetUpApplicationFonts();
 
 // The top-left corner of a window's frame at start, from the frame's size:
 // 800 twips above the bottom of the screen and 80 twips in from its right

@@ -6,14 +6,10 @@
 #include <QImage>
 #include <QRgb>
 
-#include "render/colour.h"
+#include "gui/design_units.h"
 #include "render/platform.h"
 
 namespace tessaro {
-
-// Packed red + 256 * green + 65536 * blue <-> Qt's 0xffRRGGBB.
-constexpr QRgb ToQRgb(std::uint32_t colour) { return qRgb(RedOf(colour), GreenOf(colour), BlueOf(colour)); }
-constexpr std::uint32_t FromQRgb(QRgb rgb) { return PackColour(qRed(rgb), qGreen(rgb), qBlue(rgb)); }
 
 // An opaque 32-bit QImage of the picture, device pixel ratio 1.
 QImage ToQImage(const Image& picture);

@@ -17,15 +17,6 @@ namespace tessaro {
 
 namespace {
 
-constexpr QRgb DarkBlue = ToQRgb(Colour::DarkBlue);
-constexpr QRgb Cyan = ToQRgb(Colour::Cyan);
-// 96 dots per inch: a point is 4/3 of a pixel, whatever the screen says.
-constexpr int DotsPerMeter96 = 3780;
-
-QString Utf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // Copies `from` into the top-left corner of `to`, clipped; both RGB32.
 void CopyPixels(const QImage& from, QImage& to) {
     const int width = std::min(from.width(), to.width());
@@ -81,15 +72,15 @@ void BuildPopupMenu(QMenu& menu, const std::vector<MenuItem>& items) {
 
 RenderWindowWidget::RenderWindowWidget()
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint),
-      font_(QStringLiteral("ＭＳ ゴシック")),
-      timeItem_(Utf8(InitialTimeItem)),
+      font_(QString::fromUtf8(FixedGothic)),
+      timeItem_(Text(InitialTimeItem)),
       menuStyle_(std::make_unique<TimeItemStyle>()) {
     setWindowTitle(QStringLiteral("Tessaro"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     QPalette colours = palette();
-    colours.setColor(QPalette::Window, QColor(DarkBlue));
-    colours.setColor(QPalette::WindowText, QColor(Cyan));
+    colours.setColor(QPalette::Window, ToQColor(Colour::DarkBlue));
+    colours.setColor(QPalette::WindowText, ToQColor(Colour::Cyan));
     setPalette(colours);
     font_.setStyleHint(QFont::TypeWriter);
     FitSurface();
@@ -97,9 +88,7 @@ RenderWindowWidget::RenderWindowWidget()
 
 RenderWindowWidget::~RenderWindowWidget() = default;
 
-RenderCommands* RenderWindowWidget::Live() const {
-    return commands_ && !commands_->Ended() ? commands_ : nullptr;
-}
+RenderCommands* RenderWindowWidget::Live() const { return tessaro::Live(commands_); }
 
 void RenderWindowWidget::Resize(PixelSize clientSize) {
     const double ratio = devicePixelRatioF();
@@ -157,7 +146,7 @@ void RenderWindowWidget::FitSurface() {
     const QSize size(std::max(1, RoundHalfEven32(ClientWidth())), std::max(1, RoundHalfEven32(ClientHeight())));
     if (surface_.size() == size && surface_.devicePixelRatio() == ratio) return;
     QImage next(size, QImage::Format_RGB32);
-    next.fill(DarkBlue);
+    next.fill(ToQRgb(Colour::DarkBlue));
     if (!surface_.isNull()) CopyPixels(surface_, next);
     next.setDevicePixelRatio(ratio);
     next.setDotsPerMeterX(DotsPerMeter96);
@@ -167,7 +156,7 @@ void RenderWindowWidget::FitSurface() {
 }
 
 void RenderWindowWidget::Clear(QImage& image) const {
-    image.fill(DarkBlue);
+    image.fill(ToQRgb(Colour::DarkBlue));
     if (background_) CopyPixels(*background_, image);
 }
 
@@ -220,14 +209,14 @@ void RenderWindowWidget::SetTextPosition(double x, double y) {
 }
 
 void RenderWindowWidget::PrintLine(std::string_view text) {
-    const QString line = Utf8(text);
+    const QString line = Text(text);
     const QFontMetricsF metrics(font_, &surface_);
     if (!line.isEmpty()) {
         QPainter painter(&surface_);
         // Work in device pixels: undo the scaling the image's pixel ratio brings.
         painter.setWorldTransform(QTransform::fromScale(1 / surface_.devicePixelRatio(), 1 / surface_.devicePixelRatio()));
         painter.setFont(font_);
-        painter.setPen(QColor(Cyan));
+        painter.setPen(ToQColor(Colour::Cyan));
         painter.drawText(QPointF(textX_, textY_ + metrics.ascent()), line);
         Touch(QRectF(textX_, textY_, metrics.horizontalAdvance(line) + 2, metrics.height() + 2).toAlignedRect());
     }
@@ -247,7 +236,7 @@ void RenderWindowWidget::SetBackground(const Image* picture) {
 
 Image RenderWindowWidget::Capture() { return FromQImage(surface_); }
 
-void RenderWindowWidget::SetTimeItem(std::string_view caption) { timeItem_ = Utf8(caption); }
+void RenderWindowWidget::SetTimeItem(std::string_view caption) { timeItem_ = Text(caption); }
 
 bool RenderWindowWidget::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate) QueueActivation();
@@ -288,7 +277,7 @@ void RenderWindowWidget::closeEvent(QCloseEvent* event) {
 
 void RenderWindowWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(DarkBlue));
+    painter.fillRect(rect(), ToQColor(Colour::DarkBlue));
     painter.drawImage(QPointF(0, 0), surface_);
 }
 
