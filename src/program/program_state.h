@@ -1,6 +1,6 @@
 // Everything the program's parts share, owned by one object for the life of
 // the program: the parameter window's state, the render settings, the random
-// source, the scene and view, the render window's job flags and the report.
+// source, the scene and view, the render job's phase and flags and the report.
 #pragma once
 
 #include <array>
