@@ -263,7 +263,7 @@ void ParameterWindow::Connect() {
             ParameterCommands* commands = Live();
             if (!commands) return;
             ObjectSwitches& switches = commands->Window().settings.switches;
-            (i == 0 ? switches.ground : i == 1 ? switches.spheres : switches.cubes) = on;
+            switches[i] = on;
             commands->Check2_Click(i);
         });
     }

@@ -17,7 +17,7 @@ public:
 
     // index: Command::Start, Save, NewNumber or Report.
     void Command1_Click(int index);
-    // index: the object switch clicked, 0 ground, 1 spheres, 2 cubes.
+    // index: the object switch clicked, ObjectSwitch::Ground, Spheres or Cubes.
     void Check2_Click(int index);
     void Command2_Click();
 

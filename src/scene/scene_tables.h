@@ -78,11 +78,20 @@ struct RenderSettings {
     friend bool operator==(const RenderSettings&, const RenderSettings&) = default;
 };
 
+// The object switches in the order the window shows them, Check2(0..2).
+namespace ObjectSwitch {
+enum : int { Ground = 0, Spheres = 1, Cubes = 2 };
+}  // namespace ObjectSwitch
+
 // Which kinds of object the tracer draws; read at every object test.
 struct ObjectSwitches {
     bool ground = true;
     bool spheres = true;
     bool cubes = true;
+    // The switch ObjectSwitch::Ground, Spheres or Cubes.
+    bool& operator[](int which) {
+        return which == ObjectSwitch::Ground ? ground : which == ObjectSwitch::Spheres ? spheres : cubes;
+    }
     friend bool operator==(const ObjectSwitches&, const ObjectSwitches&) = default;
 };
 
