@@ -1,7 +1,7 @@
 # The desktop program: the Qt 6 Widgets windows over the core, the only layer
-# that includes Qt. The windows, the design's units (design_units.h) and the
-# Qt platform pieces build as one library, which the program and its GUI tests
-# link.
+# that includes Qt. The windows, the units they are laid out in
+# (design_units.h) and the Qt platform pieces build as one library, which the
+# program and its GUI tests link.
 find_package(Qt6 REQUIRED COMPONENTS Widgets)
 
 set(_gui ${PROJECT_SOURCE_DIR}/src/gui)
