@@ -17,8 +17,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "program/program.h"
 #include "program/memory_platform.h"
+#include "program/program.h"
 #include "render/picture.h"
 #include "scene/build_scene.h"
 #include "scene/data_number.h"

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
-#include "program/settings.h"
 #include "options.h"
+#include "program/settings.h"
 #include "render/picture_file.h"
 #include "scene/conversions.h"
 #include "tracer/tracer.h"

@@ -3,11 +3,11 @@
 #pragma once
 
 #include "gui/parameter_window.h"
-#include "program/program.h"
 #include "gui/qt_platform.h"
 #include "gui/render_window_widget.h"
-#include "program/system_platform.h"
 #include "gui/report_window.h"
+#include "program/program.h"
+#include "program/system_platform.h"
 
 namespace tessaro {
 

@@ -11,9 +11,9 @@
 #include <QScreen>
 #include <QSignalBlocker>
 
+#include "gui/qt_platform.h"
 #include "program/parameter_commands.h"
 #include "scene/conversions.h"
-#include "gui/qt_platform.h"
 
 namespace tessaro {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "render/platform.h"
 #include "program/render_commands.h"
+#include "render/platform.h"
 
 class QMenu;
 

@@ -4,8 +4,8 @@
 #include <QScrollBar>
 #include <QWindow>
 
-#include "gui/parameter_window.h"
 #include "gui/doodle_pad.h"
+#include "gui/parameter_window.h"
 
 namespace tessaro {
 

@@ -10,10 +10,10 @@
 
 #include "program/parameter_commands.h"
 #include "program/program_state.h"
-#include "render/pixel_tracer.h"
-#include "render/platform.h"
 #include "program/render_commands.h"
 #include "program/render_job.h"
+#include "render/pixel_tracer.h"
+#include "render/platform.h"
 #include "render/yielder.h"
 
 namespace tessaro {

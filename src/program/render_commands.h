@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "program/program_state.h"
-#include "render/platform.h"
 #include "program/render_job.h"
+#include "render/platform.h"
 
 namespace tessaro {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "render/desktop_save.h"
 #include "program/report_text.h"
+#include "render/desktop_save.h"
 #include "scene/build_scene.h"
 #include "scene/conversions.h"
 

@@ -12,9 +12,9 @@
 #include <string_view>
 
 #include "render/desktop_save.h"
+#include "require.h"
 #include "scene/conversions.h"
 #include "scene/data_number.h"
-#include "require.h"
 #include "scene/random_source.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

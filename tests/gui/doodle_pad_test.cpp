@@ -1,9 +1,9 @@
 // The doodle pad: the pen and grid rules, and what presses and moves paint.
 #include <QMouseEvent>
 
-#include "gui_fixture.h"
 #include "gui/doodle_pad.h"
 #include "gui/report_window.h"
+#include "gui_fixture.h"
 
 using namespace tessaro;
 

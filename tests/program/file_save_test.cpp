@@ -13,10 +13,10 @@
 #include <set>
 #include <thread>
 
-#include "support/save_fixture.h"
-#include "render/desktop_save.h"
 #include "program/system_platform.h"
+#include "render/desktop_save.h"
 #include "scene/conversions.h"
+#include "support/save_fixture.h"
 
 namespace tessaro::test {
 namespace {

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "program/program.h"
 #include "program/memory_platform.h"
+#include "program/program.h"
 #include "scene/conversions.h"
 
 namespace tessaro::test {

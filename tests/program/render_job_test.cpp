@@ -1,8 +1,8 @@
 #include <algorithm>
 
 #include "program/program_fixture.h"
-#include "render/picture.h"
 #include "program/report_text.h"
+#include "render/picture.h"
 
 namespace tessaro::test {
 namespace {

@@ -10,9 +10,9 @@
 #include "scene/build_scene.h"
 #include "scene/conversions.h"
 #include "scene/random_source.h"
+#include "tracer/prepared_fixtures.h"
 #include "tracer/prepared_scene.h"
 #include "tracer/tracer.h"
-#include "tracer/prepared_fixtures.h"
 #include "tracer/tracer_fixtures.h"
 
 namespace tessaro {

@@ -7,8 +7,8 @@
 #include <csignal>
 #include <string>
 
-#include "support/save_fixture.h"
 #include "render/file_save.h"
+#include "support/save_fixture.h"
 
 namespace tessaro::test {
 namespace {
