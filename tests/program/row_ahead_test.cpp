@@ -168,17 +168,22 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
-class RowAheadTest : public ::testing::TestWithParam<Case> {};
-
-TEST_P(RowAheadTest, SamePictureAsThePlainWalk) {
-    const Case& c = GetParam();
-    JobRun run(EveryPoint(c.qualityIndex, c.size, c.threads));
+// Draws the case's picture, making its change at its walk point.
+void DrawWithTheChange(JobRun& run, const Case& c) {
     run.onDispatch = [&](Program& program, int dispatch) {
         if (dispatch != c.atPoint) return false;
         c.change(program);
         return true;
     };
     run.Draw();
+}
+
+class RowAheadTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(RowAheadTest, SamePictureAsThePlainWalk) {
+    const Case& c = GetParam();
+    JobRun run(EveryPoint(c.qualityIndex, c.size, c.threads));
+    DrawWithTheChange(run, c);
     EXPECT_EQ(run.program().State().dialog.caption.find("描画終了！"), 0u);
     run.ExpectThePlainWalksPicture();
 }
@@ -236,12 +241,7 @@ TEST(RowAheadJob, SampledPicturesAreThePlainWalkAveraged) {
         JobRun::Setup setup = EveryPoint(c.qualityIndex, c.size, c.threads);
         setup.samples = 2;
         JobRun run(setup);
-        run.onDispatch = [&](Program& program, int dispatch) {
-            if (dispatch != c.atPoint) return false;
-            c.change(program);
-            return true;
-        };
-        run.Draw();
+        DrawWithTheChange(run, c);
         EXPECT_EQ(run.program().State().dialog.caption.find("描画終了！"), 0u);
         run.ExpectThePlainWalksPicture();
     }
