@@ -466,6 +466,12 @@ namespace {
 // empty.
 std::string CheckCombinations(const Options& options) {
     if (options.shard && !options.dataRange) return "--shard: takes a share of a batch; give --data-range too";
+    // Without --data or --seed a number is picked before the picture is
+    // named, so only a given one can leave {data} an empty name.
+    if (!options.dataRange && !options.outPath.empty() && (options.dataGiven || options.seed) &&
+        OutputPath(options).empty())
+        return "--out: " + options.outPath + " names no file with the data number \"" +
+               options.settings.dataNumber + "\"; give --data a number";
     if (!options.dataRange) return {};
     if (options.seed) return "--seed: draws one scene, which --data-range would repeat; leave one of them out";
     if (!options.seriesDir.empty()) return "--series: does not go with --data-range; leave one of them out";

@@ -19,8 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const ParsedOptions parsed = ParseOptions(args);
     if (!parsed.error.empty()) return 0;
-    const Options& options = parsed.options;
+    Options options = parsed.options;
     if (options.help || options.version) return 0;
+    // tessaro-render picks a data number before it names the picture when
+    // neither --data nor --seed gives the scene.
+    if (!options.dataGiven && !options.seed) options.settings.dataNumber = "798820";
     const PixelSize picture = ClientSize(options);
     Require(picture.width >= 1 && picture.height >= 1 && picture.width <= 32767 && picture.height <= 32767,
             "the picture has a size");

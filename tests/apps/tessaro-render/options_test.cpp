@@ -313,7 +313,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--from="}, "--from: empty file name; allowed: a file name"},
         BadCase{{"--samples", "0"}, "--samples: 0 is not offered; allowed: 1 to 8"},
         BadCase{{"--samples", "9"}, "--samples: 9 is not offered; allowed: 1 to 8"},
-        BadCase{{"--samples", "2x2"}, "--samples: 2x2 is not offered; allowed: 1 to 8"}),
+        BadCase{{"--samples", "2x2"}, "--samples: 2x2 is not offered; allowed: 1 to 8"},
+        // A given number that leaves {data} empty names no file; a picked one always does.
+        BadCase{{"--seed", "0x1", "-o", "{data}"},
+                "--out: {data} names no file with the data number \"\"; give --data a number"},
+        BadCase{{"--data", "", "--out={data}"},
+                "--out: {data} names no file with the data number \"\"; give --data a number"}),
     [](const testing::TestParamInfo<BadCase>& info) { return CaseName(info.index, Joined(info.param.args)); });
 
 struct SizeCase {
