@@ -1,6 +1,7 @@
 // The prepared scene against the plain tracer on pictures built from random
 // list settings, the way the start command builds them.
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <sstream>
 #include <string>
@@ -54,8 +55,15 @@ RandomPicture MakeRandomPicture(std::mt19937_64& engine) {
     return r;
 }
 
+// The first seed of the loops: 1, or TESSARO_FIRST_SEED to try fresh ones
+// (a failure prints its seed, which then repeats it).
+unsigned FirstSeed() {
+    const char* text = std::getenv("TESSARO_FIRST_SEED");
+    return text != nullptr ? static_cast<unsigned>(std::strtoul(text, nullptr, 10)) : 1u;
+}
+
 TEST(PreparedScene, EqualsThePlainTracerOnRandomPictures) {
-    for (unsigned seed = 1; seed <= 120; ++seed) {
+    for (unsigned seed = FirstSeed(); seed < FirstSeed() + 120; ++seed) {
         std::mt19937_64 engine(seed);
         const RandomPicture r = MakeRandomPicture(engine);
         const Picture& p = r.picture;
@@ -84,7 +92,7 @@ TEST(PreparedScene, EqualsThePlainTracerOnRandomPictures) {
 // pixel's screen tile: the culling must hold for them as for the pixel.
 TEST(PreparedScene, PointsWithinPixelsEqualThePlainTracerOnRandomPictures) {
     const double offsets[] = {-0.5, -0.4999999999, -0.375, -0.1, 0.0625, 0.3, 0.4999999999, 0.5};
-    for (unsigned seed = 1; seed <= 60; ++seed) {
+    for (unsigned seed = FirstSeed(); seed < FirstSeed() + 60; ++seed) {
         std::mt19937_64 engine(seed);
         const RandomPicture r = MakeRandomPicture(engine);
         const Picture& p = r.picture;
@@ -106,7 +114,7 @@ TEST(PreparedScene, PointsWithinPixelsEqualThePlainTracerOnRandomPictures) {
 }
 
 TEST(PreparedScene, SampledPixelsEqualThePlainTracerAveragedOnRandomPictures) {
-    for (unsigned seed = 1; seed <= 12; ++seed) {
+    for (unsigned seed = FirstSeed(); seed < FirstSeed() + 12; ++seed) {
         std::mt19937_64 engine(seed);
         RandomPicture r = MakeRandomPicture(engine);
         // Small pictures: every pixel of them, sampled.
