@@ -18,6 +18,7 @@ tessaro_add_test(render_tests
   render/picture_test.cpp
   render/window_size_test.cpp
   render/picture_file_test.cpp
+  render/worker_threads_test.cpp
 )
 # The PNG tests inflate what the encoder wrote.
 find_package(ZLIB REQUIRED)

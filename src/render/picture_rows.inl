@@ -27,7 +27,7 @@ void ForEachRow(int rows, int threads, RowFunction rowFunction) {
             next = rows;
         }
     };
-    WorkerThreads helpers(threads, work);
+    WorkerThreads helpers(threads, [&work](std::stop_token) { work(); });
     work();
     helpers.Join();
     if (failure) std::rethrow_exception(failure);

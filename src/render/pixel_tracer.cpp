@@ -21,17 +21,10 @@ constexpr int ItemsAheadPerThread = 4;
 RowAheadTracer::RowAheadTracer(int threads, std::function<void(int, int)> progress, int samples)
     : progress_(std::move(progress)), samples_(samples) {
     // Started last, once everything the workers use is set up.
-    workers_.emplace(threads, [this] { WorkerLoop(); });
+    workers_.emplace(threads, [this](std::stop_token stop) { WorkerLoop(stop); });
 }
 
-RowAheadTracer::~RowAheadTracer() {
-    {
-        const std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    workAvailable_.notify_all();
-    workers_->Join();
-}
+RowAheadTracer::~RowAheadTracer() { workers_->Join(); }
 
 void RowAheadTracer::BeginPicture(const WalkLayout& layout, const TraceSource& source) {
     std::unique_lock lock(mutex_);
@@ -220,14 +213,11 @@ void RowAheadTracer::Complete(const Item& item, int failedUnit, std::exception_p
     itemFinished_.notify_one();
 }
 
-void RowAheadTracer::WorkerLoop() {
+void RowAheadTracer::WorkerLoop(std::stop_token stop) {
     std::unique_lock lock(mutex_);
-    while (!stopping_) {
-        Item item;
-        if (!TakeItem(item)) {
-            workAvailable_.wait(lock);
-            continue;
-        }
+    Item item;
+    // Returns false once the owner stops the helpers.
+    while (workAvailable_.wait(lock, stop, [&] { return !stop.stop_requested() && TakeItem(item); })) {
         lock.unlock();
         std::exception_ptr failure;
         const int failedUnit = TraceItem(item, failure);

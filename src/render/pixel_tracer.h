@@ -31,6 +31,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 #include "render/pixel_walk.h"
@@ -60,7 +61,10 @@ public:
     RowAheadTracer(const RowAheadTracer&) = delete;
     RowAheadTracer& operator=(const RowAheadTracer&) = delete;
 
+    // The threads that trace, and those asked for: fewer start when the
+    // system is short of threads.
     int Threads() const { return workers_->Count(); }
+    int ThreadsAsked() const { return workers_->Asked(); }
 
     // Starts tracing the picture of `layout`.
     void BeginPicture(const WalkLayout& layout, const TraceSource& source);
@@ -111,7 +115,7 @@ private:
         const PreparedScene* scene = nullptr;
     };
 
-    void WorkerLoop();
+    void WorkerLoop(std::stop_token stop);
     // Takes the next item in walk order if the look-ahead allows one.
     bool TakeItem(Item& item);
     // Traces the item's units; returns the unit whose trace failed, or -1.
@@ -136,9 +140,8 @@ private:
     std::optional<WorkerThreads> workers_;
 
     std::mutex mutex_;
-    std::condition_variable workAvailable_;  // workers wait here
+    std::condition_variable_any workAvailable_;  // workers wait here, and for their stop
     std::condition_variable itemFinished_;   // the walk waits here
-    bool stopping_ = false;
     bool active_ = false;  // a picture is being traced
     unsigned generation_ = 0;
     std::atomic<unsigned> liveGeneration_{0};  // read by tracing threads between units

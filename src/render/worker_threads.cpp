@@ -1,5 +1,8 @@
 #include "render/worker_threads.h"
 
+#include <new>
+#include <system_error>
+
 namespace tessaro {
 
 int DefaultThreadCount() {
@@ -7,16 +10,23 @@ int DefaultThreadCount() {
     return cores == 0 ? 1 : static_cast<int>(cores);
 }
 
-WorkerThreads::WorkerThreads(int threads, const std::function<void()>& loop) {
-    if (threads < 1) threads = DefaultThreadCount();
-    helpers_.reserve(static_cast<std::size_t>(threads - 1));
-    for (int i = 1; i < threads; ++i) helpers_.emplace_back(loop);
+WorkerThreads::WorkerThreads(int threads, const std::function<void(std::stop_token)>& loop)
+    : asked_(threads < 1 ? DefaultThreadCount() : threads) {
+    try {
+        helpers_.reserve(static_cast<std::size_t>(asked_ - 1));
+        for (int i = 1; i < asked_; ++i) helpers_.emplace_back(loop);
+    } catch (const std::system_error&) {
+        // No thread to be had (EAGAIN): the ones that started do the work.
+    } catch (const std::bad_alloc&) {
+        // No memory for another thread's state: the same.
+    }
 }
 
 WorkerThreads::~WorkerThreads() { Join(); }
 
 void WorkerThreads::Join() {
-    for (std::thread& helper : helpers_)
+    for (std::jthread& helper : helpers_) helper.request_stop();
+    for (std::jthread& helper : helpers_)
         if (helper.joinable()) helper.join();
 }
 
