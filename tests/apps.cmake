@@ -64,6 +64,12 @@ add_test(NAME cli.threads_same_picture
   COMMAND ${CMAKE_COMMAND} -E compare_files ${smoke_dir}/threads-1.bmp ${smoke_dir}/threads-2.bmp)
 set_tests_properties(cli.threads_same_picture PROPERTIES FIXTURES_REQUIRED cli_threads)
 
+# Threads the system cannot start: the picture is drawn on those that did.
+add_test(NAME cli.short_of_threads
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/apps/tessaro-render/short_of_threads.sh $<TARGET_FILE:tessaro-render>
+    ${smoke_dir}/short-of-threads)
+set_tests_properties(cli.short_of_threads PROPERTIES SKIP_RETURN_CODE 77)
+
 # The run report, and a series of ten saved pictures plus the eleventh.
 tessaro_cli_smoke(cli.report EXIT 0 FILES ${smoke_dir}/report.txt
   ARGS --window 32x18 --quality 16 --data 4711 --quiet --out ${smoke_dir}/report.bmp --report ${smoke_dir}/report.txt)

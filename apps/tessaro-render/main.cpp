@@ -254,9 +254,18 @@ RowAheadTracer TracerFor(const Options& options, Console& console) {
         options.threads, [&console](int done, int total) { console.Progress(done, total); }, options.samples);
 }
 
+// A system short of threads starts fewer: the picture is the same, drawn
+// more slowly, and the user learns why.
+void SayThreads(const RowAheadTracer& tracer, Console& console) {
+    if (tracer.Threads() < tracer.ThreadsAsked())
+        console.Say("only " + std::to_string(tracer.Threads()) + " of " + std::to_string(tracer.ThreadsAsked()) +
+                    " threads could start; the picture is the same, drawn more slowly");
+}
+
 int RunOne(Options& options) {
     Console console(options.quiet);
     RowAheadTracer tracer = TracerFor(options, console);
+    SayThreads(tracer, console);
     try {
         MakePicture(options, tracer, console);
     } catch (...) {
@@ -272,6 +281,7 @@ int RunOne(Options& options) {
 int RunBatch(const Options& options) {
     Console console(options.quiet);
     RowAheadTracer tracer = TracerFor(options, console);
+    SayThreads(tracer, console);
     const DataRange range = *options.dataRange;
     const Shard shard = options.shard.value_or(Shard{});
     const std::int64_t pictures = ShardSize(range, shard);
