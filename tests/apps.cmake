@@ -5,15 +5,11 @@ tessaro_add_test(tessaro_render_tests
   apps/tessaro-render/interrupt_test.cpp
   apps/tessaro-render/memory_check_test.cpp
   apps/tessaro-render/from_file_test.cpp
-  ${PROJECT_SOURCE_DIR}/apps/tessaro-render/options.cpp
-  ${PROJECT_SOURCE_DIR}/apps/tessaro-render/from_file.cpp
   ${PROJECT_SOURCE_DIR}/apps/tessaro-render/progress.cpp
   ${PROJECT_SOURCE_DIR}/apps/tessaro-render/interrupt.cpp
   ${PROJECT_SOURCE_DIR}/apps/tessaro-render/memory_check.cpp
 )
-target_include_directories(tessaro_render_tests PRIVATE ${PROJECT_SOURCE_DIR}/apps/tessaro-render)
-# --from reads scene dumps with nlohmann's JSON reader.
-target_link_libraries(tessaro_render_tests PRIVATE nlohmann_json::nlohmann_json)
+target_link_libraries(tessaro_render_tests PRIVATE tessaro_render_cli)
 
 # tessaro_cli_smoke(NAME EXIT code [STDOUT regex] [STDERR regex] [FILES f...]
 #                   [ABSENT f...] ARGS a...):

@@ -1,0 +1,191 @@
+// The usage text of --help and the manual page, both made from the option
+// table.
+#include "option_table.h"
+#include "program/settings.h"
+
+namespace tessaro {
+
+namespace {
+
+std::string DefaultFor(const OptionDef& def) {
+    static const Settings fresh;
+    switch (def.kind) {
+        case Kind::Data: return "a new number from the clock, printed";
+        case Kind::DataRange: return "one picture";
+        case Kind::Shard: return "0/1, the whole batch";
+        case Kind::Seed: return "the data number's scene";
+        case Kind::List: return SelectedValue(fresh, def.lists[0]);
+        case Kind::Triple:
+            return SelectedValue(fresh, def.lists[0]) + "," + SelectedValue(fresh, def.lists[1]) + "," +
+                   SelectedValue(fresh, def.lists[2]);
+        case Kind::Size:
+        case Kind::Count:
+        case Kind::Path: return def.byDefault.empty() ? "none" : std::string(def.byDefault);
+        case Kind::Format: return "from the name's extension, else bmp";
+        case Kind::Flag: return {};
+    }
+    return {};
+}
+
+// Whether the allowed values are listed under the option: those of a list,
+// and any others the row asks for.
+bool ShowsAllowed(const OptionDef& def) {
+    return def.kind == Kind::List || def.kind == Kind::Triple || def.kind == Kind::Format || def.showAllowed;
+}
+
+constexpr std::size_t HelpColumns = 80;
+constexpr std::size_t HelpIndent = 24;
+
+// `text` as lines of at most HelpColumns, the first after `head` (padded to
+// the indent), the others indented; words longer than a line stay whole.
+std::string Wrapped(std::string head, std::string_view text) {
+    const std::string indent(HelpIndent, ' ');
+    if (head.size() + 1 > HelpIndent) head += "\n" + indent;
+    else head.resize(HelpIndent, ' ');
+    std::string out = head;
+    std::size_t column = HelpIndent;
+    bool lineEmpty = true;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view word = text.substr(start, end - start);
+        if (!lineEmpty && column + 1 + word.size() > HelpColumns) {
+            out += "\n" + indent;
+            column = HelpIndent;
+            lineEmpty = true;
+        }
+        if (!lineEmpty) {
+            out += ' ';
+            ++column;
+        }
+        out += word;
+        column += word.size();
+        lineEmpty = false;
+        start = end + 1;
+    }
+    return out + "\n";
+}
+
+std::string OptionHead(const OptionDef& def) {
+    std::string head = def.shortName != 0 ? std::string("  -") + def.shortName + ", " : std::string(6, ' ');
+    head += Option(def);
+    if (!def.valueName.empty()) {
+        head += ' ';
+        head += def.valueName;
+    }
+    return head;
+}
+
+}  // namespace
+
+std::string UsageText() {
+    std::string text =
+        "Usage: tessaro-render [OPTION]...\n"
+        "Traces one picture of a random scene of boxes and ellipsoids on a checkered\n"
+        "ground and saves it. Every value is one that the parameter window offers.\n"
+        "Long options take their value as --opt VALUE or --opt=VALUE; -- ends them.\n"
+        "\n";
+    for (const OptionDef& def : OptionTable()) {
+        text += Wrapped(OptionHead(def), def.help);
+        if (def.kind == Kind::Flag) continue;
+        if (ShowsAllowed(def)) text += Wrapped("", "allowed: " + AllowedFor(def));
+        text += Wrapped("", "default: " + DefaultFor(def));
+    }
+    text +=
+        "\n"
+        "Exit status: 0 done; 1 a file could not be written or the picture could not\n"
+        "be drawn (in a batch: any picture); 2 a bad command line or --from file, or a\n"
+        "picture too large for the memory available; 128 + N ended by signal N\n"
+        "(nothing partial is left).\n";
+    return text;
+}
+
+namespace {
+
+// Text for roff: backslashes and minus signs escaped, and a line that would
+// start with a control character guarded.
+std::string Roff(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\\') out += "\\e";
+        else if (c == '-') out += "\\-";
+        else out += c;
+    }
+    if (!out.empty() && (out[0] == '.' || out[0] == '\'')) out = "\\&" + out;
+    return out;
+}
+
+}  // namespace
+
+std::string ManPage(const std::string& version) {
+    std::string page = ".TH TESSARO\\-RENDER 1 \"\" \"tessaro-render " + version + "\" \"User Commands\"\n";
+    page +=
+        ".SH NAME\n"
+        "tessaro\\-render \\- draw a picture of a random scene without a window\n"
+        ".SH SYNOPSIS\n"
+        ".B tessaro\\-render\n"
+        "[\\fIOPTION\\fR]...\n"
+        ".SH DESCRIPTION\n"
+        "Traces one picture of a random scene of boxes and ellipsoids on a checkered ground, through the same "
+        "render job as the desktop program Tessaro, and saves it. Every value is one that the parameter window "
+        "offers. The same data number with the same values always gives the same picture, on every machine and "
+        "for any number of threads.\n"
+        ".PP\n"
+        "Long options take their value as \\fB\\-\\-opt\\fR \\fIVALUE\\fR or \\fB\\-\\-opt=\\fIVALUE\\fR; "
+        "short flags may be bundled (\\fB\\-qj4\\fR), and \\fB\\-\\-\\fR ends the options.\n"
+        ".SH OPTIONS\n";
+    for (const OptionDef& def : OptionTable()) {
+        // Appended piece by piece: GCC 12 warns wrongly about literal + string here.
+        page += ".TP\n";
+        if (def.shortName != 0) (page += "\\fB\\-") += std::string(1, def.shortName) += "\\fR, ";
+        ((page += "\\fB") += Roff(Option(def))) += "\\fR";
+        if (!def.valueName.empty()) ((page += " \\fI") += Roff(def.valueName)) += "\\fR";
+        ((page += '\n') += Roff(def.help)) += ".\n";
+        if (def.kind == Kind::Flag) continue;
+        if (ShowsAllowed(def)) ((page += ".br\nAllowed: ") += Roff(AllowedFor(def))) += ".\n";
+        ((page += ".br\nDefault: ") += Roff(DefaultFor(def))) += ".\n";
+    }
+    page +=
+        ".SH OUTPUT\n"
+        "The picture goes to \\fB\\-\\-out\\fR: a 24\\-bit BMP when the name ends in \\fI.bmp\\fR, a PNG when it "
+        "ends in \\fI.png\\fR (either case); a name without an extension, and \\fB\\-\\fR for standard output, "
+        "take \\fB\\-\\-format\\fR (BMP without it). Any other extension is refused.\n"
+        ".PP\n"
+        "Every output is checked before the picture is traced. A file is written in full under a name of its own "
+        "and then takes the place of the old one in one step: a reader sees the old file or the new one, never "
+        "part of one. A symbolic link is followed and stays; an existing FIFO or device, such as /dev/null or "
+        "/dev/stdout, is written directly and never replaced. The pictures of a series never replace a file.\n"
+        ".SH PNG TEXT\n"
+        "A PNG carries the settings it was made with, as text chunks: \\fBSoftware\\fR (program and version), "
+        "\\fBdata\\fR, one chunk per list option (\\fBquality\\fR, \\fBsize\\-code\\fR, \\fBobjects\\fR, "
+        "\\fBspread\\fR, \\fBeye\\fR, \\fBzoom\\fR, \\fBcolor\\fR, \\fBambient\\fR, \\fBdiffuse\\fR, "
+        "\\fBmirror\\fR, \\fBhighlight\\fR, \\fBsharpness\\fR) with the value the option takes, "
+        "\\fBground\\fR, \\fBellipsoids\\fR and \\fBboxes\\fR (on or off), \\fBwindow\\fR (WIDTHxHEIGHT), "
+        "\\fBsamples\\fR for an anti-aliased picture and, for a picture drawn from a seed (\\fB\\-\\-seed\\fR, or the last picture of a series), \\fBseed\\fR: the "
+        "random seed it was drawn from. \\fB\\-\\-from\\fR reads them to draw the same picture again.\n"
+        ".SH BATCHES\n"
+        "\\fB\\-\\-data\\-range\\fR \\fIA..B\\fR draws one picture for every data number from A to B, each as "
+        "\\fB\\-\\-data\\fR would draw it alone; \\fI{data}\\fR in the names of \\fB\\-\\-out\\fR, "
+        "\\fB\\-\\-dump\\-scene\\fR and \\fB\\-\\-report\\fR stands for the number. \\fB\\-\\-shard\\fR "
+        "\\fII/N\\fR draws pictures I, I + N, I + 2N, ... of the range only, counting from 0; the files are the same "
+        "however the batch is cut. A picture that fails is reported and the batch goes on; the failed numbers are "
+        "listed at the end.\n"
+        ".SH EXIT STATUS\n"
+        ".TP\n0\nThe picture and every other output were written.\n"
+        ".TP\n1\nA file could not be written, or the picture could not be drawn; in a batch, any picture.\n"
+        ".TP\n2\nA bad command line, a \\fB\\-\\-from\\fR file that cannot be read or holds no picture's "
+        "settings, or a picture whose buffers would not fit in the memory available.\n"
+        ".TP\n128 + N\nEnded by signal N. SIGINT, SIGTERM and SIGHUP leave no file behind, not even a "
+        "temporary one; where the file system has unnamed files (O_TMPFILE) neither does SIGKILL.\n"
+        ".SH EXAMPLES\n"
+        ".EX\n"
+        "tessaro\\-render \\-\\-data 4711 \\-\\-quality 1 \\-o a.png\n"
+        "tessaro\\-render \\-\\-objects 50 \\-\\-mirror 9 \\-\\-window 1920x1080 \\-\\-quality 1 \\-o heavy.png\n"
+        "tessaro\\-render \\-\\-data 4711 \\-\\-format png \\-o \\- | display\n"
+        "tessaro\\-render \\-\\-from a.png \\-\\-window 3840x2160 \\-o big.png\n"
+        "tessaro\\-render \\-\\-data\\-range 1..100 \\-\\-shard 0/4 \\-o 'pics/tessaro\\-{data}.png'\n"
+        ".EE\n";
+    return page;
+}
+
+}  // namespace tessaro
