@@ -2,6 +2,7 @@
 #include "render/desktop_save.h"
 #include "scene/build_scene.h"
 #include "scene/data_number.h"
+#include "support/test_name.h"
 
 namespace tessaro::test {
 namespace {
@@ -91,6 +92,7 @@ struct SwitchCase {
     const char* name;
     ObjectSwitches switches;
     bool startEnabled;
+    friend void PrintTo(const SwitchCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ObjectSwitchTest : public ProgramFixture, public ::testing::WithParamInterface<SwitchCase> {};
@@ -150,6 +152,7 @@ TEST_F(ParameterCommandsTest, AFailedSaveSaysSo) {
 struct NameCase {
     const char* typed;
     const char* namePart;
+    friend void PrintTo(const NameCase& c, std::ostream* out) { *out << testing::PrintToString(c.typed); }
 };
 
 class SafeNameTest : public ::testing::TestWithParam<NameCase> {};
@@ -162,7 +165,8 @@ INSTANTIATE_TEST_SUITE_P(Names, SafeNameTest,
                          ::testing::Values(NameCase{"4711", "4711"}, NameCase{"123abc", "123abc"},
                                            NameCase{"../x", "__x"}, NameCase{"a/b", "a_b"},
                                            NameCase{"a\\b", "a_b"}, NameCase{"1.5", "1.5"},
-                                           NameCase{"tab\there", "tab_here"}, NameCase{"..", "_"}));
+                                           NameCase{"tab\there", "tab_here"}, NameCase{"..", "_"}),
+                         [](const ::testing::TestParamInfo<NameCase>& info) { return CaseName(info.index, info.param.typed); });
 
 TEST(SafeNameTest, LongTextIsCutBetweenCharacters) {
     EXPECT_EQ(SafeNamePart(std::string(300, '7')), std::string(MaxNamePartBytes, '7'));

@@ -1,6 +1,7 @@
 #include "program/program_fixture.h"
 #include "program/reference_walk.h"
 #include "render/picture.h"
+#include "render/same_image.h"
 
 namespace tessaro::test {
 namespace {
@@ -32,8 +33,8 @@ TEST_F(CancelTest, BlockModePaintsTheRestOfTheBlockAndNothingMore) {
     CancelAt(13);  // the row's start, then two points a block: before block 6 is painted
     Start();
     // Block 6 is painted after the cancel; a cancel at its start would leave it out.
-    EXPECT_TRUE(window.Screen() == PaintedUpTo(13));
-    EXPECT_FALSE(window.Screen() == PaintedUpTo(12));
+    EXPECT_TRUE(SameImage(window.Screen(), PaintedUpTo(13)));
+    EXPECT_FALSE(SameImage(window.Screen(), PaintedUpTo(12)));
     EXPECT_EQ(Caption(), "キャンセルしました。");
     EXPECT_TRUE(Enabled(Command::Start) && Enabled(Command::NewNumber));
     EXPECT_FALSE(Enabled(Command::Save));
@@ -42,7 +43,7 @@ TEST_F(CancelTest, BlockModePaintsTheRestOfTheBlockAndNothingMore) {
     EXPECT_FALSE(window.Topmost());
     // With the kept image on, the block painted after the cancel lands in it.
     EXPECT_TRUE(window.KeepingImage());
-    EXPECT_TRUE(window.Kept() == window.Screen());
+    EXPECT_TRUE(SameImage(window.Kept(), window.Screen()));
 }
 
 TEST_F(CancelTest, FineModePaintsTheRestOfTheTile) {
@@ -50,7 +51,7 @@ TEST_F(CancelTest, FineModePaintsTheRestOfTheTile) {
     CancelAt(3);  // before the first pixel is painted
     Start();
     const Image expected = PaintedUpTo(3);
-    EXPECT_TRUE(window.Screen() == expected);
+    EXPECT_TRUE(SameImage(window.Screen(), expected));
     // That is the first tile, all sixteen pixels, and nothing else.
     int painted = 0;
     for (int y = 0; y < 180; ++y)
@@ -76,7 +77,7 @@ TEST_F(CancelTest, AfterAFinishedPictureKeepsTheSaveButton) {
 TEST_F(CancelTest, ClosingTheWindowWhileDrawingCancels) {
     CancelAt(13, [this] { program.RenderWindowCommands().CloseRequested(); });
     Start();
-    EXPECT_TRUE(window.Screen() == PaintedUpTo(13));
+    EXPECT_TRUE(SameImage(window.Screen(), PaintedUpTo(13)));
     EXPECT_EQ(Caption(), "キャンセルしました。");
     EXPECT_FALSE(State().job.active);
     EXPECT_TRUE(report.text.empty());
@@ -133,13 +134,13 @@ TEST_F(ProgramFixture, CopyCommandsCaptureTheWindowAsItIsNow) {
     };
     Start();
     // The copy shows the half-painted window.
-    EXPECT_TRUE(previewAtCopy == screenAtCopy);
-    EXPECT_FALSE(previewAtCopy == window.Screen());
+    EXPECT_TRUE(SameImage(previewAtCopy, screenAtCopy));
+    EXPECT_FALSE(SameImage(previewAtCopy, window.Screen()));
 
     clipboard.Clear();
     program.RenderWindowCommands().CopyToClipboard();
     ASSERT_TRUE(clipboard.GetImage().has_value());
-    EXPECT_TRUE(*clipboard.GetImage() == window.Screen());
+    EXPECT_TRUE(SameImage(*clipboard.GetImage(), window.Screen()));
     EXPECT_FALSE(window.KeepingImage());
 }
 
@@ -174,9 +175,9 @@ TEST_F(AntiAliasedSave, OfTheFinishedPictureWithItsSettings) {
 
     program.RenderWindowCommands().SaveAntiAliased();
     ASSERT_EQ(files.order, std::vector<std::string>{first});
-    EXPECT_TRUE(files.saved.at(first) == Sampled(4));
-    EXPECT_FALSE(files.saved.at(first) == window.Screen());
-    EXPECT_TRUE(Sampled(1) == window.Screen());
+    EXPECT_TRUE(SameImage(files.saved.at(first), Sampled(4)));
+    EXPECT_FALSE(SameImage(files.saved.at(first), window.Screen()));
+    EXPECT_TRUE(SameImage(Sampled(1), window.Screen()));
     std::string expected = "Software=Tessaro Ver1.0; ";
     for (const PictureText& t : SettingsTexts(Settings(), {320, 180}, 4, std::nullopt))
         expected += t.keyword + "=" + t.text + "; ";
@@ -216,7 +217,7 @@ TEST_F(AntiAliasedSave, ListsChangedSinceKeepTheirSettingsOut) {
     Settings().lists[List::ObjectCount].SelectValue(30);
     program.RenderWindowCommands().SaveAntiAliased();
     ASSERT_EQ(files.order, std::vector<std::string>{first});
-    EXPECT_TRUE(files.saved.at(first) == Sampled(4));
+    EXPECT_TRUE(SameImage(files.saved.at(first), Sampled(4)));
     EXPECT_EQ(Texts(first), "Software=Tessaro Ver1.0; window=320x180; samples=4; ");
 }
 

@@ -3,6 +3,7 @@
 #include "program/program_fixture.h"
 #include "program/report_text.h"
 #include "render/picture.h"
+#include "render/same_image.h"
 
 namespace tessaro::test {
 namespace {
@@ -33,10 +34,10 @@ TEST_F(RenderJobTest, SinglePictureEndsWithPreviewClipboardReportAndCaption) {
     // The window shows the traced picture; the clipboard and preview hold it.
     const Image expected = RenderPicture(State().scene, State().view, Settings().switches,
                                          LayoutFor(320, 180, 32), 1);
-    EXPECT_TRUE(window.Screen() == expected);
-    EXPECT_TRUE(State().dialog.preview == expected);
+    EXPECT_TRUE(SameImage(window.Screen(), expected));
+    EXPECT_TRUE(SameImage(State().dialog.preview, expected));
     ASSERT_TRUE(clipboard.GetImage().has_value());
-    EXPECT_TRUE(*clipboard.GetImage() == expected);
+    EXPECT_TRUE(SameImage(*clipboard.GetImage(), expected));
     EXPECT_EQ(report.text, BuildReport(Settings(), TimeOfDay(15, 30, 0), TimeOfDay(15, 30, 0)));
     EXPECT_EQ(window.TimeItem(), "あと 00:00:00");
 }
@@ -104,8 +105,8 @@ TEST_F(RenderJobTest, SeriesSavesTenNumberedFilesWithoutReplacing) {
     EXPECT_EQ(files.order[1], "/home/user/Desktop/Tessaro120000_2.BMP");
     EXPECT_EQ(files.order[9], "/home/user/Desktop/Tessaro120000_10.BMP");
     // Each picture has its own scene even though the clock never moved.
-    EXPECT_FALSE(files.saved[files.order[0]] == files.saved[files.order[1]]);
-    EXPECT_TRUE(State().dialog.preview == window.Screen());
+    EXPECT_FALSE(SameImage(files.saved[files.order[0]], files.saved[files.order[1]]));
+    EXPECT_TRUE(SameImage(State().dialog.preview, window.Screen()));
     EXPECT_EQ(Settings().dataNumber, "4711");
 }
 
@@ -126,7 +127,7 @@ TEST_F(RenderJobTest, FailingSeriesSaveStopsTheSeriesAndKeepsThePicture) {
     EXPECT_EQ(Caption(), "描画終了！(1)ﾌｧｲﾙ - 00:00:00 保存できませんでした。");
     EXPECT_FALSE(State().job.active);
     EXPECT_FALSE(State().dialog.preview.Empty());
-    EXPECT_TRUE(window.Screen() == State().dialog.preview);
+    EXPECT_TRUE(SameImage(window.Screen(), State().dialog.preview));
     EXPECT_FALSE(report.text.empty());
 }
 
@@ -192,6 +193,7 @@ TEST_F(RenderJobTest, PhaseIsSetWithEachCaption) {
 struct RefusedActivation {
     const char* name;
     const char* caption;
+    friend void PrintTo(const RefusedActivation& c, std::ostream* out) { *out << c.name; }
 };
 
 class RefusedActivationTest : public ProgramFixture, public ::testing::WithParamInterface<RefusedActivation> {};
@@ -318,7 +320,7 @@ TEST_F(RenderJobTest, ClosingTheProgramStopsTheDrawingWhereItIs) {
     };
     Start();
     // Nothing was painted after the close.
-    EXPECT_TRUE(window.Screen() == atClose);
+    EXPECT_TRUE(SameImage(window.Screen(), atClose));
     EXPECT_EQ(Caption().find("描画終了"), std::string::npos);
     EXPECT_TRUE(report.text.empty());
 }

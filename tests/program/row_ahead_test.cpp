@@ -7,6 +7,7 @@
 
 #include "program/program_fixture.h"
 #include "program/reference_walk.h"
+#include "render/same_image.h"
 
 namespace tessaro::test {
 namespace {
@@ -72,9 +73,9 @@ public:
         for (const auto& [point, size] : resizes_) walk.ResizeAt(point, size);
         for (const auto& [point, screen] : seen_) walk.SnapshotAt(point);
         if (leaveAt >= 0) walk.LeaveAt(leaveAt);
-        EXPECT_TRUE(walk.Draw() == Screen());
+        EXPECT_TRUE(SameImage(walk.Draw(), Screen()));
         for (const auto& [point, screen] : seen_)
-            EXPECT_TRUE(walk.Snapshots().at(point) == screen) << "at walk point " << point;
+            EXPECT_TRUE(SameImage(walk.Snapshots().at(point), screen)) << "at walk point " << point;
     }
 
 private:

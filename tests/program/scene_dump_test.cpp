@@ -133,6 +133,7 @@ TEST(JsonNumber, ShortestFormThatReadsBackExactly) {
 
 struct StringCase {
     std::string text, json;
+    friend void PrintTo(const StringCase& c, std::ostream* out) { *out << testing::PrintToString(c.text); }
 };
 
 class JsonStringEscapes : public testing::TestWithParam<StringCase> {};

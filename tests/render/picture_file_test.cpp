@@ -171,6 +171,7 @@ struct TextCase {
     PictureText text;
     std::string type;
     Bytes data;
+    friend void PrintTo(const TextCase& c, std::ostream* out) { *out << c.name; }
 };
 
 Bytes BytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }

@@ -6,6 +6,7 @@
 
 #include "render/image.h"
 #include "render/pixel_walk.h"
+#include "render/same_image.h"
 #include "scene/build_scene.h"
 #include "scene/random_source.h"
 #include "tracer/tracer_fixtures.h"
@@ -198,11 +199,11 @@ TEST(Image, ACopyIsIndependentOfThePictureItWasMadeFrom) {
         if (writer == 1) copy.Fill(0, 0, 3, 2, 5);  // all of it
         if (writer == 2) copy.Fill(1, 0, 2, 2, 5);
         if (writer == 3) copy.Paint(0, 1, 3, 1, row, 0);
-        EXPECT_TRUE(original == Image(3, 2, 1)) << "writer " << writer;
-        EXPECT_FALSE(copy == original) << "writer " << writer;
+        EXPECT_TRUE(test::SameImage(original, Image(3, 2, 1))) << "writer " << writer;
+        EXPECT_FALSE(test::SameImage(copy, original)) << "writer " << writer;
     }
     Image copy = original;
-    EXPECT_TRUE(copy == original);
+    EXPECT_TRUE(test::SameImage(copy, original));
     EXPECT_TRUE(Image() == Image(0, 0));
 }
 

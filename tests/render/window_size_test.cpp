@@ -15,6 +15,7 @@ struct SizeRow {
     PixelSize screen;
     double sizeCode;
     PixelSize window;
+    friend void PrintTo(const SizeRow& r, std::ostream* out) { *out << r.screen << " at " << r.sizeCode; }
 };
 
 class RenderWindowSizeTable : public testing::TestWithParam<SizeRow> {};

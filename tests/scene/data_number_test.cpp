@@ -30,6 +30,7 @@ std::array<float, 6> SequenceAfter(std::string_view text) {
 struct PairCase {
     std::string a, b;
     bool same;
+    friend void PrintTo(const PairCase& c, std::ostream* out) { *out << '"' << c.a << "\" vs \"" << c.b << '"'; }
 };
 
 class DataNumberPairs : public testing::TestWithParam<PairCase> {};

@@ -27,6 +27,7 @@ TEST(SamplePosition, CentresOfEqualPartsOfThePixel) {
 
 struct AverageCase {
     int sum, n, average;
+    friend void PrintTo(const AverageCase& c, std::ostream* out) { *out << c.sum << " / " << c.n * c.n; }
 };
 
 class AverageOfSamplesTest : public testing::TestWithParam<AverageCase> {};

@@ -120,6 +120,7 @@ TEST(ShadeHit, RayRunningExactlyAlongTheLightHasNoHighlight) {
 struct SharpnessCase {
     double sharpness;
     int component;
+    friend void PrintTo(const SharpnessCase& c, std::ostream* out) { *out << "sharpness " << c.sharpness; }
 };
 
 class SharpnessTest : public testing::TestWithParam<SharpnessCase> {};
