@@ -5,6 +5,7 @@ tessaro_add_test(tessaro_render_tests
   apps/tessaro-render/interrupt_test.cpp
   apps/tessaro-render/memory_check_test.cpp
   apps/tessaro-render/from_file_test.cpp
+  apps/tessaro-render/progress_test.cpp
   ${PROJECT_SOURCE_DIR}/apps/tessaro-render/progress.cpp
   ${PROJECT_SOURCE_DIR}/apps/tessaro-render/interrupt.cpp
   ${PROJECT_SOURCE_DIR}/apps/tessaro-render/memory_check.cpp

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -81,17 +80,11 @@ public:
     // Rows done of the current picture.
     void Progress(int done, int total) {
         if (!bar_) return;
-        std::int64_t allDone = picture_ * total + done;
-        std::int64_t all = pictures_ * total;
-        // The bar counts in ints: a very long batch is counted in millionths.
-        if (all > INT_MAX) {
-            allDone = allDone == all ? 1'000'000 : static_cast<std::int64_t>(
-                                                       static_cast<double>(allDone) / static_cast<double>(all) * 1e6);
-            all = 1'000'000;
-            if (allDone == lastShown_) return;
-        }
-        lastShown_ = allDone;
-        bar_->Update(static_cast<int>(allDone), static_cast<int>(all));
+        const BarCount count = BatchBarCount(picture_, pictures_, done, total);
+        // A long batch counted in millionths moves the bar only now and then.
+        if (count == lastShown_) return;
+        lastShown_ = count;
+        bar_->Update(count.done, count.total);
         SetProgressLineOpen(bar_->Open());
     }
     void EndProgress() {
@@ -104,7 +97,7 @@ private:
     std::optional<ProgressBar> bar_;
     std::int64_t picture_ = 0;
     std::int64_t pictures_ = 1;
-    std::int64_t lastShown_ = -1;
+    BarCount lastShown_{-1, -1};
 };
 
 // The disk, remembering why the last save failed (the render job knows only
