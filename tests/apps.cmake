@@ -67,6 +67,12 @@ add_test(NAME cli.short_of_threads
     ${smoke_dir}/short-of-threads)
 set_tests_properties(cli.short_of_threads PROPERTIES SKIP_RETURN_CODE 77)
 
+# What the outputs may not do: overwrite each other, fail only after
+# tracing, reach a terminal; what a replaced file keeps.
+add_test(NAME cli.outputs
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/apps/tessaro-render/outputs_test.sh $<TARGET_FILE:tessaro-render>
+    ${smoke_dir}/outputs)
+
 # The run report, and a series of ten saved pictures plus the eleventh.
 tessaro_cli_smoke(cli.report EXIT 0 FILES ${smoke_dir}/report.txt
   ARGS --window 32x18 --quality 16 --data 4711 --quiet --out ${smoke_dir}/report.bmp --report ${smoke_dir}/report.txt)
