@@ -5,6 +5,7 @@ tessaro_add_test(tessaro_render_tests
   apps/tessaro-render/interrupt_test.cpp
   apps/tessaro-render/memory_check_test.cpp
   apps/tessaro-render/from_file_test.cpp
+  apps/tessaro-render/progress_test.cpp
   ${PROJECT_SOURCE_DIR}/apps/tessaro-render/progress.cpp
   ${PROJECT_SOURCE_DIR}/apps/tessaro-render/interrupt.cpp
   ${PROJECT_SOURCE_DIR}/apps/tessaro-render/memory_check.cpp
@@ -65,6 +66,12 @@ add_test(NAME cli.short_of_threads
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/apps/tessaro-render/short_of_threads.sh $<TARGET_FILE:tessaro-render>
     ${smoke_dir}/short-of-threads)
 set_tests_properties(cli.short_of_threads PROPERTIES SKIP_RETURN_CODE 77)
+
+# What the outputs may not do: overwrite each other, fail only after
+# tracing, reach a terminal; what a replaced file keeps.
+add_test(NAME cli.outputs
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/apps/tessaro-render/outputs_test.sh $<TARGET_FILE:tessaro-render>
+    ${smoke_dir}/outputs)
 
 # The run report, and a series of ten saved pictures plus the eleventh.
 tessaro_cli_smoke(cli.report EXIT 0 FILES ${smoke_dir}/report.txt

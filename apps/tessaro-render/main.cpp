@@ -1,12 +1,14 @@
 // tessaro-render: draws a picture without a window and saves it; or a batch
 // of pictures, one for each data number of a range.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -81,17 +83,11 @@ public:
     // Rows done of the current picture.
     void Progress(int done, int total) {
         if (!bar_) return;
-        std::int64_t allDone = picture_ * total + done;
-        std::int64_t all = pictures_ * total;
-        // The bar counts in ints: a very long batch is counted in millionths.
-        if (all > INT_MAX) {
-            allDone = allDone == all ? 1'000'000 : static_cast<std::int64_t>(
-                                                       static_cast<double>(allDone) / static_cast<double>(all) * 1e6);
-            all = 1'000'000;
-            if (allDone == lastShown_) return;
-        }
-        lastShown_ = allDone;
-        bar_->Update(static_cast<int>(allDone), static_cast<int>(all));
+        const BarCount count = BatchBarCount(picture_, pictures_, done, total);
+        // A long batch counted in millionths moves the bar only now and then.
+        if (count == lastShown_) return;
+        lastShown_ = count;
+        bar_->Update(count.done, count.total);
         SetProgressLineOpen(bar_->Open());
     }
     void EndProgress() {
@@ -104,7 +100,7 @@ private:
     std::optional<ProgressBar> bar_;
     std::int64_t picture_ = 0;
     std::int64_t pictures_ = 1;
-    std::int64_t lastShown_ = -1;
+    BarCount lastShown_{-1, -1};
 };
 
 // The disk, remembering why the last save failed (the render job knows only
@@ -138,23 +134,106 @@ struct UsageFailure : Failure {
     using Failure::Failure;
 };
 
-// Every output is checked before tracing: a picture must not be drawn only
-// to find that it cannot be saved.
-void CheckOutputs(const Options& options, const std::string& outPath) {
-    if (outPath == "-") {
-        if (::isatty(STDOUT_FILENO))
-            throw UsageFailure("--out -: standard output is a terminal; redirect it to a file or a pipe");
-    } else {
-        CheckSavable(outPath);
-    }
-    if (!options.dumpPath.empty()) CheckSavable(WithDataNumber(options.dumpPath, options));
-    if (!options.reportPath.empty()) CheckSavable(WithDataNumber(options.reportPath, options));
-    if (!options.seriesDir.empty()) CheckFolderSavable(options.seriesDir);
+// The files a picture goes to, each opened or made before tracing; no
+// picture file when it goes to standard output.
+struct Outputs {
+    std::optional<OutputFile> picture;
+    std::optional<OutputFile> dump;
+    std::optional<OutputFile> report;
+};
+
+// An output as the user named it, for messages, and where it leads.
+struct NamedOutput {
+    std::string option;
+    std::string path;
+    std::optional<FileIdentity> identity;
+};
+
+// "Tessaro<hhnnss>.BMP", or "Tessaro<hhnnss>_N.BMP": a name a picture of a
+// series may take.
+bool IsSeriesName(std::string_view name) {
+    constexpr std::string_view stem = "Tessaro", extension = ".BMP";
+    auto digits = [](std::string_view text) {
+        return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!name.starts_with(stem) || !name.ends_with(extension)) return false;
+    name = name.substr(stem.size(), name.size() - stem.size() - extension.size());
+    if (name.size() < 6 || !digits(name.substr(0, 6))) return false;
+    return name.size() == 6 || (name[6] == '_' && digits(name.substr(7)));
 }
 
-void Save(const std::string& path, std::string_view bytes) {
-    if (path == "-") WriteToDescriptor(STDOUT_FILENO, bytes, "standard output");
-    else SaveFile(path, bytes);
+// Whether standard output was closed when the program started; its
+// descriptor then leads to /dev/null (see HoldStandardDescriptors).
+bool standardOutputClosed = false;
+
+// A descriptor of 0, 1 or 2 that is closed would go to the next file the
+// program opens, and messages or the series list would land in a picture:
+// each is held open on /dev/null instead. Whether standard output was
+// closed is remembered, since an output sent there must fail.
+void HoldStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        if (fd == STDOUT_FILENO) standardOutputClosed = true;
+        const int held = ::open("/dev/null", O_RDWR);
+        if (held >= 0 && held != fd) ::close(held);
+    }
+}
+
+// Whether `path` leads to what standard output holds (/dev/stdout does).
+bool LeadsToStandardOutput(const std::string& path) {
+    struct stat file {}, standardOutput {};
+    return ::stat(path.c_str(), &file) == 0 && ::fstat(STDOUT_FILENO, &standardOutput) == 0 &&
+           file.st_dev == standardOutput.st_dev && file.st_ino == standardOutput.st_ino;
+}
+
+void RequireWritableStandardOutput() {
+    const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+    if (standardOutputClosed || flags < 0 || (flags & O_ACCMODE) == O_RDONLY)
+        throw Failure(std::string("cannot write standard output: ") + std::strerror(EBADF));
+}
+
+// Every output is opened, or made without a name, before tracing: a picture
+// must not be drawn only to find that it cannot be saved. No output may be
+// a terminal, none may be the file of another (two names of one file count,
+// through links or ".."), and none may take a name that a picture of the
+// series may take.
+void PrepareOutputs(const Options& options, const std::string& outPath, Outputs& outputs) {
+    std::vector<NamedOutput> named;
+    if (ToStandardOutput(options)) {
+        RequireWritableStandardOutput();
+        if (::isatty(STDOUT_FILENO))
+            throw UsageFailure("--out -: standard output is a terminal; redirect it to a file or a pipe");
+        named.push_back({"--out", "-", IdentityOfDescriptor(STDOUT_FILENO)});
+    }
+    auto prepare = [&](std::optional<OutputFile>& file, const char* option, const std::string& path) {
+        if (path.empty()) return;
+        file.emplace(path);
+        if (standardOutputClosed && LeadsToStandardOutput(path))
+            throw Failure("cannot write " + path + ": standard output is closed");
+        if (file->IsTerminal()) throw UsageFailure(std::string(option) + ": " + path + " is a terminal; give a file or a pipe");
+        named.push_back({option, path, file->Identity()});
+    };
+    if (!ToStandardOutput(options)) prepare(outputs.picture, "--out", outPath);
+    if (!options.dumpPath.empty()) prepare(outputs.dump, "--dump-scene", WithDataNumber(options.dumpPath, options));
+    if (!options.reportPath.empty()) prepare(outputs.report, "--report", WithDataNumber(options.reportPath, options));
+
+    for (std::size_t i = 0; i < named.size(); ++i)
+        for (std::size_t k = 0; k < i; ++k)
+            if (named[i].identity && named[i].identity == named[k].identity)
+                throw UsageFailure(named[i].option + ": " + named[i].path + " is the same file as " + named[k].option +
+                                   " " + named[k].path + "; give each output a name of its own");
+
+    if (options.seriesDir.empty()) return;
+    CheckFolderSavable(options.seriesDir);
+    // The list of the series goes to standard output unless the picture does.
+    if (!ToStandardOutput(options)) RequireWritableStandardOutput();
+    struct stat folder {};
+    if (::stat(options.seriesDir.c_str(), &folder) != 0) return;
+    for (const NamedOutput& output : named)
+        if (output.identity && output.identity->device == folder.st_dev && output.identity->inode == folder.st_ino &&
+            IsSeriesName(output.identity->newName))
+            throw UsageFailure(output.option + ": " + output.path + " may be the name of a picture of the series in " +
+                               options.seriesDir + "; give it another name");
 }
 
 std::string_view AsText(const std::vector<std::uint8_t>& bytes) {
@@ -163,9 +242,8 @@ std::string_view AsText(const std::vector<std::uint8_t>& bytes) {
 
 // One line of the series' list: the file and the option that draws its
 // picture again (with the same other options).
-void ListSeriesFile(const std::string& path, const std::string& redraw, bool toStandardError) {
-    std::fprintf(toStandardError ? stderr : stdout, "%s\t%s\n", PrintableText(path).c_str(),
-                 PrintableText(redraw).c_str());
+std::string SeriesListLine(const std::string& path, const std::string& redraw) {
+    return PrintableText(path) + "\t" + PrintableText(redraw) + "\n";
 }
 
 // Draws one picture through the same program and render job as the desktop
@@ -197,8 +275,10 @@ void MakePicture(Options& options, RowAheadTracer& tracer, Console& console) {
         options.settings.dataNumber = state.dialog.settings.dataNumber;
         console.Say("data number: " + options.settings.dataNumber);
     }
+    if (const std::string error = SettleTemplateFormat(options); !error.empty()) throw UsageFailure(error);
     const std::string outPath = OutputPath(options);
-    CheckOutputs(options, outPath);
+    Outputs outputs;
+    PrepareOutputs(options, outPath, outputs);
 
     program.Dialog().Start();
     if (options.seed) {
@@ -222,28 +302,30 @@ void MakePicture(Options& options, RowAheadTracer& tracer, Console& console) {
 
     // Files are written only once the picture is finished.
     const PixelSize size{RoundToInt16(window.ClientWidth()), RoundToInt16(window.ClientHeight())};
-    Save(outPath, AsText(EncodePicture(window.Screen(), options.format,
-                                       PictureTexts(options, TESSARO_VERSION, size, seed))));
-    console.Say("wrote " + (outPath == "-" ? std::string("standard output") : outPath));
-    if (!options.dumpPath.empty()) {
-        const std::string path = WithDataNumber(options.dumpPath, options);
-        SaveFile(path, SceneDumpJson({state.dialog.settings.dataNumber, SelectedTexts(state.dialog.settings),
-                                      state.dialog.settings.switches, size.width, size.height,
-                                      state.renderSettings, state.scene, state.view, seed, options.samples}));
-        console.Say("wrote " + path);
+    const std::vector<std::uint8_t> picture =
+        EncodePicture(window.Screen(), options.format, PictureTexts(options, TESSARO_VERSION, size, seed));
+    if (outputs.picture) outputs.picture->Save(AsText(picture));
+    else WriteToDescriptor(STDOUT_FILENO, AsText(picture), "standard output");
+    console.Say("wrote " + (outputs.picture ? outPath : std::string("standard output")));
+    if (outputs.dump) {
+        outputs.dump->Save(SceneDumpJson({state.dialog.settings.dataNumber, SelectedTexts(state.dialog.settings),
+                                          state.dialog.settings.switches, size.width, size.height,
+                                          state.renderSettings, state.scene, state.view, seed, options.samples}));
+        console.Say("wrote " + WithDataNumber(options.dumpPath, options));
     }
-    if (!options.reportPath.empty()) {
-        const std::string path = WithDataNumber(options.reportPath, options);
-        SaveFile(path, state.report);
-        console.Say("wrote " + path);
+    if (outputs.report) {
+        outputs.report->Save(state.report);
+        console.Say("wrote " + WithDataNumber(options.reportPath, options));
     }
     if (!options.seriesDir.empty()) {
-        const bool toStandardError = outPath == "-";
+        std::string list;
         for (std::size_t i = 0; i < files.saved.size(); ++i)
-            ListSeriesFile(files.saved[i], i == 0 ? firstRedraw : "--seed " + SeedText(files.seeds[i]),
-                           toStandardError);
-        ListSeriesFile(outPath == "-" ? "standard output" : outPath,
-                       seed ? "--seed " + SeedText(*seed) : firstRedraw, toStandardError);
+            list += SeriesListLine(files.saved[i], i == 0 ? firstRedraw : "--seed " + SeedText(files.seeds[i]));
+        list += SeriesListLine(outputs.picture ? outPath : "standard output",
+                               seed ? "--seed " + SeedText(*seed) : firstRedraw);
+        // The only record of the seeds: a failure to write it fails the run.
+        if (outputs.picture) WriteToDescriptor(STDOUT_FILENO, list, "standard output");
+        else std::fputs(list.c_str(), stderr);
     }
 }
 
@@ -295,6 +377,10 @@ int RunBatch(const Options& options) {
         console.BeginPicture(k, pictures);
         try {
             MakePicture(one, tracer, console);
+        } catch (const UsageFailure&) {
+            // A bad command line fails every picture alike: the batch ends.
+            console.EndProgress();
+            throw;
         } catch (const std::exception& e) {
             console.Error("data number " + std::to_string(number) + ": " + e.what());
             failed.push_back(number);
@@ -328,8 +414,16 @@ bool PrependFromFile(const std::vector<std::string>& args, ParsedOptions& parsed
         PrintError("--from " + path + ": " + e.what());
         return false;
     }
-    if (const ParsedOptions alone = ParseOptions(combined); !alone.error.empty()) {
+    const ParsedOptions alone = ParseOptions(combined);
+    if (!alone.error.empty()) {
         PrintError("--from " + path + ": a setting in the file is not one tessaro-render takes: " + alone.error);
+        return false;
+    }
+    // Said here, where it is known that the seed came from the file and not
+    // from a --seed the user typed.
+    if (alone.options.seed && parsed.options.dataRange && !parsed.options.seed) {
+        PrintError("--from " + path + ": the picture was drawn from seed " + SeedText(*alone.options.seed) +
+                   ", which --data-range would repeat; leave one of them out");
         return false;
     }
     combined.insert(combined.end(), args.begin(), args.end());
@@ -343,7 +437,16 @@ bool PrependFromFile(const std::vector<std::string>& args, ParsedOptions& parsed
 
 }  // namespace
 
+// The status of a run whose standard output must also have been written:
+// a full disk or a closed descriptor there fails a run that printed to it.
+int WithStandardOutputWritten(int status) {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout) && !standardOutputClosed) return status;
+    PrintError(std::string("cannot write standard output: ") + std::strerror(standardOutputClosed ? EBADF : errno));
+    return status == 0 ? 1 : status;
+}
+
 int main(int argc, char** argv) {
+    HoldStandardDescriptors();
     const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
     ParsedOptions parsed = ParseOptions(args);
     if (!parsed.error.empty()) {
@@ -352,11 +455,11 @@ int main(int argc, char** argv) {
     }
     if (parsed.options.help) {
         std::fputs(UsageText().c_str(), stdout);
-        return 0;
+        return WithStandardOutputWritten(0);
     }
     if (parsed.options.version) {
         std::printf("%s %s\n", ProgramName, TESSARO_VERSION);
-        return 0;
+        return WithStandardOutputWritten(0);
     }
     if (!parsed.options.fromPath.empty() && !PrependFromFile(args, parsed)) return 2;
     // Refused before any of the picture's buffers exists.

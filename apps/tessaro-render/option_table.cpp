@@ -341,7 +341,18 @@ PixelSize ClientSize(const Options& options) {
 
 std::string_view FormatName(PictureFormat format) { return format == PictureFormat::Png ? "png" : "bmp"; }
 
+bool IsTemplate(const std::string& path) { return path.find("{data}") != std::string::npos; }
+
+bool ToStandardOutput(const Options& options) { return options.outPath == "-"; }
+
 namespace {
+
+// Whether the extension of `path` stays what it is when "{data}" is filled
+// in: a dot or a slash after the last "{data}" keeps the number out of it.
+bool ExtensionIsFixed(const std::string& path) {
+    const std::size_t mark = path.rfind("{data}");
+    return mark == std::string::npos || path.find_first_of("./", mark) != std::string::npos;
+}
 
 // The extension of the last name in `path`, lower case, without its dot;
 // empty for none (a leading dot starts a hidden name, not an extension).
@@ -355,18 +366,17 @@ std::string Extension(std::string_view path) {
     return extension;
 }
 
-// Settles the picture format from --out and --format; the error line or empty.
-std::string ResolveFormat(Options& options) {
-    const std::string extension = options.outPath == "-" ? "" : Extension(options.outPath);
+// Settles the picture format from the picture's file name `name` and
+// --format; the error line or empty.
+std::string ResolveFormat(Options& options, const std::string& name) {
+    const std::string extension = Extension(name);
     if (extension.empty()) return {};
     PictureFormat named;
     if (extension == "bmp") named = PictureFormat::Bmp;
     else if (extension == "png") named = PictureFormat::Png;
-    else
-        return "--out: " + options.outPath + " is not a picture name; allowed: names ending in .bmp or .png, " +
-               "or --format bmp or png";
+    else return "--out: " + name + " is not a picture name; allowed: names ending in .bmp or .png, or --format bmp or png";
     if (options.formatGiven && options.format != named)
-        return "--format: " + std::string(FormatName(options.format)) + " does not match --out " + options.outPath;
+        return "--format: " + std::string(FormatName(options.format)) + " does not match --out " + name;
     options.format = named;
     return {};
 }
@@ -397,6 +407,10 @@ std::string ParseShort(const std::vector<std::string>& args, std::size_t& i, Opt
 }
 
 }  // namespace
+
+std::string SettleTemplateFormat(Options& options) {
+    return IsTemplate(options.outPath) ? ResolveFormat(options, OutputPath(options)) : std::string();
+}
 
 std::string WithDataNumber(const std::string& path, const Options& options) {
     constexpr std::string_view mark = "{data}";
@@ -445,7 +459,7 @@ std::string CheckCombinations(const Options& options) {
     const std::pair<std::string_view, const std::string*> named[] = {
         {"--out", &options.outPath}, {"--dump-scene", &options.dumpPath}, {"--report", &options.reportPath}};
     for (auto [option, path] : named)
-        if (!path->empty() && path->find("{data}") == std::string::npos)
+        if (!path->empty() && !IsTemplate(*path))
             return std::string(option) + ": " + *path + " would be the same file for every picture of the batch; " +
                    "put {data} in its name, e.g. pics/tessaro-{data}.png";
     return {};
@@ -503,8 +517,12 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
         if (!parsed.error.empty()) return parsed;
     }
 
-    parsed.error = ResolveFormat(options);
-    if (!parsed.error.empty()) return parsed;
+    // A name whose extension the number may change is judged once the
+    // number is in it.
+    if (ExtensionIsFixed(options.outPath)) {
+        parsed.error = ResolveFormat(options, options.outPath);
+        if (!parsed.error.empty()) return parsed;
+    }
     parsed.error = CheckCombinations(options);
     if (!parsed.error.empty()) return parsed;
     // The size code's share of a small screen can round to nothing.

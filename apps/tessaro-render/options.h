@@ -93,6 +93,18 @@ std::string OutputPath(const Options& options);
 // `path` with every "{data}" replaced by the data number of `options`.
 std::string WithDataNumber(const std::string& path, const Options& options);
 
+// Whether `path` holds "{data}": such a name is always a file, never
+// standard output, and its extension is judged once the number is in it.
+bool IsTemplate(const std::string& path);
+
+// Whether the picture goes to standard output: --out is "-" itself.
+bool ToStandardOutput(const Options& options);
+
+// For an --out name with "{data}", settles the picture format from the name
+// filled in with the data number, as the parser does for any other name;
+// the error line, or empty.
+std::string SettleTemplateFormat(Options& options);
+
 // How many pictures of the batch `range` the shard draws, and the data
 // number of its k-th (from 0).
 std::int64_t ShardSize(const DataRange& range, const Shard& shard);

@@ -1,6 +1,7 @@
 #include "progress.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace tessaro {
@@ -19,6 +20,18 @@ std::string Duration(double seconds) {
 }
 
 }  // namespace
+
+BarCount BatchBarCount(std::int64_t picture, std::int64_t pictures, int done, int total) {
+    if (total < 1 || pictures < 1) return {1, 1};
+    // Compared by division: the product itself may not fit in 64 bits.
+    if (pictures <= INT_MAX / total)
+        return {static_cast<int>(picture * total + done), static_cast<int>(pictures * total)};
+    constexpr int Whole = 1'000'000;
+    if (picture + 1 >= pictures && done >= total) return {Whole, Whole};
+    const double fraction =
+        (static_cast<double>(picture) + static_cast<double>(done) / total) / static_cast<double>(pictures);
+    return {std::clamp(static_cast<int>(fraction * Whole), 0, Whole - 1), Whole};
+}
 
 std::string ProgressBar::Line(int done, int total, double elapsedSeconds) {
     constexpr int width = 30;

@@ -3,10 +3,22 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
 namespace tessaro {
+
+// Where a batch stands as counts the bar can show: `done` of the `total`
+// rows of picture `picture` (from 0) of `pictures`, each picture an equal
+// share. Exact while the batch's rows fit in an int, else in millionths,
+// which reach the whole only when the last picture is done.
+struct BarCount {
+    int done = 0;
+    int total = 0;
+    friend bool operator==(const BarCount&, const BarCount&) = default;
+};
+BarCount BatchBarCount(std::int64_t picture, std::int64_t pictures, int done, int total);
 
 class ProgressBar {
 public:

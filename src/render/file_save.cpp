@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdio>  // renameat2
 #include <cstring>
+#include <optional>
 
 #include "scene/conversions.h"
 
@@ -216,6 +217,14 @@ bool PendingFile::LinkAs(const std::string& path) {
 }
 
 void PendingFile::Replace(const std::string& path) {
+    // As careful tools do when they replace a file: the new one keeps the old
+    // one's permission bits, and its owner where the process may give the
+    // file away. The owner first, since changing it clears set-id bits.
+    struct stat old {};
+    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        if (::geteuid() == 0) (void)!::fchown(fd_, old.st_uid, old.st_gid);
+        (void)!::fchmod(fd_, old.st_mode & 07777);
+    }
     if (unnamed_) {
         // A free name is taken in one step, without a temporary name at all.
         const int error = Link(path);
@@ -252,22 +261,6 @@ void PendingFile::DropTemporaryName() {
     hasPending = 0;
 }
 
-void SaveFile(const std::string& path, std::string_view bytes) {
-    const Target target = TargetOf(path);
-    if (target.special) {
-        // A device or a pipe: replacing it would destroy it.
-        const int fd = ::open(target.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) FailWrite(path, errno);
-        int error = WriteAll(fd, bytes);
-        if (::close(fd) != 0 && error == 0) error = errno;
-        if (error != 0) FailWrite(path, error);
-        return;
-    }
-    PendingFile file(FolderOf(target.path), path);
-    file.Write(bytes);
-    file.Replace(target.path);
-}
-
 namespace {
 
 // 0 when new files can be made in `folder` ("" the current one), else why not.
@@ -280,7 +273,80 @@ int FolderProblem(const std::string& folder) {
     return 0;
 }
 
+
+// Fails as the save would when the last name of `path` is longer than its
+// folder's file system takes, or the whole path longer than any path.
+void CheckNameLength(const std::string& path, const std::string& shown) {
+    if (path.size() >= PATH_MAX) FailWrite(shown, ENAMETOOLONG);
+    const std::string folder = FolderOf(path);
+    const long nameMax = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    const std::size_t name = path.size() - (path.rfind('/') + 1);
+    if (nameMax > 0 && name > static_cast<std::size_t>(nameMax)) FailWrite(shown, ENAMETOOLONG);
+}
+
+std::optional<FileIdentity> IdentityOf(const struct stat& status, std::string newName = {}) {
+    if (S_ISCHR(status.st_mode)) return std::nullopt;
+    return FileIdentity{status.st_dev, status.st_ino, std::move(newName)};
+}
+
 }  // namespace
+
+std::optional<FileIdentity> IdentityOfDescriptor(int fd) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) return std::nullopt;
+    return IdentityOf(status);
+}
+
+OutputFile::OutputFile(const std::string& path) : path_(path) {
+    const Target target = TargetOf(path);
+    target_ = target.path;
+    if (target.special) {
+        // A device or a pipe: replacing it would destroy it, so it is
+        // written directly.
+        fd_ = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (fd_ < 0) FailWrite(path, errno);
+        return;
+    }
+    if (const int problem = FolderProblem(FolderOf(target_)); problem != 0) FailWrite(path, problem);
+    CheckNameLength(target_, path);
+    // Made now only where it has no name: a named temporary file would have
+    // to outlive the work before the save, and the signal handlers remove
+    // one temporary name only, that of the save in progress.
+    pending_ = std::make_unique<PendingFile>(FolderOf(target_), path);
+    if (!pending_->Unnamed()) pending_.reset();
+}
+
+OutputFile::~OutputFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void OutputFile::Save(std::string_view bytes) {
+    if (fd_ >= 0) {
+        int error = WriteAll(fd_, bytes);
+        if (::close(fd_) != 0 && error == 0) error = errno;
+        fd_ = -1;
+        if (error != 0) FailWrite(path_, error);
+        return;
+    }
+    if (!pending_) pending_ = std::make_unique<PendingFile>(FolderOf(target_), path_);
+    pending_->Write(bytes);
+    pending_->Replace(target_);
+    pending_.reset();
+}
+
+bool OutputFile::IsTerminal() const { return fd_ >= 0 && ::isatty(fd_) != 0; }
+
+std::optional<FileIdentity> OutputFile::Identity() const {
+    struct stat status {};
+    if (fd_ >= 0) return ::fstat(fd_, &status) == 0 ? IdentityOf(status) : std::nullopt;
+    if (::stat(target_.c_str(), &status) == 0) return IdentityOf(status);
+    const std::string folder = FolderOf(target_);
+    if (::stat(folder.empty() ? "." : folder.c_str(), &status) != 0) return std::nullopt;
+    return IdentityOf(status, target_.substr(target_.rfind('/') + 1));
+}
+
+void SaveFile(const std::string& path, std::string_view bytes) { OutputFile(path).Save(bytes); }
+
 
 void CheckSavable(const std::string& path) {
     const Target target = TargetOf(path);

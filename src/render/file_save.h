@@ -8,12 +8,16 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace tessaro {
 
-// Writes `bytes` to `path`:
+class PendingFile;
+
+// Writes `bytes` to `path` (OutputFile(path).Save(bytes)):
 //  - a symbolic link is followed, and the file it leads to is written: the
 //    link stays;
 //  - an existing file that is not a regular file (a FIFO, a terminal,
@@ -23,6 +27,49 @@ namespace tessaro {
 // On failure the target keeps what it held, nothing else is left, and
 // Failure is thrown naming the path and the system's reason.
 void SaveFile(const std::string& path, std::string_view bytes);
+
+// Where a file lives as the system sees it, for telling whether two names
+// lead to the same file: the device and inode of an existing file, or of
+// the folder a new file goes into together with its name.
+struct FileIdentity {
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    std::string newName;  // empty for an existing file
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// The file open as `fd` (standard output, say); nothing for a descriptor
+// that is not open, or a character device, such as /dev/null, which any
+// number of outputs may share.
+std::optional<FileIdentity> IdentityOfDescriptor(int fd);
+
+// A save prepared before its bytes exist, so that whatever can fail before
+// writing fails before the work that makes them: a missing folder or one
+// that cannot be written into, a name longer than the file system takes, a
+// target that cannot be opened (a socket). The new file is made, unnamed,
+// in its folder where the file system allows; a device or pipe is opened.
+// Save writes the bytes as SaveFile does.
+class OutputFile {
+public:
+    // Throws Failure naming `path` and the reason.
+    explicit OutputFile(const std::string& path);
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // Writes all of `bytes` and puts the file in its place; at most once.
+    void Save(std::string_view bytes);
+    // Whether the target is a terminal.
+    bool IsTerminal() const;
+    // Where the bytes go; nothing for a character device.
+    std::optional<FileIdentity> Identity() const;
+
+private:
+    std::string path_;
+    std::string target_;  // the file the links of path_ lead to
+    int fd_ = -1;         // an existing file that is not a regular one, opened
+    std::unique_ptr<PendingFile> pending_;
+};
 
 // Throws the Failure SaveFile would throw for what can be known before
 // writing: a folder in place of the file, a missing folder or one that cannot
@@ -72,7 +119,11 @@ public:
     // Gives the file the name `path` unless that name is taken: false then.
     bool LinkAs(const std::string& path);
     // Gives the file the name `path`, replacing whatever had it, in one step.
+    // The file keeps the permission bits of the one it replaces and, when
+    // the process may give it away (root), its owner and group.
     void Replace(const std::string& path);
+    // Whether the file is still without a name (O_TMPFILE).
+    bool Unnamed() const { return unnamed_; }
 
 private:
     // 0 when the file got the name `path`, else the reason (EEXIST: taken).

@@ -48,11 +48,23 @@ void RequireKeyword(std::string_view keyword) {
         throw Failure("not a PNG keyword: " + PrintableText(keyword));
 }
 
+bool IsUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = Utf8SequenceLength(text, i);
+        if (length == 0) return false;
+        i += length;
+    }
+    return true;
+}
+
 // A tEXt chunk when the text is printable ASCII, which reads the same in
 // Latin-1; otherwise an iTXt chunk of UTF-8, uncompressed, without language.
+// The text goes in as it is, control characters included, so that it reads
+// back the same: a data number such as "\t5" draws its own picture again.
+// Only bytes that are not UTF-8, which no chunk can hold, are written as \xNN.
 void PutText(std::vector<std::uint8_t>& out, const PictureText& text) {
     RequireKeyword(text.keyword);
-    const std::string value = PrintableText(text.text);
+    const std::string value = IsUtf8(text.text) ? text.text : PrintableText(text.text);
     const bool ascii = std::all_of(value.begin(), value.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
     std::vector<std::uint8_t> data(text.keyword.begin(), text.keyword.end());
     data.push_back(0);
@@ -194,10 +206,10 @@ std::string Inflate(std::string_view zlib, const std::string& chunk) {
     const int result = ::inflate(&stream, Z_FINISH);
     const std::size_t size = out.size() - stream.avail_out;
     ::inflateEnd(&stream);
-    if (result != Z_STREAM_END) {
-        if (size > MaxInflatedText) throw Failure("the PNG's " + chunk + " text is longer than 64 KiB");
-        throw Failure("the PNG's " + chunk + " text is damaged");
-    }
+    // The room holds one byte beyond the limit, so that a text of exactly
+    // 64 KiB ends the stream and a longer one shows as that byte.
+    if (size > MaxInflatedText) throw Failure("the PNG's " + chunk + " text is longer than 64 KiB");
+    if (result != Z_STREAM_END) throw Failure("the PNG's " + chunk + " text is damaged");
     out.resize(size);
     return out;
 }

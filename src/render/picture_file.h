@@ -26,7 +26,8 @@ std::vector<std::uint8_t> EncodeBmp(const Image& image);
 
 // An 8-bit RGB PNG, not interlaced, every row with filter 0, the image data
 // deflated by zlib. Each text becomes a tEXt chunk, or an iTXt chunk when it
-// is not plain ASCII; control characters and bytes that are not UTF-8 are
+// is not plain ASCII; a text reads back as it was written, control
+// characters included, unless it holds bytes that are not UTF-8: those are
 // written as \xNN. Throws Failure for an empty picture.
 std::vector<std::uint8_t> EncodePng(const Image& image, const std::vector<PictureText>& texts = {});
 

@@ -194,8 +194,12 @@ INSTANTIATE_TEST_SUITE_P(
                  BytesOf(std::string_view("Software\0tessaro-render 1.0.0", 29))},
         // Japanese is UTF-8, which tEXt (Latin-1) cannot hold.
         TextCase{"Japanese", {"data", "番号"}, "iTXt", BytesOf(std::string_view("data\0\0\0\0\0番号", 15))},
-        TextCase{"ControlCharacters", {"data", "1\x1B[2J"}, "tEXt",
-                 BytesOf(std::string_view("data\0" "1\\x1B[2J", 13))},
+        // Control characters go in as they are, so that the text reads back
+        // the same; tEXt may not hold them.
+        TextCase{"ControlCharacters", {"data", "\t1\x1B[2J"}, "iTXt",
+                 BytesOf(std::string_view("data\0\0\0\0\0" "\t1\x1B[2J", 15))},
+        // Bytes that are not UTF-8 fit in no text chunk: they are escaped.
+        TextCase{"NotUtf8", {"data", "1\xFF"}, "tEXt", BytesOf(std::string_view("data\0" "1\\xFF", 10))},
         TextCase{"Empty", {"data", ""}, "tEXt", BytesOf(std::string_view("data\0", 5))}),
     [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 
@@ -236,13 +240,26 @@ std::string PngWith(const std::string& chunks) {
 }
 
 TEST(ReadPngTexts, GivesBackWhatTheEncoderWrote) {
-    const std::vector<PictureText> texts{{"Software", "tessaro-render 1.0.0"}, {"data", "番号 4711"}, {"data", ""}};
+    const std::vector<PictureText> texts{{"Software", "tessaro-render 1.0.0"},
+                                         {"data", "番号 4711"},
+                                         {"data", ""},
+                                         {"data", "\t5"},
+                                         {"data", "\n7\r"},
+                                         {"data", "\x1B[2J"},
+                                         {"data", "a\\x095"}};
     const std::vector<PictureText> read = ReadPngTexts(AsText(EncodePng(TwoByTwo(), texts)));
     ASSERT_EQ(read.size(), texts.size());
     for (std::size_t i = 0; i < texts.size(); ++i) {
         EXPECT_EQ(read[i].keyword, texts[i].keyword) << i;
         EXPECT_EQ(read[i].text, texts[i].text) << i;
     }
+}
+
+TEST(ReadPngTexts, ReadsACompressedTextOfExactly64KiB) {
+    const std::vector<PictureText> read =
+        ReadPngTexts(PngWith(ChunkBytes("zTXt", std::string("k\0\0", 3) + Deflated(std::string(65536, 'a')))));
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].text.size(), 65536u);
 }
 
 TEST(ReadPngTexts, ReadsTheFormsOtherToolsWrite) {
@@ -318,6 +335,11 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"TextTooLong",
                    [](std::string) {
                        return PngWith(ChunkBytes("zTXt", std::string("k\0\0", 3) + Deflated(std::string(70000, 'a'))));
+                   },
+                   "the PNG's zTXt text is longer than 64 KiB"},
+        DamageCase{"TextOneByteTooLong",
+                   [](std::string) {
+                       return PngWith(ChunkBytes("zTXt", std::string("k\0\0", 3) + Deflated(std::string(65537, 'a'))));
                    },
                    "the PNG's zTXt text is longer than 64 KiB"}),
     [](const testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
