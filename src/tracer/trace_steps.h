@@ -114,9 +114,11 @@ struct EllipsoidDistance {
 // o: ray origin relative to the centre; s: the coefficients a, b, c of
 // a x² + b y² + c z² = 1; d: direction.
 inline EllipsoidDistance EllipsoidTestDistance(Vec3 o, Vec3 s, Vec3 d, double far) {
-    const double a = s.x * d.x * d.x + s.y * d.y * d.y + s.z * d.z * d.z;
+    // Each square first, then its coefficient: s·(d·d), not (s·d)·d, which
+    // rounds differently in the last bit.
+    const double a = s.x * (d.x * d.x) + s.y * (d.y * d.y) + s.z * (d.z * d.z);
     const double b = s.x * o.x * d.x + s.y * o.y * d.y + s.z * o.z * d.z;
-    const double c = s.x * o.x * o.x + s.y * o.y * o.y + s.z * o.z * o.z - 1;
+    const double c = s.x * (o.x * o.x) + s.y * (o.y * o.y) + s.z * (o.z * o.z) - 1;
     const double discriminant = b * b - a * c;
     if (discriminant < 0) return {far, false};
     const double root = std::sqrt(discriminant);
