@@ -96,9 +96,18 @@ struct PreparedScene::Data {
 
     // Reflected rays: groups of up to four objects, group g's bounds in
     // lane g % 4 of groupBounds[g / 4], its members' boxes in groupBoxes[g].
+    // The ground (object 0 as a box) is in no group: it would make its
+    // group's bounds cover most of the scene. Its box is tested on its own.
     std::vector<BoxQuad> groupBounds;
     std::vector<BoxQuad> groupBoxes;
     std::vector<std::array<std::uint16_t, 4>> groupMembers;
+    int ground = -1;     // its place in objects, or -1
+    BoxQuad groundQuad;  // its box in lane 0
+    // Per object in a group: its group's place, and the group's bounds and
+    // boxes without it, for the rays that leave it.
+    std::vector<int> groupOf;
+    std::vector<BoxQuad> boundsWithout;  // the quad holding its group's bounds
+    std::vector<BoxQuad> boxesWithout;   // its group's boxes, its own lane empty
 
     // Shadow rays: a grid over the plane across the light, coordinates
     // (p · gridU, p · gridV); each cell lists the objects whose box's
@@ -108,6 +117,9 @@ struct PreparedScene::Data {
     int gridColumns = 0, gridRows = 0;
     CellLists cellLists;
     std::vector<double> lightReach;  // per object: max of p · light over its box
+    // Per object: where a point must lie, axis by axis, for a ray from it
+    // along the light to meet the object's box.
+    std::vector<Bounds> shadowWindow;
 };
 
 namespace {
@@ -316,13 +328,17 @@ inline unsigned MeetQuadScalar(const BoxQuad& quad, const SlabRay& ray, double t
 using MeetQuadFunction = unsigned (*)(const BoxQuad&, const SlabRay&, double, double, double*);
 
 // Reflected ray: box tests on two levels, groups and then their members,
-// four at a time; the objects whose box the ray meets are then tested
-// exactly, nearest box entry first, until an entry lies beyond the nearest
-// hit.
+// four at a time, and the ground's box on its own; the objects whose box
+// the ray meets are then tested exactly, nearest box entry first, until an
+// entry lies beyond the nearest hit. `leaving` is the object the ray leaves
+// when its test is spared (SparedObject), else -1; the bounds and boxes of
+// its group are then taken without it, so that its box, which holds the
+// ray's origin, does not make the group meet every ray that leaves it.
 template <MeetQuadFunction MeetQuad>
 inline void NearestByBoxes(const Data& data, TraceState& st, int leaving, std::int64_t* tests) {
     const SlabRay ray = SlabRayOf(st.origin, st.direction);
     const double tMin = data.view.hitEpsilon;
+    const PreparedObject* objects = data.objects.data();
     const double tMax = data.view.farDistance;
     struct Candidate {
         double tNear;
@@ -330,19 +346,29 @@ inline void NearestByBoxes(const Data& data, TraceState& st, int leaving, std::i
     };
     std::array<Candidate, TableRows> candidates;
     int count = 0;
+    if (data.ground >= 0 && data.ground != leaving) {
+        double near[4];
+        if (MeetQuad(data.groundQuad, ray, tMin, tMax, near) & 1u)
+            candidates[static_cast<std::size_t>(count++)] = {near[0], data.ground};
+    }
     const BoxQuad* groupBounds = data.groupBounds.data();
     const BoxQuad* groupBoxes = data.groupBoxes.data();
     const std::array<std::uint16_t, 4>* groupMembers = data.groupMembers.data();
     const std::size_t quads = data.groupBounds.size();
+    const int leavingGroup = leaving >= 0 ? data.groupOf[static_cast<std::size_t>(leaving)] : -1;
+    const std::size_t leavingQuad = leavingGroup >= 0 ? static_cast<std::size_t>(leavingGroup) / 4 : quads;
     for (std::size_t quad = 0; quad < quads; ++quad) {
+        const BoxQuad& bounds =
+            quad == leavingQuad ? data.boundsWithout[static_cast<std::size_t>(leaving)] : groupBounds[quad];
         double groupNear[4];
-        for (unsigned groups = MeetQuad(groupBounds[quad], ray, tMin, tMax, groupNear); groups != 0;
-             groups &= groups - 1) {
+        for (unsigned groups = MeetQuad(bounds, ray, tMin, tMax, groupNear); groups != 0; groups &= groups - 1) {
             const std::size_t group = quad * 4 + static_cast<std::size_t>(std::countr_zero(groups));
+            const BoxQuad& boxes = static_cast<int>(group) == leavingGroup
+                                       ? data.boxesWithout[static_cast<std::size_t>(leaving)]
+                                       : groupBoxes[group];
             double boxNear[4];
-            for (unsigned boxes = MeetQuad(groupBoxes[group], ray, tMin, tMax, boxNear); boxes != 0;
-                 boxes &= boxes - 1) {
-                const int lane = std::countr_zero(boxes);
+            for (unsigned met = MeetQuad(boxes, ray, tMin, tMax, boxNear); met != 0; met &= met - 1) {
+                const int lane = std::countr_zero(met);
                 candidates[static_cast<std::size_t>(count++)] = {boxNear[lane], groupMembers[group][lane]};
             }
         }
@@ -354,11 +380,10 @@ inline void NearestByBoxes(const Data& data, TraceState& st, int leaving, std::i
             candidates[static_cast<std::size_t>(j)] = candidates[static_cast<std::size_t>(j - 1)];
         candidates[static_cast<std::size_t>(j)] = c;
     }
-    const PreparedObject* objects = data.objects.data();
     for (int i = 0; i < count; ++i) {
         const Candidate& c = candidates[static_cast<std::size_t>(i)];
         if (c.tNear > st.nearest) break;
-        if (c.object != leaving) TryObject(objects[c.object], st, data.view, true, tests);
+        TryObject(objects[c.object], st, data.view, true, tests);
     }
 }
 
@@ -376,22 +401,30 @@ inline bool BlockedInGrid(const Data& data, Vec3 point, int leaving, std::int64_
     const std::uint16_t* item = data.cellLists.items.data() + data.cellLists.start[cell];
     const std::uint16_t* end = data.cellLists.items.data() + data.cellLists.start[cell + 1];
     const double* lightReach = data.lightReach.data();
+    const Bounds* windows = data.shadowWindow.data();
     const PreparedObject* objects = data.objects.data();
     for (; item != end; ++item) {
         if (lightReach[*item] < along || *item == leaving) continue;
+        const Bounds& w = windows[*item];
+        if (point.x < w.min.x || point.x > w.max.x || point.y < w.min.y || point.y > w.max.y || point.z < w.min.z ||
+            point.z > w.max.z)
+            continue;
         if (Blocks(objects[*item], point, data.view, true, tests)) return true;
     }
     return false;
 }
 
 // The prepared object that a ray from st.origin along d leaves, when its
-// exact test can be spared (LeavesBox), else -1. st.hitObject and
-// st.hitNormal are the hit the ray starts from.
+// exact test cannot be accepted (a box: LeavesBox; an ellipsoid: b not
+// below 0, as TryObject spares it), else -1. st.hitObject and st.hitNormal
+// are the hit the ray starts from.
 inline int SparedObject(const Data& data, const TraceState& st, Vec3 d) {
     const int k = data.preparedOf[static_cast<std::size_t>(st.hitObject)];
     if (k < 0) return -1;
     const PreparedObject& object = data.objects[static_cast<std::size_t>(k)];
-    return object.test == TestKind::Box && LeavesBox(object, st.origin, st.hitNormal, d) ? k : -1;
+    if (object.test == TestKind::Ellipsoid)
+        return EllipsoidSlope(st.origin - object.centre, object.size, d) < 0 ? -1 : k;
+    return LeavesBox(object, st.origin, st.hitNormal, d) ? k : -1;
 }
 
 template <MeetQuadFunction MeetQuad>
@@ -703,25 +736,52 @@ BoxQuad EmptyQuad() {
 }
 
 void BuildGroups(Data& data) {
-    std::vector<int> ids(data.objects.size());
-    std::iota(ids.begin(), ids.end(), 0);
+    const std::size_t count = data.objects.size();
+    std::vector<int> ids;
+    for (std::size_t k = 0; k < count; ++k) {
+        if (data.objects[k].index == 0 && data.objects[k].test == TestKind::Box) data.ground = static_cast<int>(k);
+        else ids.push_back(static_cast<int>(k));
+    }
+    data.groundQuad = EmptyQuad();
+    if (data.ground >= 0) SetLane(data.groundQuad, 0, data.bounds[static_cast<std::size_t>(data.ground)]);
+
     std::vector<std::vector<int>> groups;
     SplitIntoGroups(data, ids.begin(), ids.end(), groups);
     data.groupBounds.assign((groups.size() + 3) / 4, EmptyQuad());
     data.groupBoxes.assign(groups.size(), EmptyQuad());
     data.groupMembers.assign(groups.size(), {});
-    for (std::size_t g = 0; g < groups.size(); ++g) {
+    data.groupOf.assign(count, -1);
+    data.boundsWithout.assign(count, EmptyQuad());
+    data.boxesWithout.assign(count, EmptyQuad());
+    // The bounds of a group's members, leaving out the one in lane `without`.
+    auto boundsOf = [&](const std::vector<int>& members, std::size_t without) {
         Bounds all{{INFINITY, INFINITY, INFINITY}, {-INFINITY, -INFINITY, -INFINITY}};
-        for (std::size_t lane = 0; lane < groups[g].size(); ++lane) {
-            const int k = groups[g][lane];
-            const Bounds& b = data.bounds[static_cast<std::size_t>(k)];
-            SetLane(data.groupBoxes[g], static_cast<int>(lane), b);
-            data.groupMembers[g][lane] = static_cast<std::uint16_t>(k);
+        for (std::size_t lane = 0; lane < members.size(); ++lane) {
+            if (lane == without) continue;
+            const Bounds& b = data.bounds[static_cast<std::size_t>(members[lane])];
             all.min = {std::min(all.min.x, b.min.x), std::min(all.min.y, b.min.y), std::min(all.min.z, b.min.z)};
             all.max = {std::max(all.max.x, b.max.x), std::max(all.max.y, b.max.y), std::max(all.max.z, b.max.z)};
         }
-        SetLane(data.groupBounds[g / 4], static_cast<int>(g % 4), all);
+        return all;
+    };
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        for (std::size_t lane = 0; lane < groups[g].size(); ++lane) {
+            const int k = groups[g][lane];
+            SetLane(data.groupBoxes[g], static_cast<int>(lane), data.bounds[static_cast<std::size_t>(k)]);
+            data.groupMembers[g][lane] = static_cast<std::uint16_t>(k);
+        }
+        SetLane(data.groupBounds[g / 4], static_cast<int>(g % 4), boundsOf(groups[g], groups[g].size()));
     }
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        for (std::size_t lane = 0; lane < groups[g].size(); ++lane) {
+            const auto k = static_cast<std::size_t>(groups[g][lane]);
+            data.groupOf[k] = static_cast<int>(g);
+            data.boundsWithout[k] = data.groupBounds[g / 4];
+            SetLane(data.boundsWithout[k], static_cast<int>(g % 4), boundsOf(groups[g], lane));
+            data.boxesWithout[k] = data.groupBoxes[g];
+            SetLane(data.boxesWithout[k], static_cast<int>(lane),
+                    {{INFINITY, INFINITY, INFINITY}, {-INFINITY, -INFINITY, -INFINITY}});
+        }
 }
 
 void BuildShadowGrid(Data& data, double extent) {
@@ -742,6 +802,7 @@ void BuildShadowGrid(Data& data, double extent) {
     const std::size_t count = data.objects.size();
     std::vector<Bounds> rects(count);
     data.lightReach.resize(count);
+    data.shadowWindow.resize(count);
     Bounds all{{INFINITY, INFINITY, 0}, {-INFINITY, -INFINITY, 0}};
     for (std::size_t k = 0; k < count; ++k) {
         Bounds r{{INFINITY, INFINITY, 0}, {-INFINITY, -INFINITY, 0}};
@@ -758,6 +819,16 @@ void BuildShadowGrid(Data& data, double extent) {
         // A blocker lies at t > hitEpsilon ≥ 0 along the unit light from
         // the point, so p · light is at least point · light (less rounding).
         data.lightReach[k] = reach + slack;
+        // A blocker's point p = point + t·light (t > 0) lies in the box, so
+        // along an axis where the light rises the point lies at most at the
+        // box's top, where it falls at least at its bottom, and where it
+        // neither rises nor falls within the box's two bounds. The values
+        // are exact: the point is compared as it is.
+        const Bounds& b = data.bounds[k];
+        data.shadowWindow[k] = {{light.x > 0 ? -INFINITY : b.min.x, light.y > 0 ? -INFINITY : b.min.y,
+                                 light.z > 0 ? -INFINITY : b.min.z},
+                                {light.x < 0 ? INFINITY : b.max.x, light.y < 0 ? INFINITY : b.max.y,
+                                 light.z < 0 ? INFINITY : b.max.z}};
         all.min = {std::min(all.min.x, r.min.x), std::min(all.min.y, r.min.y), 0};
         all.max = {std::max(all.max.x, r.max.x), std::max(all.max.y, r.max.y), 0};
     }
