@@ -122,7 +122,7 @@ void BareTrace(benchmark::State& state, const Picture& picture, int threads) {
         ForEachRow(height, threads, [&](int y) {
             for (int x = 0; x < width; ++x) image.Set(x, y, PackRgb(prepared.TracePixel(x, y)));
         });
-        benchmark::DoNotOptimize(image.Pixels().data());
+        benchmark::DoNotOptimize(image.Row(0));
     }
     state.SetItemsProcessed(state.iterations() * width * height);
     SetLabel(state, threads);
@@ -147,7 +147,7 @@ void WholeJob(benchmark::State& state, const Picture& picture, int threads) {
     for (auto _ : state) {
         program.Dialog().Start();
         program.Job().Form_Activate();
-        benchmark::DoNotOptimize(window.Screen().Pixels().data());
+        benchmark::DoNotOptimize(window.Screen().Row(0));
     }
     state.SetItemsProcessed(state.iterations() * picture.size.width * picture.size.height);
     state.counters["dispatches"] = benchmark::Counter(events.dispatches, benchmark::Counter::kAvgIterations);

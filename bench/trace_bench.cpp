@@ -49,7 +49,7 @@ void RunPicture(benchmark::State& state, const Job& job) {
     const int threads = static_cast<int>(state.range(0)) < 1 ? DefaultThreadCount() : static_cast<int>(state.range(0));
     for (auto _ : state) {
         Image image = RenderPicture(job.scene, job.view, job.switches, job.layout, threads);
-        benchmark::DoNotOptimize(image.Pixels().data());
+        benchmark::DoNotOptimize(image.Row(0));
     }
     const std::int64_t pixels = static_cast<std::int64_t>(job.layout.width) * job.layout.height;
     state.SetItemsProcessed(state.iterations() * pixels);

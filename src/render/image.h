@@ -3,15 +3,18 @@
 //
 // Copies share their pixels until one of them is written, so handing a
 // picture on (a capture into the clipboard, the preview and the window's
-// background) costs no copy of the pixels.
+// background) costs no copy of the pixels. A picture of one colour
+// throughout (a new or cleared one) holds a single row of it; its pixels are
+// allocated when first written, so a picture that is cleared and then traced
+// anew costs no buffer it never uses.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "render/colour.h"
+#include "render/large_buffer.h"
 
 namespace tessaro {
 
@@ -25,8 +28,16 @@ public:
     bool Empty() const { return width_ == 0 || height_ == 0; }
     bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
 
-    std::uint32_t At(int x, int y) const { return (*pixels_)[Offset(x, y)]; }
+    std::uint32_t At(int x, int y) const { return Row(y)[x]; }
+    // Row y's Width() colours; valid until the picture is next changed.
+    const std::uint32_t* Row(int y) const {
+        return pixels_->Data() + static_cast<std::size_t>(y) * rowStride_;
+    }
     void Set(int x, int y, std::uint32_t colour) { Own()[Offset(x, y)] = colour; }
+    // The pixels to write, row y at Width() * y, made the picture's own
+    // first. Several threads may write disjoint pixels through it once it is
+    // returned, until the picture is next changed.
+    std::uint32_t* WritablePixels() { return Own(); }
     // Fills the rectangle x1 <= x < x2, y1 <= y < y2, clipped to the picture.
     void Fill(int x1, int y1, int x2, int y2, std::uint32_t colour);
     // Copies a width x height block of colours to (x, y), clipped to the
@@ -34,7 +45,6 @@ public:
     // one row.
     void Paint(int x, int y, int width, int height, const std::uint32_t* pixels, std::ptrdiff_t stride);
 
-    const std::vector<std::uint32_t>& Pixels() const;
     friend bool operator==(const Image& a, const Image& b);
 
 private:
@@ -42,12 +52,17 @@ private:
         return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
     }
     std::size_t Size() const { return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_); }
-    // The pixels, first copied when another picture shares them.
-    std::vector<std::uint32_t>& Own();
+    // Makes the picture one colour throughout.
+    void Uniform(std::uint32_t colour);
+    // The pixels, each row in full, first copied when another picture
+    // shares them.
+    std::uint32_t* Own();
 
     int width_ = 0;
     int height_ = 0;
-    std::shared_ptr<std::vector<std::uint32_t>> pixels_;  // null while empty
+    // All rows, or only one (rowStride_ 0) while the picture is one colour.
+    std::shared_ptr<ColourBuffer> pixels_;  // null while empty
+    std::size_t rowStride_ = 0;
 };
 
 }  // namespace tessaro

@@ -1,5 +1,8 @@
 #include "render/picture.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "tracer/prepared_scene.h"
 
 namespace tessaro {
@@ -11,9 +14,13 @@ template <typename Trace>
 Image Render(const WalkLayout& layout, int threads, Trace&& trace) {
     Image image(layout.width, layout.height);
     if (image.Empty()) return image;
+    // Allocated here, before the threads write their rows into it.
+    std::uint32_t* const pixels = image.WritablePixels();
+    const auto width = static_cast<std::size_t>(layout.width);
     if (layout.fine) {
         ForEachRow(layout.height, threads, [&](int y) {
-            for (int x = 0; x < layout.width; ++x) image.Set(x, y, PackRgb(trace(x, y)));
+            std::uint32_t* row = pixels + static_cast<std::size_t>(y) * width;
+            for (int x = 0; x < layout.width; ++x) row[x] = PackRgb(trace(x, y));
         });
         return image;
     }
@@ -22,7 +29,14 @@ Image Render(const WalkLayout& layout, int threads, Trace&& trace) {
     const int blockRows = (layout.height + s - 1) / s;
     ForEachRow(blockRows, threads, [&](int row) {
         const int y = row * s;
-        for (int x = 0; x < layout.width; x += s) image.Fill(x, y, x + s, y + s, PackRgb(trace(x, y)));
+        const int bottom = std::min(y + s, layout.height);
+        for (int x = 0; x < layout.width; x += s) {
+            const std::uint32_t colour = PackRgb(trace(x, y));
+            const int right = std::min(x + s, layout.width);
+            for (int py = y; py < bottom; ++py)
+                std::fill(pixels + static_cast<std::size_t>(py) * width + x,
+                          pixels + static_cast<std::size_t>(py) * width + right, colour);
+        }
     });
     return image;
 }

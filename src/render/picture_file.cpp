@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "render/colour.h"
+#include "render/large_buffer.h"
 #include "scene/conversions.h"
 
 namespace tessaro {
@@ -22,6 +23,27 @@ void PutLe32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 }
 void PutBe32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+// Room for `bytes` in `out`, its pages mapped in at once where the system
+// offers it rather than faulted in as they are written.
+void ReserveLarge(std::vector<std::uint8_t>& out, std::size_t bytes) {
+    out.reserve(bytes);
+    PrefaultForWriting(out.data(), out.capacity());
+}
+
+enum class ChannelOrder { RedGreenBlue, BlueGreenRed };
+
+// A row of packed colours as 3 bytes a pixel, in the given order.
+template <ChannelOrder Order>
+void PutRow(const std::uint32_t* colours, int width, std::uint8_t* out) {
+    constexpr bool blueFirst = Order == ChannelOrder::BlueGreenRed;
+    for (int x = 0; x < width; ++x, out += 3) {
+        const std::uint32_t c = colours[x];
+        out[0] = static_cast<std::uint8_t>(blueFirst ? BlueOf(c) : RedOf(c));
+        out[1] = static_cast<std::uint8_t>(GreenOf(c));
+        out[2] = static_cast<std::uint8_t>(blueFirst ? RedOf(c) : BlueOf(c));
+    }
 }
 
 void RequirePicture(const Image& image, const char* format) {
@@ -96,7 +118,7 @@ std::vector<std::uint8_t> EncodeBmp(const Image& image) {
         throw Failure("the picture is too large for a BMP file");
 
     std::vector<std::uint8_t> out;
-    out.reserve(headerSize + pixelBytes);
+    ReserveLarge(out, headerSize + pixelBytes);
     // BITMAPFILEHEADER
     out.push_back('B');
     out.push_back('M');
@@ -116,15 +138,12 @@ std::vector<std::uint8_t> EncodeBmp(const Image& image) {
     PutLe32(out, 0);  // colours used: none, no palette
     PutLe32(out, 0);  // important colours: all
 
-    const std::size_t padding = static_cast<std::size_t>(rowSize) - static_cast<std::size_t>(image.Width()) * 3;
+    // Whole rows at a time into room made at once; the padding stays 0.
+    const std::size_t header = out.size();
+    out.resize(header + pixelBytes);
     for (int y = image.Height() - 1; y >= 0; --y) {
-        for (int x = 0; x < image.Width(); ++x) {
-            const std::uint32_t c = image.At(x, y);
-            out.push_back(static_cast<std::uint8_t>(BlueOf(c)));
-            out.push_back(static_cast<std::uint8_t>(GreenOf(c)));
-            out.push_back(static_cast<std::uint8_t>(RedOf(c)));
-        }
-        out.insert(out.end(), padding, 0);
+        std::uint8_t* row = out.data() + header + static_cast<std::size_t>(image.Height() - 1 - y) * rowSize;
+        PutRow<ChannelOrder::BlueGreenRed>(image.Row(y), image.Width(), row);
     }
     return out;
 }
@@ -136,15 +155,11 @@ std::vector<std::uint8_t> EncodePng(const Image& image, const std::vector<Pictur
 
     // The raw image data: each row a filter byte (0, none) and its RGB bytes.
     std::vector<std::uint8_t> raw;
-    raw.reserve(height * (1 + 3 * width));
+    ReserveLarge(raw, height * (1 + 3 * width));
+    raw.resize(height * (1 + 3 * width));
     for (int y = 0; y < image.Height(); ++y) {
-        raw.push_back(0);
-        for (int x = 0; x < image.Width(); ++x) {
-            const std::uint32_t c = image.At(x, y);
-            raw.push_back(static_cast<std::uint8_t>(RedOf(c)));
-            raw.push_back(static_cast<std::uint8_t>(GreenOf(c)));
-            raw.push_back(static_cast<std::uint8_t>(BlueOf(c)));
-        }
+        std::uint8_t* row = raw.data() + static_cast<std::size_t>(y) * (1 + 3 * width);
+        PutRow<ChannelOrder::RedGreenBlue>(image.Row(y), image.Width(), row + 1);
     }
     std::vector<std::uint8_t> zlib = Deflate(raw);
     raw = {};

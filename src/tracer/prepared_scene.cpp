@@ -41,6 +41,10 @@ struct PreparedObject {
     Vec3 size;
     TestKind test = TestKind::Box;
     int index = 0;  // row of the object table
+    // A box: how far inside its face a ray leaving it may start, and how
+    // steeply at least it must leave, for its exact test to be skipped
+    // (LeavesBox). Infinite: never skipped.
+    double leaveSlack = 0, leaveSteepness = INFINITY;
 };
 
 struct Bounds {
@@ -79,6 +83,7 @@ struct PreparedScene::Data {
     bool avx2 = false;
 
     std::vector<PreparedObject> objects;  // switched-on objects in index order
+    std::vector<int> preparedOf;          // per table row: its place in objects, or -1
     std::vector<Bounds> bounds;           // their enlarged boxes
 
     // Primary rays: screen tiles, each listing the objects whose box may
@@ -91,9 +96,18 @@ struct PreparedScene::Data {
 
     // Reflected rays: groups of up to four objects, group g's bounds in
     // lane g % 4 of groupBounds[g / 4], its members' boxes in groupBoxes[g].
+    // The ground (object 0 as a box) is in no group: it would make its
+    // group's bounds cover most of the scene. Its box is tested on its own.
     std::vector<BoxQuad> groupBounds;
     std::vector<BoxQuad> groupBoxes;
     std::vector<std::array<std::uint16_t, 4>> groupMembers;
+    int ground = -1;     // its place in objects, or -1
+    BoxQuad groundQuad;  // its box in lane 0
+    // Per object in a group: its group's place, and the group's bounds and
+    // boxes without it, for the rays that leave it.
+    std::vector<int> groupOf;
+    std::vector<BoxQuad> boundsWithout;  // the quad holding its group's bounds
+    std::vector<BoxQuad> boxesWithout;   // its group's boxes, its own lane empty
 
     // Shadow rays: a grid over the plane across the light, coordinates
     // (p · gridU, p · gridV); each cell lists the objects whose box's
@@ -103,6 +117,9 @@ struct PreparedScene::Data {
     int gridColumns = 0, gridRows = 0;
     CellLists cellLists;
     std::vector<double> lightReach;  // per object: max of p · light over its box
+    // Per object: where a point must lie, axis by axis, for a ray from it
+    // along the light to meet the object's box.
+    std::vector<Bounds> shadowWindow;
 };
 
 namespace {
@@ -132,19 +149,31 @@ inline bool Accepts(double t, int index, const TraceState& st, const ViewBasis& 
            (t < st.nearest || (t == st.nearest && index < st.hitObject));
 }
 
+inline void Count(std::int64_t* counter) {
+    if (counter) ++*counter;
+}
+
 // The exact test of one object for the ray (st.origin, st.direction); a hit
 // that the rule accepts becomes the nearest. The normal is worked out only
-// for an accepted hit, from the same values the plain test uses.
-inline void TryObject(const PreparedObject& object, TraceState& st, const ViewBasis& view) {
+// for an accepted hit, from the same values the plain test uses. With
+// `spare`, an ellipsoid whose b is not below 0 is left out: its distance
+// cannot be accepted (see EllipsoidTestDistance; b is the test's own value,
+// and the coefficients of a culled scene's ellipsoids are above 0, which
+// the argument needs). `tests` counts the exact tests made.
+inline void TryObject(const PreparedObject& object, TraceState& st, const ViewBasis& view, bool spare,
+                      std::int64_t* tests) {
     const Vec3 o = st.origin - object.centre;
     const Vec3 d = st.direction;
     if (object.test == TestKind::Ellipsoid) {
+        if (spare && !(EllipsoidSlope(o, object.size, d) < 0)) return;
+        Count(tests);
         const EllipsoidDistance hit = EllipsoidTestDistance(o, object.size, d, view.farDistance);
         if (!Accepts(hit.t, object.index, st, view)) return;
         st.nearest = hit.t;
         st.hitObject = object.index;
         st.hitNormal = EllipsoidNormal(o, object.size, d, hit.t);
     } else {
+        Count(tests);
         const BoxDistance hit = BoxTestDistance(o, object.size, d, view.farDistance);
         if (!Accepts(hit.t, object.index, st, view)) return;
         st.nearest = hit.t;
@@ -154,32 +183,58 @@ inline void TryObject(const PreparedObject& object, TraceState& st, const ViewBa
 }
 
 // Whether the object lies on the ray from point along the light, at
-// hitEpsilon < t < far.
-inline bool Blocks(const PreparedObject& object, Vec3 point, const ViewBasis& view) {
+// hitEpsilon < t < far; an ellipsoid spared as in TryObject.
+inline bool Blocks(const PreparedObject& object, Vec3 point, const ViewBasis& view, bool spare,
+                   std::int64_t* tests) {
     const Vec3 o = point - object.centre;
+    if (spare && object.test == TestKind::Ellipsoid && !(EllipsoidSlope(o, object.size, view.light) < 0))
+        return false;
+    Count(tests);
     const double t = object.test == TestKind::Ellipsoid
                          ? EllipsoidTestDistance(o, object.size, view.light, view.farDistance).t
                          : BoxTestDistance(o, object.size, view.light, view.farDistance).t;
     return LiesInHitRange(t, view.hitEpsilon, view.farDistance);
 }
 
-inline void Count(std::int64_t* counter) {
-    if (counter) ++*counter;
+// Whether a ray from `origin` along d that leaves the box through the face
+// with the outward unit normal `normal` (the face it was hit on) can be
+// spared the box's exact test: it then cannot be accepted.
+//
+// Let a be the face's axis, σ its side (+1 or -1), g = σ·d_a the outward
+// slope, m the box's leaveSlack and ε the hit epsilon; let u = 2^-53.
+// Asked: the origin lies on the face's side of the centre (o_a >= 0 for
+// σ = +1, o_a < 0 for σ = -1; the box test then takes that face on axis a),
+// the test's own numerator e = σ·o_a - s_a (computed as the test does) is at
+// least -m, and g is at least leaveSteepness = 8m/ε. Then:
+//   - the face distance on axis a is -e/g rounded, at most m/g <= ε/8;
+//   - any face distance t_b > ε on another axis fails its face check on
+//     axis a: o_a + t_b·d_a lies beyond σ·s_a by t_b·g - 1.01m, less the
+//     roundings u·|sum| and u·|s_a|, and with t_b·g > 8m and m >= 2^-40 |s_a|
+//     (Build) that stays above 0, so |o_a + t_b·d_a| > s_a;
+//   - a distance that is NaN or fails its check becomes the far distance.
+// The test returns the least of its three checked distances, so it returns
+// a value <= ε or the far distance, and no search accepts either. Where
+// the conditions do not hold (a grazing ray, a hit point rounded deeper
+// into the box) the test is simply made.
+inline bool LeavesBox(const PreparedObject& box, Vec3 origin, Vec3 normal, Vec3 d) {
+    const Vec3 o = origin - box.centre;
+    double oa, sa, da, side;
+    if (normal.x != 0) oa = o.x, sa = box.size.x, da = d.x, side = normal.x;
+    else if (normal.y != 0) oa = o.y, sa = box.size.y, da = d.y, side = normal.y;
+    else if (normal.z != 0) oa = o.z, sa = box.size.z, da = d.z, side = normal.z;
+    else return false;
+    if (side > 0) return oa >= 0 && oa - sa >= -box.leaveSlack && da >= box.leaveSteepness;
+    return oa < 0 && -(oa + sa) >= -box.leaveSlack && -da >= box.leaveSteepness;
 }
 
 // The plain nearest-hit search: every object, in index order.
 inline void NearestOfAll(const Data& data, TraceState& st, std::int64_t* tests) {
-    for (const PreparedObject& object : data.objects) {
-        Count(tests);
-        TryObject(object, st, data.view);
-    }
+    for (const PreparedObject& object : data.objects) TryObject(object, st, data.view, data.culls, tests);
 }
 
 inline bool BlockedByAny(const Data& data, Vec3 point, std::int64_t* tests) {
-    for (const PreparedObject& object : data.objects) {
-        Count(tests);
-        if (Blocks(object, point, data.view)) return true;
-    }
+    for (const PreparedObject& object : data.objects)
+        if (Blocks(object, point, data.view, data.culls, tests)) return true;
     return false;
 }
 
@@ -198,8 +253,7 @@ inline void NearestFromEye(const Data& data, TraceState& st, int px, int py, std
     for (; item != end; ++item) {
         if (eyeDistance[*item] > st.nearest) break;
         if (!pixelRects[*item].Contains(px, py)) continue;
-        Count(tests);
-        TryObject(objects[*item], st, data.view);
+        TryObject(objects[*item], st, data.view, true, tests);
     }
 }
 
@@ -274,13 +328,17 @@ inline unsigned MeetQuadScalar(const BoxQuad& quad, const SlabRay& ray, double t
 using MeetQuadFunction = unsigned (*)(const BoxQuad&, const SlabRay&, double, double, double*);
 
 // Reflected ray: box tests on two levels, groups and then their members,
-// four at a time; the objects whose box the ray meets are then tested
-// exactly, nearest box entry first, until an entry lies beyond the nearest
-// hit.
+// four at a time, and the ground's box on its own; the objects whose box
+// the ray meets are then tested exactly, nearest box entry first, until an
+// entry lies beyond the nearest hit. `leaving` is the object the ray leaves
+// when its test is spared (SparedObject), else -1; the bounds and boxes of
+// its group are then taken without it, so that its box, which holds the
+// ray's origin, does not make the group meet every ray that leaves it.
 template <MeetQuadFunction MeetQuad>
-inline void NearestByBoxes(const Data& data, TraceState& st, std::int64_t* tests) {
+inline void NearestByBoxes(const Data& data, TraceState& st, int leaving, std::int64_t* tests) {
     const SlabRay ray = SlabRayOf(st.origin, st.direction);
     const double tMin = data.view.hitEpsilon;
+    const PreparedObject* objects = data.objects.data();
     const double tMax = data.view.farDistance;
     struct Candidate {
         double tNear;
@@ -288,19 +346,29 @@ inline void NearestByBoxes(const Data& data, TraceState& st, std::int64_t* tests
     };
     std::array<Candidate, TableRows> candidates;
     int count = 0;
+    if (data.ground >= 0 && data.ground != leaving) {
+        double near[4];
+        if (MeetQuad(data.groundQuad, ray, tMin, tMax, near) & 1u)
+            candidates[static_cast<std::size_t>(count++)] = {near[0], data.ground};
+    }
     const BoxQuad* groupBounds = data.groupBounds.data();
     const BoxQuad* groupBoxes = data.groupBoxes.data();
     const std::array<std::uint16_t, 4>* groupMembers = data.groupMembers.data();
     const std::size_t quads = data.groupBounds.size();
+    const int leavingGroup = leaving >= 0 ? data.groupOf[static_cast<std::size_t>(leaving)] : -1;
+    const std::size_t leavingQuad = leavingGroup >= 0 ? static_cast<std::size_t>(leavingGroup) / 4 : quads;
     for (std::size_t quad = 0; quad < quads; ++quad) {
+        const BoxQuad& bounds =
+            quad == leavingQuad ? data.boundsWithout[static_cast<std::size_t>(leaving)] : groupBounds[quad];
         double groupNear[4];
-        for (unsigned groups = MeetQuad(groupBounds[quad], ray, tMin, tMax, groupNear); groups != 0;
-             groups &= groups - 1) {
+        for (unsigned groups = MeetQuad(bounds, ray, tMin, tMax, groupNear); groups != 0; groups &= groups - 1) {
             const std::size_t group = quad * 4 + static_cast<std::size_t>(std::countr_zero(groups));
+            const BoxQuad& boxes = static_cast<int>(group) == leavingGroup
+                                       ? data.boxesWithout[static_cast<std::size_t>(leaving)]
+                                       : groupBoxes[group];
             double boxNear[4];
-            for (unsigned boxes = MeetQuad(groupBoxes[group], ray, tMin, tMax, boxNear); boxes != 0;
-                 boxes &= boxes - 1) {
-                const int lane = std::countr_zero(boxes);
+            for (unsigned met = MeetQuad(boxes, ray, tMin, tMax, boxNear); met != 0; met &= met - 1) {
+                const int lane = std::countr_zero(met);
                 candidates[static_cast<std::size_t>(count++)] = {boxNear[lane], groupMembers[group][lane]};
             }
         }
@@ -312,19 +380,17 @@ inline void NearestByBoxes(const Data& data, TraceState& st, std::int64_t* tests
             candidates[static_cast<std::size_t>(j)] = candidates[static_cast<std::size_t>(j - 1)];
         candidates[static_cast<std::size_t>(j)] = c;
     }
-    const PreparedObject* objects = data.objects.data();
     for (int i = 0; i < count; ++i) {
         const Candidate& c = candidates[static_cast<std::size_t>(i)];
         if (c.tNear > st.nearest) break;
-        Count(tests);
-        TryObject(objects[c.object], st, data.view);
+        TryObject(objects[c.object], st, data.view, true, tests);
     }
 }
 
 // Shadow ray from point: any blocker decides. Only the objects listed in
 // the point's grid cell can lie on the line through it along the light, and
 // of those only the ones that reach further along the light than the point.
-inline bool BlockedInGrid(const Data& data, Vec3 point, std::int64_t* tests) {
+inline bool BlockedInGrid(const Data& data, Vec3 point, int leaving, std::int64_t* tests) {
     // A point beyond the grid's edge counts to the edge cell: the mapping
     // stays monotone, which is all the lists rely on.
     const int u = CellOf((Dot(point, data.gridU) - data.gridU0) * data.gridScale, data.gridColumns);
@@ -335,13 +401,30 @@ inline bool BlockedInGrid(const Data& data, Vec3 point, std::int64_t* tests) {
     const std::uint16_t* item = data.cellLists.items.data() + data.cellLists.start[cell];
     const std::uint16_t* end = data.cellLists.items.data() + data.cellLists.start[cell + 1];
     const double* lightReach = data.lightReach.data();
+    const Bounds* windows = data.shadowWindow.data();
     const PreparedObject* objects = data.objects.data();
     for (; item != end; ++item) {
-        if (lightReach[*item] < along) continue;
-        Count(tests);
-        if (Blocks(objects[*item], point, data.view)) return true;
+        if (lightReach[*item] < along || *item == leaving) continue;
+        const Bounds& w = windows[*item];
+        if (point.x < w.min.x || point.x > w.max.x || point.y < w.min.y || point.y > w.max.y || point.z < w.min.z ||
+            point.z > w.max.z)
+            continue;
+        if (Blocks(objects[*item], point, data.view, true, tests)) return true;
     }
     return false;
+}
+
+// The prepared object that a ray from st.origin along d leaves, when its
+// exact test cannot be accepted (a box: LeavesBox; an ellipsoid: b not
+// below 0, as TryObject spares it), else -1. st.hitObject and st.hitNormal
+// are the hit the ray starts from.
+inline int SparedObject(const Data& data, const TraceState& st, Vec3 d) {
+    const int k = data.preparedOf[static_cast<std::size_t>(st.hitObject)];
+    if (k < 0) return -1;
+    const PreparedObject& object = data.objects[static_cast<std::size_t>(k)];
+    if (object.test == TestKind::Ellipsoid)
+        return EllipsoidSlope(st.origin - object.centre, object.size, d) < 0 ? -1 : k;
+    return LeavesBox(object, st.origin, st.hitNormal, d) ? k : -1;
 }
 
 template <MeetQuadFunction MeetQuad>
@@ -362,15 +445,16 @@ inline Rgb TraceCulled(const Data& data, int px, int py, double x, double y, Tra
             if (counts) ++counts->reflectedRays;
             std::int64_t* tests = counts ? &counts->reflectedTests : nullptr;
             if (Finite(st.origin) && Finite(st.direction))
-                NearestByBoxes<MeetQuad>(data, st, tests);
+                NearestByBoxes<MeetQuad>(data, st, SparedObject(data, st, st.direction), tests);
             else
                 NearestOfAll(data, st, tests);
         }
     };
-    auto blocked = [&](Vec3 point) {
+    auto blocked = [&](const TraceState& st) {
         if (counts) ++counts->shadowRays;
         std::int64_t* tests = counts ? &counts->shadowTests : nullptr;
-        return Finite(point) ? BlockedInGrid(data, point, tests) : BlockedByAny(data, point, tests);
+        if (!Finite(st.origin)) return BlockedByAny(data, st.origin, tests);
+        return BlockedInGrid(data, st.origin, SparedObject(data, st, data.view.light), tests);
     };
     return TraceRays(data.scene, data.view, direction, findNearest, blocked);
 }
@@ -399,9 +483,9 @@ Rgb TracePlainLoops(const Data& data, int, int, double x, double y, TraceCounts*
         if (counts) ++(primary ? counts->primaryRays : counts->reflectedRays);
         NearestOfAll(data, st, counts ? (primary ? &counts->primaryTests : &counts->reflectedTests) : nullptr);
     };
-    auto blocked = [&](Vec3 point) {
+    auto blocked = [&](const TraceState& st) {
         if (counts) ++counts->shadowRays;
-        return BlockedByAny(data, point, counts ? &counts->shadowTests : nullptr);
+        return BlockedByAny(data, st.origin, counts ? &counts->shadowTests : nullptr);
     };
     return TraceRays(data.scene, data.view, PrimaryRay(data.view, x, y, data.width, data.height), findNearest,
                      blocked);
@@ -652,25 +736,52 @@ BoxQuad EmptyQuad() {
 }
 
 void BuildGroups(Data& data) {
-    std::vector<int> ids(data.objects.size());
-    std::iota(ids.begin(), ids.end(), 0);
+    const std::size_t count = data.objects.size();
+    std::vector<int> ids;
+    for (std::size_t k = 0; k < count; ++k) {
+        if (data.objects[k].index == 0 && data.objects[k].test == TestKind::Box) data.ground = static_cast<int>(k);
+        else ids.push_back(static_cast<int>(k));
+    }
+    data.groundQuad = EmptyQuad();
+    if (data.ground >= 0) SetLane(data.groundQuad, 0, data.bounds[static_cast<std::size_t>(data.ground)]);
+
     std::vector<std::vector<int>> groups;
     SplitIntoGroups(data, ids.begin(), ids.end(), groups);
     data.groupBounds.assign((groups.size() + 3) / 4, EmptyQuad());
     data.groupBoxes.assign(groups.size(), EmptyQuad());
     data.groupMembers.assign(groups.size(), {});
-    for (std::size_t g = 0; g < groups.size(); ++g) {
+    data.groupOf.assign(count, -1);
+    data.boundsWithout.assign(count, EmptyQuad());
+    data.boxesWithout.assign(count, EmptyQuad());
+    // The bounds of a group's members, leaving out the one in lane `without`.
+    auto boundsOf = [&](const std::vector<int>& members, std::size_t without) {
         Bounds all{{INFINITY, INFINITY, INFINITY}, {-INFINITY, -INFINITY, -INFINITY}};
-        for (std::size_t lane = 0; lane < groups[g].size(); ++lane) {
-            const int k = groups[g][lane];
-            const Bounds& b = data.bounds[static_cast<std::size_t>(k)];
-            SetLane(data.groupBoxes[g], static_cast<int>(lane), b);
-            data.groupMembers[g][lane] = static_cast<std::uint16_t>(k);
+        for (std::size_t lane = 0; lane < members.size(); ++lane) {
+            if (lane == without) continue;
+            const Bounds& b = data.bounds[static_cast<std::size_t>(members[lane])];
             all.min = {std::min(all.min.x, b.min.x), std::min(all.min.y, b.min.y), std::min(all.min.z, b.min.z)};
             all.max = {std::max(all.max.x, b.max.x), std::max(all.max.y, b.max.y), std::max(all.max.z, b.max.z)};
         }
-        SetLane(data.groupBounds[g / 4], static_cast<int>(g % 4), all);
+        return all;
+    };
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        for (std::size_t lane = 0; lane < groups[g].size(); ++lane) {
+            const int k = groups[g][lane];
+            SetLane(data.groupBoxes[g], static_cast<int>(lane), data.bounds[static_cast<std::size_t>(k)]);
+            data.groupMembers[g][lane] = static_cast<std::uint16_t>(k);
+        }
+        SetLane(data.groupBounds[g / 4], static_cast<int>(g % 4), boundsOf(groups[g], groups[g].size()));
     }
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        for (std::size_t lane = 0; lane < groups[g].size(); ++lane) {
+            const auto k = static_cast<std::size_t>(groups[g][lane]);
+            data.groupOf[k] = static_cast<int>(g);
+            data.boundsWithout[k] = data.groupBounds[g / 4];
+            SetLane(data.boundsWithout[k], static_cast<int>(g % 4), boundsOf(groups[g], lane));
+            data.boxesWithout[k] = data.groupBoxes[g];
+            SetLane(data.boxesWithout[k], static_cast<int>(lane),
+                    {{INFINITY, INFINITY, INFINITY}, {-INFINITY, -INFINITY, -INFINITY}});
+        }
 }
 
 void BuildShadowGrid(Data& data, double extent) {
@@ -691,6 +802,7 @@ void BuildShadowGrid(Data& data, double extent) {
     const std::size_t count = data.objects.size();
     std::vector<Bounds> rects(count);
     data.lightReach.resize(count);
+    data.shadowWindow.resize(count);
     Bounds all{{INFINITY, INFINITY, 0}, {-INFINITY, -INFINITY, 0}};
     for (std::size_t k = 0; k < count; ++k) {
         Bounds r{{INFINITY, INFINITY, 0}, {-INFINITY, -INFINITY, 0}};
@@ -707,6 +819,16 @@ void BuildShadowGrid(Data& data, double extent) {
         // A blocker lies at t > hitEpsilon ≥ 0 along the unit light from
         // the point, so p · light is at least point · light (less rounding).
         data.lightReach[k] = reach + slack;
+        // A blocker's point p = point + t·light (t > 0) lies in the box, so
+        // along an axis where the light rises the point lies at most at the
+        // box's top, where it falls at least at its bottom, and where it
+        // neither rises nor falls within the box's two bounds. The values
+        // are exact: the point is compared as it is.
+        const Bounds& b = data.bounds[k];
+        data.shadowWindow[k] = {{light.x > 0 ? -INFINITY : b.min.x, light.y > 0 ? -INFINITY : b.min.y,
+                                 light.z > 0 ? -INFINITY : b.min.z},
+                                {light.x < 0 ? INFINITY : b.max.x, light.y < 0 ? INFINITY : b.max.y,
+                                 light.z < 0 ? INFINITY : b.max.z}};
         all.min = {std::min(all.min.x, r.min.x), std::min(all.min.y, r.min.y), 0};
         all.max = {std::max(all.max.x, r.max.x), std::max(all.max.y, r.max.y), 0};
     }
@@ -767,6 +889,9 @@ std::shared_ptr<Data> Build(const Scene& scene, const ViewBasis& view, const Obj
         const TestKind test = TestKindOf(row[Column::Kind], k, switches);
         if (test != TestKind::None) data->objects.push_back({Centre(row), Size(row), test, k});
     }
+    data->preparedOf.assign(TableRows, -1);
+    for (std::size_t i = 0; i < data->objects.size(); ++i)
+        data->preparedOf[static_cast<std::size_t>(data->objects[i].index)] = static_cast<int>(i);
 
     data->trace = TracePlainLoops;
     bool culls = method != TraceMethod::Plain && ValidView(view);
@@ -784,7 +909,18 @@ std::shared_ptr<Data> Build(const Scene& scene, const ViewBasis& view, const Obj
     const double extent = Length(scope.max - scope.min) + 1;
     if (!(extent <= MaxExtent)) return data;
 
-    for (const PreparedObject& object : data->objects) {
+    for (PreparedObject& object : data->objects) {
+        if (object.test == TestKind::Box) {
+            // A hit point on the box lies within a few roundings of values
+            // below |centre| + |size| + extent + far of its face: far less
+            // than this slack, which is also at least 2^-40 |s_a| on every
+            // axis, as LeavesBox needs.
+            const Vec3 c = Abs(object.centre), h = Abs(object.size);
+            object.leaveSlack = std::ldexp(std::max({c.x, c.y, c.z}) + std::max({h.x, h.y, h.z}) + extent +
+                                               view.farDistance,
+                                           -40);
+            object.leaveSteepness = 8 * object.leaveSlack / view.hitEpsilon;
+        }
         const Vec3 half = HalfExtents(object);
         const double margin = MarginOf(object, half, extent);
         const Vec3 low = object.centre - half - Vec3{margin, margin, margin};

@@ -111,12 +111,25 @@ struct EllipsoidDistance {
     bool meets;
 };
 
+// The ellipsoid test's b = sx·ox·dx + sy·oy·dy + sz·oz·dz: half the slope
+// of the surface's equation along the ray at its origin. The prepared scene
+// asks it before the whole test (see EllipsoidTestDistance).
+inline double EllipsoidSlope(Vec3 o, Vec3 s, Vec3 d) { return s.x * o.x * d.x + s.y * o.y * d.y + s.z * o.z * d.z; }
+
 // o: ray origin relative to the centre; s: the coefficients a, b, c of
 // a x² + b y² + c z² = 1; d: direction.
+//
+// With b >= 0 (b as EllipsoidSlope gives it) the distance is at most 0 or
+// not a number, so no search accepts it: -b - √D is a sum of two terms <= 0,
+// rounded to a value <= 0, and divided by a > 0 it stays <= 0; t is that
+// root or the other one when the other is smaller. (A coefficient underflow
+// that makes a = 0 gives -inf, +inf or NaN, none of them accepted either.)
 inline EllipsoidDistance EllipsoidTestDistance(Vec3 o, Vec3 s, Vec3 d, double far) {
-    const double a = s.x * d.x * d.x + s.y * d.y * d.y + s.z * d.z * d.z;
-    const double b = s.x * o.x * d.x + s.y * o.y * d.y + s.z * o.z * d.z;
-    const double c = s.x * o.x * o.x + s.y * o.y * o.y + s.z * o.z * o.z - 1;
+    // Each square first, then its coefficient: s·(d·d), not (s·d)·d, which
+    // rounds differently in the last bit.
+    const double a = s.x * (d.x * d.x) + s.y * (d.y * d.y) + s.z * (d.z * d.z);
+    const double b = EllipsoidSlope(o, s, d);
+    const double c = s.x * (o.x * o.x) + s.y * (o.y * o.y) + s.z * (o.z * o.z) - 1;
     const double discriminant = b * b - a * c;
     if (discriminant < 0) return {far, false};
     const double root = std::sqrt(discriminant);
@@ -159,9 +172,10 @@ inline const std::array<double, TableColumns>& MaterialOfHit(const Scene& scene,
 }
 
 // Lights the hit st.hitObject at st.origin with normal st.hitNormal, adds to
-// the sums and sets up the reflected ray. blocked(point) tells whether any
-// object lies between the point and the light (direction view.light,
-// hitEpsilon < t < farDistance).
+// the sums and sets up the reflected ray. blocked(st) tells whether any
+// object lies between st.origin and the light (direction view.light,
+// hitEpsilon < t < farDistance); st.hitObject and st.hitNormal still say
+// which surface the point lies on.
 template <class ShadowSearch>
 void ShadeHit(const Scene& scene, const ViewBasis& view, TraceState& st, ShadowSearch&& blocked) {
     const Vec3 hitPoint = st.origin;
@@ -194,7 +208,7 @@ void ShadeHit(const Scene& scene, const ViewBasis& view, TraceState& st, ShadowS
     //    search: the shadow could only turn a zero (perhaps -0) into +0, and
     //    a signed zero never reaches a component, because the sums start at
     //    +0 and adding -0 to them changes nothing.
-    if ((diffuse != 0 || highlight != 0) && blocked(hitPoint)) {
+    if ((diffuse != 0 || highlight != 0) && blocked(static_cast<const TraceState&>(st))) {
         diffuse = 0;
         highlight = 0;
     }

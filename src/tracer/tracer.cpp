@@ -43,9 +43,9 @@ Rgb TraceAt(const Scene& scene, const ViewBasis& view, const ObjectSwitches& swi
         }
     };
     // The first blocker settles the shadow.
-    auto blocked = [&](Vec3 hitPoint) {
+    auto blocked = [&](const TraceState& st) {
         for (int k = 0; k < scene.objects; ++k) {
-            const double t = TestObject(scene, view, switches, k, hitPoint, view.light).t;
+            const double t = TestObject(scene, view, switches, k, st.origin, view.light).t;
             if (LiesInHitRange(t, view.hitEpsilon, view.farDistance)) return true;
         }
         return false;

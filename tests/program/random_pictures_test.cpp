@@ -5,11 +5,13 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
 #include "program/settings.h"
 #include "scene/build_scene.h"
+#include "scene/data_number.h"
 #include "scene/random_source.h"
 #include "tracer/prepared_fixtures.h"
 #include "tracer/tracer.h"
@@ -60,6 +62,37 @@ RandomPicture MakeRandomPicture(std::mt19937_64& engine) {
 unsigned FirstSeed() {
     const char* text = std::getenv("TESSARO_FIRST_SEED");
     return text != nullptr ? static_cast<unsigned>(std::strtoul(text, nullptr, 10)) : 1u;
+}
+
+// A picture whose pixel (42, 90) reflects off a sphere and meets the
+// ground's underside at z = -4, right on a checker border: the ellipsoid
+// test takes each square before its coefficient, s·(d·d). With (s·d)·d the
+// last bit moves the hit to z = -4.000000000000008, across the border, and
+// the pixel shows (121, 76, 210).
+TEST(PinnedPicture, ReflectionMeetsTheGroundOnTheCheckerBorderWhereTheSquaresComeFirst) {
+    Settings settings;
+    const std::pair<int, const char*> choices[] = {
+        {List::Quality, "1"}, {List::ObjectCount, "50"}, {List::SpreadX, "10"}, {List::SpreadY, "0"},
+        {List::SpreadZ, "0"}, {List::EyeX, "0"}, {List::EyeY, "-30"}, {List::EyeZ, "-40"},
+        {List::Zoom, "-2"}, {List::Red, "5"}, {List::Green, "5"}, {List::Blue, "7"},
+        {List::Ambient, "6"}, {List::Diffuse, "9"}, {List::Mirror, "3"}, {List::Highlight, "6"},
+        {List::Sharpness, "4"}};
+    for (const auto& [list, value] : choices)
+        ASSERT_TRUE(settings.lists[static_cast<std::size_t>(list)].SelectValue(ValueOfText(value))) << value;
+    Picture p;
+    p.width = 201;
+    p.height = 180;
+    p.switches = settings.switches;
+    RandomSource random;
+    ReseedFromDataNumber(random, "-28414");
+    p.view = SetUpView(ReadViewParameters(settings), static_cast<float>(p.width), ReadRenderSettings(settings));
+    BuildScene(ReadSceneParameters(settings), random, p.scene);
+
+    const Rgb expected{139, 114, 235};
+    EXPECT_EQ(TracePixel(p.scene, p.view, p.switches, 42, 90, p.width, p.height), expected);
+    for (TraceMethod method : Methods)
+        EXPECT_EQ(PreparedScene(p.scene, p.view, p.switches, p.width, p.height, method).TracePixel(42, 90), expected)
+            << NameOf(method);
 }
 
 TEST(PreparedScene, EqualsThePlainTracerOnRandomPictures) {

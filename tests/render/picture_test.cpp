@@ -1,6 +1,7 @@
 #include "render/picture.h"
 
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -205,6 +206,23 @@ TEST(Image, ACopyIsIndependentOfThePictureItWasMadeFrom) {
     Image copy = original;
     EXPECT_TRUE(test::SameImage(copy, original));
     EXPECT_TRUE(Image() == Image(0, 0));
+}
+
+// A new or wholly filled picture holds one row of its colour until it is
+// written; a picture of a megabyte and more gets a mapping of its own. Both
+// keep every other pixel's colour through a write.
+TEST(Image, KeepsTheOtherPixelsThroughWritesWhateverItsSize) {
+    for (const auto& [width, height] : {std::pair{3, 2}, std::pair{1024, 600}}) {
+        Image image(width, height, 1);
+        image.Set(width - 1, height - 1, 5);
+        EXPECT_EQ(image.At(0, 0), 1u) << width;
+        EXPECT_EQ(image.At(width - 1, height - 2), 1u) << width;
+        EXPECT_EQ(image.At(width - 1, height - 1), 5u) << width;
+        image.Fill(0, 0, width, height, 9);
+        image.Set(0, 0, 2);
+        EXPECT_EQ(image.At(width - 1, height - 1), 9u) << width;
+        EXPECT_EQ(image.At(0, 0), 2u) << width;
+    }
 }
 
 struct PaintCase {

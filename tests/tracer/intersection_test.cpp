@@ -78,6 +78,16 @@ INSTANTIATE_TEST_SUITE_P(
         IntersectionCase{"OffCentre", Ellipsoid({0, 3, 0}, {1, 1, 1}, 2), {0, 10, 0}, {0, -1, 0}, 6, {0, 1, 0}}),
     [](const testing::TestParamInfo<IntersectionCase>& info) { return std::string(info.param.name); });
 
+// a = sx·dx² + sy·dy² + sz·dz² and c = sx·ox² + ... - 1 take each square
+// before its coefficient. For this ray (s·d)·d rounds differently in the
+// last bit and gives 0x1.f3ab7a73c402ap+1; the distance is exact to the bit.
+TEST(EllipsoidTest, TakesEachSquareBeforeItsCoefficient) {
+    const Scene scene = MakeScene({Box({0, -20, 0}, {20, 1, 20}, -1), Ellipsoid({0, 0, 0}, {1.0 / 3, 1.0 / 3, 1.0 / 3}, 2)}, {});
+    const ViewBasis view = LookingDown({0, 10, 0}, {0, 1, 0});
+    const ObjectHit hit = TestObject(scene, view, ObjectSwitches{}, 1, {0, 0, 5}, {0.3, 0, -0.9539392014169457});
+    EXPECT_EQ(hit.t, 0x1.f3ab7a73c402dp+1) << std::hexfloat << hit.t;
+}
+
 struct SwitchCase {
     const char* name;
     ObjectSwitches switches;
