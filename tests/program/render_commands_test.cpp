@@ -192,7 +192,7 @@ TEST_F(AntiAliasedSave, OfTheFinishedPictureWithItsSettings) {
 
     // A file is never replaced; the caption keeps one result.
     program.RenderWindowCommands().SaveAntiAliased();
-    EXPECT_EQ(files.order.back(), "/home/user/Desktop/TessaroNo4711-120000_2.png");
+    EXPECT_EQ(files.order.back(), "/home/user/Desktop/TessaroNo4711-120000_02.png");
     EXPECT_EQ(Caption(), finished + " 保存しました。");
     files.failing = true;
     program.RenderWindowCommands().SaveAntiAliased();

@@ -99,10 +99,12 @@ TEST_F(RenderJobTest, SeriesSavesTenNumberedFilesWithoutReplacing) {
     Start();
     EXPECT_EQ(Caption(), "描画終了！(11)ﾌｧｲﾙ - 00:00:00");
     ASSERT_EQ(files.order.size(), 10u);
-    // All within the same second: the names get _2, _3, ... instead of replacing.
+    // All within the same second: the names get _02, _03, ... instead of
+    // replacing, and sort in the order they were saved.
     EXPECT_EQ(files.order[0], "/home/user/Desktop/Tessaro120000.BMP");
-    EXPECT_EQ(files.order[1], "/home/user/Desktop/Tessaro120000_2.BMP");
+    EXPECT_EQ(files.order[1], "/home/user/Desktop/Tessaro120000_02.BMP");
     EXPECT_EQ(files.order[9], "/home/user/Desktop/Tessaro120000_10.BMP");
+    EXPECT_TRUE(std::is_sorted(files.order.begin(), files.order.end()));
     // Each picture has its own scene even though the clock never moved.
     EXPECT_FALSE(files.saved[files.order[0]] == files.saved[files.order[1]]);
     EXPECT_TRUE(State().dialog.preview == window.Screen());
