@@ -330,6 +330,17 @@ void RenderWindowWidget::OpenPopupMenu(const QPoint& globalPosition) {
     for (QMenu* submenu : menu.findChildren<QMenu*>()) connect(submenu, &QMenu::triggered, this, remember);
     menu.exec(globalPosition);
     if (chosen == MenuCommand::None) return;
+    if (chosen == MenuCommand::SaveAntiAliased) {
+        // A long job, which dispatches events as it goes: run from the event
+        // loop, never nested in the press that opened the menu.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (RenderCommands* live = Live()) live->MenuChosen(MenuCommand::SaveAntiAliased);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     if (RenderCommands* live = Live()) live->MenuChosen(chosen);
 }
 

@@ -54,6 +54,7 @@ public:
     void Resize(PixelSize clientSize) override;
     void MoveTo(int x, int y) override;
     void Show() override;
+    void Hide() override { hide(); }
     void Repaint() override;
     void Focus() override;
     void SetTopmost(bool on) override;

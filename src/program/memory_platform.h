@@ -25,6 +25,7 @@ public:
     void Resize(PixelSize clientSize) override;
     void MoveTo(int x, int y) override { position_ = {x, y}; }
     void Show() override { shown_ = true; }
+    void Hide() override { shown_ = false; }
     void Repaint() override {}
     void Focus() override {}
     void SetTopmost(bool on) override { topmost_ = on; }

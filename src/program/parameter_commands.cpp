@@ -19,6 +19,9 @@ void Guarded(Step step) {
     try {
         step();
     } catch (const std::exception&) {
+        // The steps read what the user typed (a data number that is no
+        // number fails its reseed, say): such a step is passed over without
+        // a word, and the rest of the command still runs.
     }
 }
 
@@ -99,7 +102,8 @@ void ParameterCommands::SavePreview() {
                                  FormatCompactClock(platform_.clock.TimeOfDay());
         SaveWithoutReplacing(platform_.files, dialog.preview, state_.desktopFolder, stem);
         SetCaption(SavedCaption);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        state_.LogFailure(std::string("save: ") + e.what());
         SetCaption(SaveFailedCaption);
     }
     Changed();

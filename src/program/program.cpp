@@ -8,6 +8,7 @@ Program::Program(Platform& platform, const ProgramOptions& options)
       job_(state_, platform, yielder_, options.tracer ? *options.tracer : defaultTracer_),
       renderCommands_(state_, platform, job_) {
     state_.windowsFolder = options.windowsFolder;
+    state_.failureLog = options.failureLog;
     state_.desktopFolder = DesktopFolder(options.windowsFolder, options.userDesktop);
 }
 

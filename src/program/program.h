@@ -25,6 +25,8 @@ struct ProgramOptions {
     RowAheadTracer* tracer = nullptr;  // null: the program's own, on one thread
     // The clock the yield interval is measured on; empty: the steady clock.
     std::function<Yielder::TimePoint()> yieldClock;
+    // Where the reasons of failed saves and copies go; empty: nowhere.
+    std::function<void(std::string_view)> failureLog;
 };
 
 class Program {

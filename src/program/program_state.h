@@ -4,11 +4,15 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "program/settings.h"
 #include "render/image.h"
+#include "render/pixel_walk.h"
 #include "scene/random_source.h"
 #include "scene/scene_tables.h"
 #include "scene/time_of_day.h"
@@ -53,6 +57,15 @@ enum class JobPhase {
     Failed,     // the job gave up after failed recoveries
 };
 
+// What a finished picture was traced from, the same from its first pixel
+// to its last.
+struct PictureSource {
+    std::uint64_t sceneRevision = 0;
+    ViewBasis view;
+    ObjectSwitches switches;
+    WalkLayout layout;
+};
+
 // The render window's job flags, all in one place.
 struct JobState {
     JobPhase phase = JobPhase::Idle;
@@ -62,8 +75,15 @@ struct JobState {
     bool seriesSaveFailed = false;
     DayFraction rowTime = 0;
     DayFraction renderStartTime = 0;
-    double renderStartSeconds = 0;  // the monotonic clock at RenderStartTime
+    // The monotonic clock where the picture's first block row starts, after
+    // its dispatch: what the end estimate measures from.
+    double renderStartSeconds = 0;
     std::string timeItem{InitialTimeItem};  // caption of the popup menu's last item
+    // Of the last finished picture; unset while one is drawn and when what
+    // it was traced from changed during it (the live view change, say).
+    std::optional<PictureSource> finishedFrom;
+    bool saving = false;         // the smooth save is tracing its picture
+    bool saveCancelled = false;  // ... and was cancelled; it leaves at its next yield
 };
 
 struct ProgramState {
@@ -81,6 +101,13 @@ struct ProgramState {
 
     std::string report;  // the report window's text
     bool ending = false;  // the parameter window was closed
+
+    // Where the reasons of failed saves and copies go, one line each (the
+    // path and the system's reason); empty: nowhere.
+    std::function<void(std::string_view)> failureLog;
+    void LogFailure(std::string_view line) const {
+        if (failureLog) failureLog(line);
+    }
 };
 
 // The desktop folder pictures are saved into: "WinDir" followed by the

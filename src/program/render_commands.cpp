@@ -1,7 +1,8 @@
 #include "program/render_commands.h"
 
+#include <array>
+
 #include "render/desktop_save.h"
-#include "render/picture.h"
 #include "scene/build_scene.h"
 #include "scene/conversions.h"
 #include "scene/data_number.h"
@@ -13,6 +14,12 @@ void RenderCommands::Form_KeyPress(int characterCode) {
 }
 
 void RenderCommands::Cancel() {
+    // During the smooth save only the save stops: the finished picture stays
+    // as it is and can be saved again.
+    if (state_.job.saving) {
+        state_.job.saveCancelled = true;
+        return;
+    }
     RenderWindow& window = platform_.renderWindow;
     const Image picture = job_.CaptureWindow();
     window.SetTopmost(false);
@@ -33,6 +40,8 @@ void RenderCommands::Cancel() {
 void RenderCommands::CloseRequested() {
     if (state_.job.active) Cancel();
 }
+
+void RenderCommands::Close() { platform_.renderWindow.Hide(); }
 
 void RenderCommands::CopyToClipboard() {
     RenderWindow& window = platform_.renderWindow;
@@ -86,6 +95,9 @@ std::vector<PictureText> SaveTexts(const ProgramState& state, PixelSize size) {
             }
         }
     } catch (const std::exception&) {
+        // Lists that no longer read as settings (a data number that is not
+        // one, say) cannot describe the picture: the file gets only what is
+        // known for sure, below, and is saved all the same.
     }
     texts.push_back({"window", std::to_string(size.width) + "x" + std::to_string(size.height)});
     texts.push_back({"samples", std::to_string(AntiAliasSamples)});
@@ -94,36 +106,56 @@ std::vector<PictureText> SaveTexts(const ProgramState& state, PixelSize size) {
 
 }  // namespace
 
+// The window still shows the finished picture, traced from what the program
+// holds now: the same scene, view, switches and window size.
+PictureSource RenderCommands::ShownPicture() const {
+    const std::optional<PictureSource>& from = state_.job.finishedFrom;
+    const RenderWindow& window = platform_.renderWindow;
+    if (!from || from->sceneRevision != state_.scene.revision || !(from->view == state_.view) ||
+        !(from->switches == state_.dialog.settings.switches) ||
+        from->layout.width != RoundToInt16(window.ClientWidth()) ||
+        from->layout.height != RoundToInt16(window.ClientHeight()))
+        throw Failure("the window no longer shows a picture of the present scene, view and size");
+    return *from;
+}
+
 void RenderCommands::SaveAntiAliased() {
+    if (state_.job.saving || Drawing()) return;
     DialogState& dialog = state_.dialog;
-    bool saved = false;
+    // The finished caption, without the result of an earlier save: the
+    // result follows it, which keeps the window from starting a picture
+    // when it is activated.
+    std::string finished = dialog.caption;
+    for (std::string_view result : {SavedCaption, SaveFailedCaption, CancelledCaption})
+        if (finished.ends_with(result) && finished.size() > result.size() &&
+            finished[finished.size() - result.size() - 1] == ' ')
+            finished.resize(finished.size() - result.size() - 1);
+    const bool afterFinished = state_.job.phase == JobPhase::Finished;
+
+    // No picture starts while the save traces.
+    const std::array<bool, 4> enabled = dialog.commandEnabled;
+    dialog.commandEnabled[Command::Start] = dialog.commandEnabled[Command::NewNumber] = false;
+    state_.job.saving = true;
+    state_.job.saveCancelled = false;
+    std::string_view result = SaveFailedCaption;
     try {
-        RenderWindow& window = platform_.renderWindow;
-        const PixelSize size{RoundToInt16(window.ClientWidth()), RoundToInt16(window.ClientHeight())};
-        const WalkLayout layout = LayoutFor(size.width, size.height, state_.renderSettings.qualityStep);
-        const ObjectSwitches& switches = dialog.settings.switches;
-        // Only the picture the window shows is drawn again: not one that a
-        // later command (a save that rebuilt the scene, a view changed while
-        // drawing) no longer matches.
-        if (!(RenderSampledPicture(state_.scene, state_.view, switches, layout, 1, 0) == window.Capture()))
-            throw Failure("the window does not show the present scene");
-        const Image smooth = RenderSampledPicture(state_.scene, state_.view, switches, layout, AntiAliasSamples, 0);
-        const std::string stem = "TessaroNo" + SafeNamePart(dialog.settings.dataNumber) + "-" +
-                                 FormatCompactClock(platform_.clock.TimeOfDay());
-        SavePngWithoutReplacing(platform_.files, smooth, SaveTexts(state_, size), state_.desktopFolder, stem);
-        saved = true;
-    } catch (const std::exception&) {
+        const PictureSource from = ShownPicture();
+        if (const std::optional<Image> smooth = job_.TraceAgain(from, AntiAliasSamples)) {
+            const std::string stem = "TessaroNo" + SafeNamePart(dialog.settings.dataNumber) + "-" +
+                                     FormatCompactClock(platform_.clock.TimeOfDay());
+            const PixelSize size{from.layout.width, from.layout.height};
+            SavePngWithoutReplacing(platform_.files, *smooth, SaveTexts(state_, size), state_.desktopFolder, stem);
+            result = SavedCaption;
+        } else {
+            result = CancelledCaption;
+        }
+    } catch (const std::exception& e) {
+        state_.LogFailure(std::string("smooth save: ") + e.what());
     }
-    // After a finished picture the result is added to its caption, which
-    // keeps it from being started again by an activation of the window.
-    std::string caption = dialog.caption;
-    for (std::string_view result : {SavedCaption, SaveFailedCaption})
-        if (caption.ends_with(result) && caption.size() > result.size() && caption[caption.size() - result.size() - 1] == ' ')
-            caption.resize(caption.size() - result.size() - 1);
-    const std::string_view result = saved ? SavedCaption : SaveFailedCaption;
-    if (state_.job.phase == JobPhase::Finished) (caption += ' ') += result;
-    else caption = result;
-    dialog.caption = caption;
+    state_.job.saving = false;
+    dialog.commandEnabled[Command::Start] = enabled[Command::Start];
+    dialog.commandEnabled[Command::NewNumber] = enabled[Command::NewNumber];
+    dialog.caption = afterFinished ? finished + ' ' + std::string(result) : std::string(result);
     platform_.dialog.StateChanged();
 }
 
@@ -137,12 +169,15 @@ std::vector<MenuItem> RenderCommands::PopupMenu() const {
          {{MenuCommand::CopyToClipboard, "m02", "クリップボードへコピー", {}},
           {MenuCommand::CopyToPreview, "m03", "プレビューへコピー", {}}}},
     };
-    // A finished picture: none is being drawn, the last one was not
-    // cancelled, and one was captured.
-    if (!state_.job.active && !state_.job.cancel && !job_.Running() && !state_.dialog.preview.Empty())
+    // A finished picture: none is being drawn or saved, the last one was
+    // not cancelled, and one was captured.
+    const bool still = !Drawing() && !state_.job.saving;
+    if (still && !state_.job.cancel && !state_.dialog.preview.Empty())
         items.push_back({MenuCommand::SaveAntiAliased, "m05", "なめらか保存 (PNG・デスクトップ)", {}});
     items.push_back({MenuCommand::None, "m97", "-", {}});
     items.push_back({MenuCommand::TimeItem, "m04", state_.job.timeItem, {}});
+    // A way out of a finished or cancelled picture, which may fill the screen.
+    if (still) items.push_back({MenuCommand::Close, "m06", "閉じる", {}});
     return items;
 }
 
@@ -152,6 +187,7 @@ void RenderCommands::MenuChosen(MenuCommand command) {
         case MenuCommand::CopyToClipboard: m02_Click(); break;
         case MenuCommand::CopyToPreview: m03_Click(); break;
         case MenuCommand::SaveAntiAliased: m05_Click(); break;
+        case MenuCommand::Close: m06_Click(); break;
         case MenuCommand::TimeItem:
         case MenuCommand::None: break;
     }

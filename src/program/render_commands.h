@@ -23,6 +23,7 @@ enum class MenuCommand {
     CopyToPreview,    // m03
     TimeItem,         // m04: shows the time; choosing it does nothing
     SaveAntiAliased,  // m05
+    Close,            // m06
 };
 
 struct MenuItem {
@@ -51,6 +52,7 @@ public:
     void m02_Click() { CopyToClipboard(); }
     void m03_Click() { CopyToPreview(); }
     void m05_Click() { SaveAntiAliased(); }
+    void m06_Click() { Close(); }
 
     // The popup menu's items in order, the time item with its current caption.
     std::vector<MenuItem> PopupMenu() const;
@@ -63,12 +65,18 @@ public:
     void CopyToClipboard();
     // The window's image to the clipboard and to the parameter window's preview.
     void CopyToPreview();
-    // Offered on a finished picture: draws it again with AntiAliasSamples x
+    // Offered on a finished picture: traces it again with AntiAliasSamples x
     // AntiAliasSamples samples per pixel and saves it as a PNG in the desktop
     // folder (TessaroNo<number>-<hhnnss>.png, never replacing a file), with
-    // its settings inside when the lists still give its scene and view. The
-    // caption of the parameter window says whether it was saved.
+    // its settings inside when the lists still give its scene and view. It
+    // traces on the row-ahead threads while events are dispatched, the
+    // caption showing its progress; a cancel stops it and saves nothing.
+    // The caption then says whether it was saved, failed or was cancelled;
+    // a failure's reason goes to the failure log.
     void SaveAntiAliased();
+    // Offered when no picture is being drawn or saved: hides the window, as
+    // the window system's close does.
+    void Close();
     // The window system asked to close the window (Alt+F4, a close request),
     // which only hides it: a picture being drawn is cancelled, as it would
     // otherwise go on unseen.
@@ -80,6 +88,11 @@ public:
     bool Ended() const { return state_.ending; }
 
 private:
+    // What the finished picture the window shows was traced from; throws
+    // Failure when the scene, view, switches or window size have changed
+    // since it finished, or it was not traced from one state throughout.
+    PictureSource ShownPicture() const;
+
     ProgramState& state_;
     Platform& platform_;
     RenderJob& job_;

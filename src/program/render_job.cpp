@@ -84,15 +84,12 @@ private:
         const bool dispatched = job_.yielder_.Yield();
         if (job_.ShouldLeave()) return false;
         if (dispatched) Reread(row, 0, -1);
+        // The estimate measures the picture's own work: start-up work before
+        // its first row, and the first row's dispatch (the window's first
+        // paint), are not charged to its rows.
+        if (row == 0) state_.job.renderStartSeconds = job_.platform_.clock.MonotonicSeconds();
+        job_.ShowProgress(layout_, row, state_.job.renderStartSeconds, state_.job.rowTime);
         const int height = layout_.height;
-        // Measured to a fraction of a second: a picture of a few seconds
-        // still gets a real estimate, also across midnight.
-        const double elapsed = job_.platform_.clock.MonotonicSeconds() - state_.job.renderStartSeconds;
-        if (y > 0) state_.job.rowTime = elapsed / SecondsPerDay / static_cast<float>(y / static_cast<double>(s));
-        const DayFraction remaining = static_cast<float>((height - y) / static_cast<double>(s)) * state_.job.rowTime;
-        job_.SetCaption(ProgressCaption(y, height, job_.pictureCount_, remaining));
-        state_.job.timeItem = "あと " + FormatClock(remaining);
-        window_.SetTimeItem(state_.job.timeItem);
         if (y == 2 * s) {
             // The estimated end lands on the seventh row of the information text.
             window_.SetTextPosition(0, height / 1.7);
@@ -163,6 +160,7 @@ private:
     void Reread(int row, int unit, int painting) {
         const TraceSource source = Source();
         if (!tracer_.Changed(source)) return;
+        job_.sourceChanged_ = true;
         if (source.beyondEdges && painting >= 0) tracer_.TraceBeyondEdges(row, painting);
         tracer_.Restart(row, unit, source);
     }
@@ -206,6 +204,20 @@ private:
     int painted_ = 0;  // pieces of the current row on the window
 };
 
+void RenderJob::ShowProgress(const WalkLayout& layout, int row, double startSeconds, DayFraction& rowTime) {
+    const int s = layout.step;
+    const int y = row * s;
+    const int height = layout.height;
+    // Measured to a fraction of a second: a picture of a few seconds still
+    // gets a real estimate, also across midnight.
+    const double elapsed = platform_.clock.MonotonicSeconds() - startSeconds;
+    if (y > 0) rowTime = elapsed / SecondsPerDay / static_cast<float>(y / static_cast<double>(s));
+    const DayFraction remaining = static_cast<float>((height - y) / static_cast<double>(s)) * rowTime;
+    SetCaption(ProgressCaption(y, height, pictureCount_, remaining));
+    state_.job.timeItem = "あと " + FormatClock(remaining);
+    platform_.renderWindow.SetTimeItem(state_.job.timeItem);
+}
+
 void RenderJob::SetCaption(std::string caption) {
     state_.dialog.caption = std::move(caption);
     platform_.dialog.StateChanged();
@@ -215,7 +227,7 @@ bool RenderJob::MayStart() const {
     const std::string& caption = state_.dialog.caption;
     const bool ended = caption.find(FinishedMark) != std::string::npos || caption == CancelledCaption ||
                        caption == FailedCaption;
-    return !ended && !state_.job.active && !state_.ending;
+    return !ended && !state_.job.active && !state_.job.saving && !state_.ending;
 }
 
 void RenderJob::Form_Activate() {
@@ -249,7 +261,8 @@ Image RenderJob::CaptureWindow() {
     // the picture, which the callers take from here.
     try {
         platform_.clipboard.SetImage(picture);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        state_.LogFailure(std::string("copy to the clipboard: ") + e.what());
     }
     yielder_.Yield();
     return picture;
@@ -267,7 +280,8 @@ void RenderJob::RenderScene() {
         window.SetTopmost(true);
         layout_.height = RoundToInt16(window.ClientHeight());
         layout_.width = RoundToInt16(window.ClientWidth());
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        state_.LogFailure(std::string("the picture could not be started: ") + e.what());
         EndAfterFailedRecovery();
         return;
     }
@@ -282,15 +296,17 @@ void RenderJob::RenderScene() {
             ++pictureCount_;
             state_.random.ReseedFromClock(platform_.clock.TimerReading());
             BuildScene(ReadSceneParameters(state_.dialog.settings), state_.random, state_.scene);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             if (ShouldLeave()) return;
+            state_.LogFailure(std::string("the picture failed, drawing a new scene: ") + e.what());
             if (++recoveries > RecoveryLimit) {
                 EndAfterFailedRecovery();
                 return;
             }
             try {
                 Recover();
-            } catch (const std::exception&) {
+            } catch (const std::exception& recoveryFailure) {
+                state_.LogFailure(std::string("no new scene could be made: ") + recoveryFailure.what());
                 EndAfterFailedRecovery();
                 return;
             }
@@ -312,8 +328,9 @@ void RenderJob::PreparePicture() {
 
     layout_ = LayoutFor(layout_.width, layout_.height, state_.renderSettings.qualityStep);
     state_.job.renderStartTime = platform_.clock.TimeOfDay();
-    state_.job.renderStartSeconds = platform_.clock.MonotonicSeconds();
     state_.job.rowTime = 0;
+    state_.job.finishedFrom.reset();
+    sourceChanged_ = false;
 
     const double clientHeight = window.ClientHeight();
     window.SetFontSize(static_cast<float>(clientHeight) / 28);
@@ -336,6 +353,10 @@ RenderJob::PictureEnd RenderJob::DrawPicture() {
 }
 
 bool RenderJob::CompletePicture() {
+    // Recorded before the capture's yield, in which a handler may change it.
+    if (!sourceChanged_)
+        state_.job.finishedFrom =
+            PictureSource{state_.scene.revision, state_.view, state_.dialog.settings.switches, layout_};
     state_.dialog.preview = CaptureWindow();
     const Image& picture = state_.dialog.preview;
     platform_.dialog.StateChanged();
@@ -348,8 +369,9 @@ bool RenderJob::CompletePicture() {
     try {
         SaveWithoutReplacing(platform_.files, state_.dialog.preview, state_.desktopFolder,
                              "Tessaro" + FormatCompactClock(platform_.clock.TimeOfDay()));
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // A series that cannot save stops here and keeps its picture.
+        state_.LogFailure(std::string("series save: ") + e.what());
         EndJob(picture, true);
         return false;
     }
@@ -375,6 +397,38 @@ void RenderJob::EndJob(const Image& picture, bool seriesSaveFailed) {
     state_.job.active = false;
 }
 
+std::optional<Image> RenderJob::TraceAgain(const PictureSource& from, int samples) {
+    const WalkLayout& layout = from.layout;
+    const RowPoints points(layout);
+    // However it ends, nothing more of the picture is traced.
+    struct EndOfTrace {
+        RowAheadTracer& tracer;
+        ~EndOfTrace() { tracer.EndPicture(); }
+    } end{tracer_};
+    tracer_.BeginPicture(layout, {state_.scene, from.view, from.switches, false}, samples);
+    Image picture(layout.width, layout.height);
+    const double startSeconds = platform_.clock.MonotonicSeconds();
+    DayFraction rowTime = 0;
+    for (int row = 0; row < points.rows; ++row) {
+        ShowProgress(layout, row, startSeconds, rowTime);
+        // The threads trace ahead; this thread dispatches events while it
+        // waits, and traces too.
+        int ready = tracer_.Ready(row);
+        do {
+            yielder_.Yield();
+            if (state_.job.saveCancelled || state_.ending) return std::nullopt;
+            if (ready < points.units) ready = tracer_.Await(row, ready);
+        } while (ready < points.units);
+        const int y = row * layout.step;
+        if (layout.fine)
+            picture.Paint(0, y, layout.width, layout.step, tracer_.Pixels(row), tracer_.Stride());
+        else
+            picture.Paint(0, y, layout.width, layout.step, tracer_.Pixels(row), 0);
+        tracer_.FinishRow(row);
+    }
+    return picture;
+}
+
 void RenderJob::Recover() {
     // One value of the random source is used up, then a new view and scene.
     state_.random.NextRandom(1);
@@ -389,6 +443,8 @@ void RenderJob::EndAfterFailedRecovery() {
     try {
         platform_.renderWindow.SetTopmost(false);
     } catch (const std::exception&) {
+        // A window left on top is a nuisance, not a reason to leave the
+        // program stuck: the job ends all the same.
     }
     state_.job.active = false;
     for (int command : {Command::Start, Command::NewNumber}) state_.dialog.commandEnabled[command] = true;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "program/program_state.h"
@@ -39,6 +40,13 @@ public:
     // on its way out).
     bool Running() const { return running_; }
 
+    // Traces the finished picture again, each traced pixel sampled samples x
+    // samples times, on the row-ahead threads while events are dispatched:
+    // the caption and the time item show its progress as a picture's do.
+    // Returns nothing when it was cancelled (JobState::saveCancelled) or the
+    // program is ending. Throws what a trace threw.
+    std::optional<Image> TraceAgain(const PictureSource& from, int samples);
+
     // Inside a dispatch of a picture's walk, the yield point it happens at:
     // the number of yields a yield at every point would have made by then,
     // from 1 at the first block row's start. 0 outside a walk.
@@ -60,6 +68,10 @@ private:
     // job is active.
     bool MayStart() const;
     bool ShouldLeave() const { return state_.job.cancel || state_.ending; }
+    // The caption and the time item at the start of block row `row`; the
+    // row time, measured from `startSeconds` on the monotonic clock, is
+    // updated from the second row on.
+    void ShowProgress(const WalkLayout& layout, int row, double startSeconds, DayFraction& rowTime);
     void SetCaption(std::string caption);
 
     friend class JobWalk;
@@ -76,6 +88,8 @@ private:
     WalkLayout layout_;
     int pictureCount_ = 0;
     std::int64_t walkPoint_ = 0;
+    // What the picture is traced from changed while it was drawn.
+    bool sourceChanged_ = false;
 };
 
 }  // namespace tessaro

@@ -2,6 +2,7 @@
 // and picture files on disk.
 #pragma once
 
+#include "render/file_save.h"
 #include "render/platform.h"
 
 namespace tessaro {
@@ -15,12 +16,29 @@ public:
 
 class DiskPictureFiles : public PictureFiles {
 public:
+    struct Options {
+        // A missing folder is made when the folder it belongs in exists, as
+        // the user's desktop folder is meant to exist.
+        bool makeMissingFolder = false;
+        // How a file is made while it is written; Named stands for file
+        // systems without unnamed files.
+        PendingFile::Kind kind = PendingFile::Kind::Unnamed;
+    };
+
+    DiskPictureFiles() = default;
+    explicit DiskPictureFiles(const Options& options) : options_(options) {}
+
     // Written once to a file without a name and then linked under the first
     // free name: an existing file is never replaced and no partial file is
     // ever visible.
     std::string SaveNewBmp(const Image& picture, const std::function<std::string(int n)>& names) override;
     std::string SaveNewPng(const Image& picture, const std::vector<PictureText>& texts,
                            const std::function<std::string(int n)>& names) override;
+
+private:
+    std::string SaveBytes(const std::vector<std::uint8_t>& bytes, const std::function<std::string(int n)>& names);
+
+    Options options_;
 };
 
 }  // namespace tessaro

@@ -29,14 +29,16 @@ std::string SafeNamePart(std::string_view text) {
 
 namespace {
 
-// folder/stem + extension, then stem_2, stem_3, ... up to MaxNameNumber.
+// folder/stem + extension, then stem_02, stem_03, ... up to MaxNameNumber:
+// two digits at least, so that the names of a series taken in one second
+// (stem, stem_02 ... stem_10) sort in the order they were saved.
 std::function<std::string(int n)> FreeNames(const Image& picture, const std::string& folder, const std::string& stem,
                                             const std::string& extension) {
     if (picture.Empty()) throw Failure("there is no picture to save");
     const std::string base = folder.empty() || folder.back() == '/' ? folder + stem : folder + "/" + stem;
     return [base, extension](int n) -> std::string {
         if (n == 1) return base + extension;
-        if (n <= MaxNameNumber) return base + "_" + std::to_string(n) + extension;
+        if (n <= MaxNameNumber) return base + (n < 10 ? "_0" : "_") + std::to_string(n) + extension;
         return {};
     };
 }

@@ -23,14 +23,14 @@ constexpr std::size_t MaxNamePartBytes = 255 - 25;
 // MaxNamePartBytes (between characters), so the name always fits.
 std::string SafeNamePart(std::string_view text);
 
-// Saves under folder/stem + ".BMP", or stem_2, stem_3, ... when that name is
-// taken: a picture never replaces a file and is written only once, whatever
+// Saves under folder/stem + ".BMP", or stem_02, stem_03, ... when that name
+// is taken: a picture never replaces a file and is written only once, whatever
 // the name it gets. Returns the path written; throws Failure when nothing
 // could be written.
 std::string SaveWithoutReplacing(PictureFiles& files, const Image& picture, const std::string& folder,
                                  const std::string& stem);
 
-// The same as a PNG file with `texts`: stem.png, stem_2.png, ...
+// The same as a PNG file with `texts`: stem.png, stem_02.png, ...
 std::string SavePngWithoutReplacing(PictureFiles& files, const Image& picture, const std::vector<PictureText>& texts,
                                     const std::string& folder, const std::string& stem);
 

@@ -363,9 +363,13 @@ void CheckFolderSavable(const std::string& folder) {
 }
 
 std::string SaveUnderFreeName(std::string_view bytes, const NameSequence& names) {
+    return SaveUnderFreeName(bytes, names, PendingFile::Kind::Unnamed);
+}
+
+std::string SaveUnderFreeName(std::string_view bytes, const NameSequence& names, PendingFile::Kind kind) {
     const std::string first = names(1);
     if (first.empty()) throw Failure("cannot write a file without a name");
-    PendingFile file(FolderOf(first), first);
+    PendingFile file(FolderOf(first), first, kind);
     file.Write(bytes);
     for (int n = 1;; ++n) {
         const std::string name = n == 1 ? first : names(n);

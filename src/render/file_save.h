@@ -138,4 +138,7 @@ private:
     std::string temporary_;  // the temporary name, while it exists
 };
 
+// SaveUnderFreeName with the file made as `kind` while it is written.
+std::string SaveUnderFreeName(std::string_view bytes, const NameSequence& names, PendingFile::Kind kind);
+
 }  // namespace tessaro

@@ -26,7 +26,7 @@ RowAheadTracer::RowAheadTracer(int threads, std::function<void(int, int)> progre
 
 RowAheadTracer::~RowAheadTracer() { workers_->Join(); }
 
-void RowAheadTracer::BeginPicture(const WalkLayout& layout, const TraceSource& source) {
+void RowAheadTracer::BeginPicture(const WalkLayout& layout, const TraceSource& source, int samples) {
     std::unique_lock lock(mutex_);
     active_ = false;
     Invalidate(lock);
@@ -38,6 +38,7 @@ void RowAheadTracer::BeginPicture(const WalkLayout& layout, const TraceSource& s
 
     lock.lock();
     layout_ = layout;
+    pictureSamples_ = samples > 0 ? samples : samples_;
     points_ = RowPoints(layout);
     unitsPerItem_ = layout.fine ? PixelsPerItem / 4 : PixelsPerItem;
     itemsPerRow_ = (points_.units + unitsPerItem_ - 1) / unitsPerItem_;
@@ -147,7 +148,7 @@ void RowAheadTracer::TraceUnit(const PreparedScene& scene, int row, int unit, bo
     if (!layout_.fine) {
         const int x = unit * s;
         if (!((x < layout_.width && y < layout_.height) ? inside : beyond)) return;
-        std::fill_n(pixels + x, s, PackRgb(scene.TracePixel(x, y, samples_)));
+        std::fill_n(pixels + x, s, PackRgb(scene.TracePixel(x, y, pictureSamples_)));
         return;
     }
     const int x = unit / 4 * 4;
@@ -155,7 +156,7 @@ void RowAheadTracer::TraceUnit(const PreparedScene& scene, int row, int unit, bo
     std::uint32_t* out = pixels + sy * stride_ + x;
     for (int sx = 0; sx < 4; ++sx)
         if ((x + sx < layout_.width && y + sy < layout_.height) ? inside : beyond)
-            out[sx] = PackRgb(scene.TracePixel(x + sx, y + sy, samples_));
+            out[sx] = PackRgb(scene.TracePixel(x + sx, y + sy, pictureSamples_));
 }
 
 int RowAheadTracer::TraceItem(const Item& item, std::exception_ptr& failure) {

@@ -66,8 +66,9 @@ public:
     int Threads() const { return workers_->Count(); }
     int ThreadsAsked() const { return workers_->Asked(); }
 
-    // Starts tracing the picture of `layout`.
-    void BeginPicture(const WalkLayout& layout, const TraceSource& source);
+    // Starts tracing the picture of `layout`, each traced pixel sampled
+    // samples x samples times (0: as many as the tracer was made with).
+    void BeginPicture(const WalkLayout& layout, const TraceSource& source, int samples = 0);
     // True when `source` differs from what is traced from now.
     bool Changed(const TraceSource& source) const;
     // Units of block row `row` from `unit` on, and all later rows, are traced
@@ -136,7 +137,8 @@ private:
     }
 
     std::function<void(int, int)> progress_;
-    int samples_ = 1;
+    int samples_ = 1;         // what a picture is sampled with unless it says
+    int pictureSamples_ = 1;  // what the present picture is sampled with
     std::optional<WorkerThreads> workers_;
 
     std::mutex mutex_;

@@ -29,6 +29,7 @@ public:
     virtual void Resize(PixelSize clientSize) = 0;
     virtual void MoveTo(int x, int y) = 0;
     virtual void Show() = 0;
+    virtual void Hide() = 0;
     virtual void Repaint() = 0;
     // Makes it the active window with the keyboard focus.
     virtual void Focus() = 0;

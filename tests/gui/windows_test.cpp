@@ -197,9 +197,10 @@ private slots:
         QTest::mouseClick(&program->Render(), Qt::RightButton, {}, QPoint(10, 10));
 
         QVERIFY(copyFound);
-        QCOMPARE(captions.size(), 5);
+        QCOMPARE(captions.size(), 6);
         QCOMPARE(captions.mid(0, 4), QStringList({"キャンセル", "-", "現在の画像をコピー", "-"}));
         QVERIFY2(captions[4].startsWith(QStringLiteral("あと ")), qPrintable(captions[4]));
+        QCOMPARE(captions[5], QStringLiteral("閉じる"));
         QVERIFY(timeItemEnabled);
         QCOMPARE(program->Core().State().dialog.preview, program->Render().Capture());
         QCOMPARE(Caption(*program).startsWith(FinishedOne), true);

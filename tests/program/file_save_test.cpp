@@ -270,7 +270,7 @@ TEST_F(SaveTest, DesktopSaveOfAVeryLongDataNumberFits) {
         const std::string path = SaveWithoutReplacing(files, picture, folder_.string(), stem);
         const std::string name = fs::path(path).filename().string();
         EXPECT_LE(name.size(), 255u);
-        EXPECT_TRUE(name.ends_with(n == 1 ? "-153007.BMP" : "-153007_2.BMP")) << name;
+        EXPECT_TRUE(name.ends_with(n == 1 ? "-153007.BMP" : "-153007_02.BMP")) << name;
     }
     EXPECT_EQ(Names().size(), 2u);
 }

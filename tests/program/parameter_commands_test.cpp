@@ -131,7 +131,7 @@ TEST_F(ParameterCommandsTest, SaveWritesThePreviewUnderADatedName) {
     // A second save in the same second does not replace the first, and
     // costs one write, not one per name tried.
     program.Dialog().SaveToDesktop();
-    EXPECT_EQ(files.order.at(1), "/home/user/Desktop/TessaroNo4711-153007_2.BMP");
+    EXPECT_EQ(files.order.at(1), "/home/user/Desktop/TessaroNo4711-153007_02.BMP");
     EXPECT_EQ(files.calls, 2);
 }
 

@@ -69,6 +69,15 @@ public:
     bool failing = false;
 };
 
+class FakeClipboard : public MemoryClipboard {
+public:
+    void SetImage(const Image& image) override {
+        if (failing) throw Failure("no clipboard");
+        MemoryClipboard::SetImage(image);
+    }
+    bool failing = false;
+};
+
 class FakeClock : public Clock {
 public:
     DayFraction TimeOfDay() override {
@@ -143,7 +152,7 @@ protected:
 
     const ProgramState* statePointer = nullptr;
     MemoryRenderWindow window;
-    MemoryClipboard clipboard;
+    FakeClipboard clipboard;
     FakeFiles files;
     FakeClock clock;
     HookEvents events;

@@ -101,7 +101,7 @@ TEST_F(ProgramFixture, OnlyEscapeAndTheRightButtonAct) {
 
 TEST_F(ProgramFixture, PopupMenuItemsAndTheLiveTimeItem) {
     auto menu = program.RenderWindowCommands().PopupMenu();
-    ASSERT_EQ(menu.size(), 5u);
+    ASSERT_EQ(menu.size(), 6u);
     EXPECT_EQ(menu[0].caption, "キャンセル");
     EXPECT_EQ(menu[1].caption, "-");
     EXPECT_EQ(menu[2].caption, "現在の画像をコピー");
@@ -110,6 +110,7 @@ TEST_F(ProgramFixture, PopupMenuItemsAndTheLiveTimeItem) {
     EXPECT_EQ(menu[2].submenu[1].caption, "プレビューへコピー");
     EXPECT_EQ(menu[4].name, "m04");
     EXPECT_EQ(menu[4].caption, "(Time)");
+    EXPECT_EQ(menu[5].name, "m06");  // the way out, after every other item
 
     std::string seen;
     events.hook = [&] {
@@ -162,15 +163,17 @@ protected:
         return all;
     }
     const std::string first = "/home/user/Desktop/TessaroNo4711-120000.png";
+    int eyeItem = 0;
 };
 
 TEST_F(AntiAliasedSave, OfTheFinishedPictureWithItsSettings) {
     EXPECT_FALSE(Offered());  // no picture yet
     Start();
     const auto menu = program.RenderWindowCommands().PopupMenu();
-    ASSERT_EQ(menu.size(), 6u);
+    ASSERT_EQ(menu.size(), 7u);
     EXPECT_EQ(menu[3].name, "m05");
     EXPECT_EQ(menu[3].caption, "なめらか保存 (PNG・デスクトップ)");
+    EXPECT_EQ(menu[6].name, "m06");
     const std::string finished = Caption();
 
     program.RenderWindowCommands().SaveAntiAliased();
@@ -193,7 +196,7 @@ TEST_F(AntiAliasedSave, OfTheFinishedPictureWithItsSettings) {
 
     // A file is never replaced; the caption keeps one result.
     program.RenderWindowCommands().SaveAntiAliased();
-    EXPECT_EQ(files.order.back(), "/home/user/Desktop/TessaroNo4711-120000_2.png");
+    EXPECT_EQ(files.order.back(), "/home/user/Desktop/TessaroNo4711-120000_02.png");
     EXPECT_EQ(Caption(), finished + " 保存しました。");
     files.failing = true;
     program.RenderWindowCommands().SaveAntiAliased();
@@ -232,6 +235,109 @@ TEST_F(AntiAliasedSave, NothingWhenTheSceneNoLongerMatchesTheWindow) {
     EXPECT_EQ(Caption(), "保存できませんでした。");
 }
 
+// The save traces on the row-ahead threads while events are dispatched:
+// the caption shows its progress, no picture can start, and the buttons
+// come back as they were.
+TEST_F(AntiAliasedSave, ShowsProgressWhileEventsAreDispatched) {
+    Start();
+    const std::string finished = Caption();
+    std::vector<std::string> captions;
+    bool startedInside = false, offeredInside = false, startEnabledInside = true;
+    events.hook = [&] {
+        if (!State().job.saving) return;
+        captions.push_back(Caption());
+        const int calls = events.calls;
+        program.Job().Form_Activate();
+        startedInside |= events.calls != calls || State().job.active;
+        offeredInside |= Offered();
+        for (const MenuItem& item : program.RenderWindowCommands().PopupMenu()) offeredInside |= item.name == "m06";
+        startEnabledInside &= Enabled(Command::Start) || Enabled(Command::NewNumber);
+    };
+    program.RenderWindowCommands().SaveAntiAliased();
+    ASSERT_EQ(files.order, std::vector<std::string>{first});
+    EXPECT_TRUE(files.saved.at(first) == Sampled(4));
+    ASSERT_GE(captions.size(), 6u);  // one block row of 32 pixels at a time
+    EXPECT_EQ(captions.front(), "0% Count=1 あと 00:00:00");
+    EXPECT_EQ(captions.back(), "89% Count=1 あと 00:00:00");
+    EXPECT_FALSE(startedInside);
+    EXPECT_FALSE(offeredInside);
+    EXPECT_FALSE(startEnabledInside);
+    EXPECT_EQ(Caption(), finished + " 保存しました。");
+    EXPECT_TRUE(Enabled(Command::Start) && Enabled(Command::NewNumber));
+}
+
+// ESC, a double-click and the menu's cancel stop the save only: nothing is
+// saved, and the finished picture can be saved again.
+TEST_F(AntiAliasedSave, CancelStopsTheSaveOnly) {
+    RenderCommands& commands = program.RenderWindowCommands();
+    const std::pair<const char*, std::function<void()>> cancels[] = {
+        {"ESC", [&] { commands.Form_KeyPress(27); }},
+        {"double-click", [&] { commands.Form_DblClick(); }},
+        {"menu", [&] { commands.m01_Click(); }},
+    };
+    Start();
+    const std::string finished = Caption();
+    for (const auto& [name, cancel] : cancels) {
+        SCOPED_TRACE(name);
+        files.order.clear();
+        files.saved.clear();
+        events.hook = [&, cancel = cancel] {
+            if (State().job.saving && events.calls % 3 == 0) cancel();
+        };
+        program.RenderWindowCommands().SaveAntiAliased();
+        EXPECT_TRUE(files.order.empty());
+        EXPECT_EQ(Caption(), finished + " キャンセルしました。");
+        EXPECT_EQ(State().job.phase, JobPhase::Finished);
+        EXPECT_TRUE(Offered());
+        events.hook = {};
+        program.RenderWindowCommands().SaveAntiAliased();
+        EXPECT_EQ(files.order, std::vector<std::string>{first});
+        EXPECT_EQ(Caption(), finished + " 保存しました。");
+    }
+}
+
+// Whether the window still shows a picture of the present scene, view,
+// switches and size is told from what the picture was traced from, never
+// by tracing it again.
+TEST_F(AntiAliasedSave, RefusedWhenThePictureNoLongerMatches) {
+    struct Case {
+        const char* name;
+        std::function<void()> duringPicture, afterPicture;
+    };
+    const auto eye = [this](int item) {
+        Settings().lists[List::EyeX].Select(item);
+        program.Dialog().Command2_Click();
+    };
+    const Case cases[] = {
+        {"the eye moved and back while drawing",
+         [&] {
+             if (events.calls == 5) eye(0);
+             if (events.calls == 9) eye(eyeItem);
+         },
+         {}},
+        {"an object switched off since", {}, [this] { Settings().switches.cubes = false; }},
+        {"the window resized since", {}, [this] { window.Resize({160, 90}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> log;
+        State().failureLog = [&](std::string_view line) { log.emplace_back(line); };
+        Settings().switches.cubes = true;
+        window.Resize({320, 180});
+        eyeItem = Settings().lists[List::EyeX].Index();
+        events.hook = c.duringPicture;
+        Start();
+        events.hook = {};
+        const std::string finished = Caption();
+        if (c.afterPicture) c.afterPicture();
+        program.RenderWindowCommands().SaveAntiAliased();
+        EXPECT_TRUE(files.order.empty());
+        EXPECT_EQ(Caption(), finished + " 保存できませんでした。");
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_TRUE(log[0].starts_with("smooth save: the window no longer shows")) << log[0];
+    }
+}
+
 TEST_F(AntiAliasedSave, SeriesPictureWithItsSeed) {
     Settings().series = true;
     Start();
@@ -241,6 +347,36 @@ TEST_F(AntiAliasedSave, SeriesPictureWithItsSeed) {
     ASSERT_TRUE(files.pngTexts.count(png));
     EXPECT_NE(Texts(png).find("; seed=" + SeedText(State().random.LastClockSeed()) + "; "), std::string::npos)
         << Texts(png);
+}
+
+// The way out of a finished or cancelled picture hides the window; it is
+// not offered while a picture is drawn.
+TEST_F(ProgramFixture, CloseHidesTheWindowWhenNothingIsDrawn) {
+    const auto offered = [&] {
+        const auto menu = program.RenderWindowCommands().PopupMenu();
+        return menu.back().command == MenuCommand::Close && menu.back().caption == "閉じる";
+    };
+    bool offeredWhileDrawing = false;
+    events.hook = [&] { offeredWhileDrawing |= offered(); };
+    Start();
+    events.hook = {};
+    EXPECT_FALSE(offeredWhileDrawing);
+    ASSERT_TRUE(window.Shown());
+    const std::string finished = Caption();
+    ASSERT_TRUE(offered());
+    program.RenderWindowCommands().MenuChosen(MenuCommand::Close);
+    EXPECT_FALSE(window.Shown());
+    EXPECT_EQ(Caption(), finished);
+
+    int calls = 0;
+    events.hook = [&] {
+        if (++calls == 5) program.RenderWindowCommands().Cancel();
+    };
+    Start();
+    EXPECT_EQ(Caption(), "キャンセルしました。");
+    EXPECT_TRUE(offered());
+    program.RenderWindowCommands().m06_Click();
+    EXPECT_FALSE(window.Shown());
 }
 
 }  // namespace

@@ -95,15 +95,75 @@ TEST_F(RenderJobTest, EstimatesMeasureFractionsOfASecond) {
     }
 }
 
+// Work before the first block row has started, the first dispatch included
+// (the window's first paint, loading its fonts), is not charged to the rows
+// the end estimate is worked out from: the program's first picture gets the
+// estimate that the same picture gets later.
+TEST_F(RenderJobTest, FirstEstimateIsNotChargedWithStartUpWork) {
+    clock.now = TimeOfDay(14, 5, 9);
+    clock.secondsStep = 0.4;
+    events.hook = [&] {
+        if (events.calls == 1) clock.seconds += 30;  // the program's first dispatch
+    };
+    std::vector<std::string> ends;
+    for (int picture = 0; picture < 2; ++picture) {
+        const std::size_t before = window.Printed().size();
+        Start();
+        for (std::size_t i = before; i < window.Printed().size(); ++i)
+            if (window.Printed()[i].text.starts_with("  ▼終了予定")) ends.push_back(window.Printed()[i].text);
+    }
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_EQ(ends[0], ends[1]);
+    EXPECT_EQ(ends[0], "  ▼終了予定　：14時05分12秒");
+}
+
+// Every failed save or copy says why in the failure log; the caption only
+// says that it failed.
+TEST_F(RenderJobTest, FailedSavesAndCopiesSayWhy) {
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"save button", [this] { program.Dialog().SaveToDesktop(); }, "save: disk full"},
+        {"series", [this] {
+             Settings().series = true;
+             Start();
+         }, "series save: disk full"},
+        {"smooth save", [this] { program.RenderWindowCommands().SaveAntiAliased(); }, "smooth save: disk full"},
+        {"clipboard", [this] {
+             clipboard.failing = true;
+             program.RenderWindowCommands().CopyToPreview();
+         },
+         "copy to the clipboard: no clipboard"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings().series = false;
+        files.failing = false;
+        clipboard.failing = false;
+        Start();
+        std::vector<std::string> log;
+        State().failureLog = [&](std::string_view line) { log.emplace_back(line); };
+        files.failing = true;
+        c.run();
+        State().failureLog = {};
+        EXPECT_EQ(log, std::vector<std::string>{c.logged});
+    }
+}
+
 TEST_F(RenderJobTest, SeriesSavesTenNumberedFilesWithoutReplacing) {
     Settings().series = true;
     Start();
     EXPECT_EQ(Caption(), "描画終了！(11)ﾌｧｲﾙ - 00:00:00");
     ASSERT_EQ(files.order.size(), 10u);
-    // All within the same second: the names get _2, _3, ... instead of replacing.
+    // All within the same second: the names get _02, _03, ... instead of
+    // replacing, and sort in the order they were saved.
     EXPECT_EQ(files.order[0], "/home/user/Desktop/Tessaro120000.BMP");
-    EXPECT_EQ(files.order[1], "/home/user/Desktop/Tessaro120000_2.BMP");
+    EXPECT_EQ(files.order[1], "/home/user/Desktop/Tessaro120000_02.BMP");
     EXPECT_EQ(files.order[9], "/home/user/Desktop/Tessaro120000_10.BMP");
+    EXPECT_TRUE(std::is_sorted(files.order.begin(), files.order.end()));
     // Each picture has its own scene even though the clock never moved.
     EXPECT_FALSE(SameImage(files.saved[files.order[0]], files.saved[files.order[1]]));
     EXPECT_TRUE(SameImage(State().dialog.preview, window.Screen()));
