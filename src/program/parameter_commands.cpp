@@ -101,10 +101,10 @@ void ParameterCommands::SavePreview() {
         const std::string stem = "TessaroNo" + SafeNamePart(dialog.settings.dataNumber) + "-" +
                                  FormatCompactClock(platform_.clock.TimeOfDay());
         SaveWithoutReplacing(platform_.files, dialog.preview, state_.desktopFolder, stem);
-        SetCaption(SavedCaption);
+        SetCaption(state_.texts[TextId::Saved]);
     } catch (const std::exception& e) {
         state_.LogFailure(std::string("save: ") + e.what());
-        SetCaption(SaveFailedCaption);
+        SetCaption(state_.texts[TextId::SaveFailed]);
     }
     Changed();
 }
@@ -113,7 +113,7 @@ void ParameterCommands::MakeNewNumber() {
     DialogState& dialog = state_.dialog;
     Settings& settings = dialog.settings;
     Guarded([&] {
-        SetCaption(TitleCaption);
+        SetCaption(state_.texts[TextId::Title]);
         Changed();
     });
     Guarded([&] { state_.random.ReseedFromClock(platform_.clock.TimerReading()); });

@@ -27,6 +27,7 @@ struct ProgramOptions {
     std::function<Yielder::TimePoint()> yieldClock;
     // Where the reasons of failed saves and copies go; empty: nowhere.
     std::function<void(std::string_view)> failureLog;
+    Language language = Language::Japanese;  // of every text the program writes
 };
 
 class Program {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "program/settings.h"
+#include "program/texts.h"
 #include "render/image.h"
 #include "render/pixel_walk.h"
 #include "scene/random_source.h"
@@ -25,14 +26,16 @@ namespace Command {
 enum : int { Start = 0, Save = 1, NewNumber = 2, Report = 3 };
 }  // namespace Command
 
-inline constexpr std::string_view TitleCaption = "Tessaro Ver1.0";
-inline constexpr std::string_view SavedCaption = "保存しました。";
-inline constexpr std::string_view SaveFailedCaption = "保存できませんでした。";
-inline constexpr std::string_view CancelledCaption = "キャンセルしました。";
-inline constexpr std::string_view FinishedMark = "描画終了！";
+// The captions in Japanese, the language the program starts in unless told
+// otherwise; the program writes its captions through ProgramState::texts.
+inline constexpr std::string_view TitleCaption = JapaneseText(TextId::Title);
+inline constexpr std::string_view SavedCaption = JapaneseText(TextId::Saved);
+inline constexpr std::string_view SaveFailedCaption = JapaneseText(TextId::SaveFailed);
+inline constexpr std::string_view CancelledCaption = JapaneseText(TextId::Cancelled);
+inline constexpr std::string_view FinishedMark = JapaneseText(TextId::FinishedMark);
 // A job whose recovery failed; like a finished job, it is not restarted by
 // an activation of the render window.
-inline constexpr std::string_view FailedCaption = "描画できませんでした。";
+inline constexpr std::string_view FailedCaption = JapaneseText(TextId::Failed);
 inline constexpr std::string_view InitialTimeItem = "(Time)";
 
 // The parameter window: its settings and what the program writes to it.
@@ -87,6 +90,7 @@ struct JobState {
 };
 
 struct ProgramState {
+    Texts texts;  // the language every text of the program is written in
     DialogState dialog;
     RenderSettings renderSettings;
     RandomSource random;

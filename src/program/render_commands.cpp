@@ -32,7 +32,7 @@ void RenderCommands::Cancel() {
     state_.dialog.commandEnabled[Command::Start] = true;
     state_.dialog.commandEnabled[Command::NewNumber] = true;
     state_.job.phase = JobPhase::Cancelled;
-    state_.dialog.caption = CancelledCaption;
+    state_.dialog.caption = state_.texts[TextId::Cancelled];
     platform_.dialog.StateChanged();
     platform_.dialog.RestoreAndFocus();
 }
@@ -126,7 +126,8 @@ void RenderCommands::SaveAntiAliased() {
     // result follows it, which keeps the window from starting a picture
     // when it is activated.
     std::string finished = dialog.caption;
-    for (std::string_view result : {SavedCaption, SaveFailedCaption, CancelledCaption})
+    const Texts& texts = state_.texts;
+    for (std::string_view result : {texts[TextId::Saved], texts[TextId::SaveFailed], texts[TextId::Cancelled]})
         if (finished.ends_with(result) && finished.size() > result.size() &&
             finished[finished.size() - result.size() - 1] == ' ')
             finished.resize(finished.size() - result.size() - 1);
@@ -137,7 +138,7 @@ void RenderCommands::SaveAntiAliased() {
     dialog.commandEnabled[Command::Start] = dialog.commandEnabled[Command::NewNumber] = false;
     state_.job.saving = true;
     state_.job.saveCancelled = false;
-    std::string_view result = SaveFailedCaption;
+    std::string_view result = texts[TextId::SaveFailed];
     try {
         const PictureSource from = ShownPicture();
         if (const std::optional<Image> smooth = job_.TraceAgain(from, AntiAliasSamples)) {
@@ -145,9 +146,9 @@ void RenderCommands::SaveAntiAliased() {
                                      FormatCompactClock(platform_.clock.TimeOfDay());
             const PixelSize size{from.layout.width, from.layout.height};
             SavePngWithoutReplacing(platform_.files, *smooth, SaveTexts(state_, size), state_.desktopFolder, stem);
-            result = SavedCaption;
+            result = texts[TextId::Saved];
         } else {
-            result = CancelledCaption;
+            result = texts[TextId::Cancelled];
         }
     } catch (const std::exception& e) {
         state_.LogFailure(std::string("smooth save: ") + e.what());
@@ -160,24 +161,25 @@ void RenderCommands::SaveAntiAliased() {
 }
 
 std::vector<MenuItem> RenderCommands::PopupMenu() const {
+    const Texts& texts = state_.texts;
     std::vector<MenuItem> items{
-        {MenuCommand::Cancel, "m01", "キャンセル", {}},
+        {MenuCommand::Cancel, "m01", texts.String(TextId::MenuCancel), {}},
         {MenuCommand::None, "m99", "-", {}},
         {MenuCommand::None,
          "m98",
-         "現在の画像をコピー",
-         {{MenuCommand::CopyToClipboard, "m02", "クリップボードへコピー", {}},
-          {MenuCommand::CopyToPreview, "m03", "プレビューへコピー", {}}}},
+         texts.String(TextId::MenuCopy),
+         {{MenuCommand::CopyToClipboard, "m02", texts.String(TextId::MenuToClipboard), {}},
+          {MenuCommand::CopyToPreview, "m03", texts.String(TextId::MenuToPreview), {}}}},
     };
     // A finished picture: none is being drawn or saved, the last one was
     // not cancelled, and one was captured.
     const bool still = !Drawing() && !state_.job.saving;
     if (still && !state_.job.cancel && !state_.dialog.preview.Empty())
-        items.push_back({MenuCommand::SaveAntiAliased, "m05", "なめらか保存 (PNG・デスクトップ)", {}});
+        items.push_back({MenuCommand::SaveAntiAliased, "m05", texts.String(TextId::MenuSmoothSave), {}});
     items.push_back({MenuCommand::None, "m97", "-", {}});
     items.push_back({MenuCommand::TimeItem, "m04", state_.job.timeItem, {}});
     // A way out of a finished or cancelled picture, which may fill the screen.
-    if (still) items.push_back({MenuCommand::Close, "m06", "閉じる", {}});
+    if (still) items.push_back({MenuCommand::Close, "m06", texts.String(TextId::MenuClose), {}});
     return items;
 }
 

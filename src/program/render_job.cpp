@@ -18,28 +18,29 @@ std::string Decimal(int value) { return std::to_string(value); }
 
 }  // namespace
 
-std::vector<std::string> InformationLines(const Settings& settings, DayFraction now) {
+std::vector<std::string> InformationLines(const Settings& settings, DayFraction now, const Texts& texts) {
     const ObjectSwitches& s = settings.switches;
     return {
-        "  ▼キャンセル： [ESC]または、画面をダブルクリック",
-        "  ▽ｵﾌﾞｼﾞｪｸﾄ数：" + settings.Text(List::ObjectCount) + "  ばらつき：" + settings.Text(List::SpreadX) +
-            "/" + settings.Text(List::SpreadY) + "/" + settings.Text(List::SpreadZ) +
-            "  ズーム：" + settings.Text(List::Zoom),
-        std::string("  ▽描画種類　：") + (s.ground ? "1" : "0") + (s.spheres ? "1" : "0") + (s.cubes ? "1" : "0") +
-            "(地面・球・立方体)",
-        "  ▽クオリティ：" + settings.Text(List::Quality),
-        "　▽サイズ　　：" + settings.Text(List::Size),
-        "  ▽開始時刻　：" + FormatJapaneseClock(now),
+        texts.String(TextId::InfoCancel),
+        texts.String(TextId::InfoObjects) + settings.Text(List::ObjectCount) + texts.String(TextId::InfoSpread) +
+            settings.Text(List::SpreadX) + "/" + settings.Text(List::SpreadY) + "/" + settings.Text(List::SpreadZ) +
+            texts.String(TextId::InfoZoom) + settings.Text(List::Zoom),
+        texts.String(TextId::InfoKinds) + (s.ground ? "1" : "0") + (s.spheres ? "1" : "0") + (s.cubes ? "1" : "0") +
+            texts.String(TextId::InfoKindNames),
+        texts.String(TextId::InfoQuality) + settings.Text(List::Quality),
+        texts.String(TextId::InfoSize) + settings.Text(List::Size),
+        texts.String(TextId::InfoStart) + texts.Clock(now),
         " ",
-        "  ◆ Tessaro Ver1.0 ― ランダムシーン・レイトレーサー",
+        texts.String(TextId::InfoBanner),
     };
 }
 
-std::string ProgressCaption(int y, int height, int pictureCount, DayFraction remaining) {
+std::string ProgressCaption(int y, int height, int pictureCount, DayFraction remaining, const Texts& texts) {
     // y / H as a single-precision fraction, shown as a whole percentage.
     const float fraction = height > 0 ? static_cast<float>(static_cast<double>(y) / height) : 1.0f;
     const int percent = RoundHalfEven32(static_cast<double>(fraction) * 100);
-    return Decimal(percent) + "% Count=" + Decimal(pictureCount) + " あと " + FormatClock(remaining);
+    return Decimal(percent) + "% Count=" + Decimal(pictureCount) + " " + texts.String(TextId::Remaining) +
+           FormatClock(remaining);
 }
 
 // The pixel walk of one picture, with the job's yields, cancel checks,
@@ -96,7 +97,7 @@ private:
             for (int i = 0; i < 6; ++i) window_.PrintLine("");
             const DayFraction end =
                 state_.job.renderStartTime + state_.job.rowTime * static_cast<float>(height / static_cast<double>(s));
-            window_.PrintLine("  ▼終了予定　：" + FormatJapaneseClock(end));
+            window_.PrintLine(state_.texts.String(TextId::InfoEnd) + state_.texts.Clock(end));
         }
         return true;
     }
@@ -213,8 +214,8 @@ void RenderJob::ShowProgress(const WalkLayout& layout, int row, double startSeco
     const double elapsed = platform_.clock.MonotonicSeconds() - startSeconds;
     if (y > 0) rowTime = elapsed / SecondsPerDay / static_cast<float>(y / static_cast<double>(s));
     const DayFraction remaining = static_cast<float>((height - y) / static_cast<double>(s)) * rowTime;
-    SetCaption(ProgressCaption(y, height, pictureCount_, remaining));
-    state_.job.timeItem = "あと " + FormatClock(remaining);
+    SetCaption(ProgressCaption(y, height, pictureCount_, remaining, state_.texts));
+    state_.job.timeItem = state_.texts.String(TextId::Remaining) + FormatClock(remaining);
     platform_.renderWindow.SetTimeItem(state_.job.timeItem);
 }
 
@@ -225,8 +226,9 @@ void RenderJob::SetCaption(std::string caption) {
 
 bool RenderJob::MayStart() const {
     const std::string& caption = state_.dialog.caption;
-    const bool ended = caption.find(FinishedMark) != std::string::npos || caption == CancelledCaption ||
-                       caption == FailedCaption;
+    const Texts& texts = state_.texts;
+    const bool ended = caption.find(texts[TextId::FinishedMark]) != std::string::npos ||
+                       caption == texts[TextId::Cancelled] || caption == texts[TextId::Failed];
     return !ended && !state_.job.active && !state_.job.saving && !state_.ending;
 }
 
@@ -335,7 +337,7 @@ void RenderJob::PreparePicture() {
     const double clientHeight = window.ClientHeight();
     window.SetFontSize(static_cast<float>(clientHeight) / 28);
     window.SetTextPosition(0, clientHeight / 1.7);
-    for (const std::string& line : InformationLines(state_.dialog.settings, platform_.clock.TimeOfDay()))
+    for (const std::string& line : InformationLines(state_.dialog.settings, platform_.clock.TimeOfDay(), state_.texts))
         window.PrintLine(line);
 }
 
@@ -386,13 +388,14 @@ void RenderJob::EndJob(const Image& picture, bool seriesSaveFailed) {
     for (int command : {Command::Start, Command::Save, Command::NewNumber})
         state_.dialog.commandEnabled[command] = true;
     const DayFraction now = platform_.clock.TimeOfDay();
-    state_.report = BuildReport(state_.dialog.settings, state_.job.renderStartTime, now);
+    state_.report = BuildReport(state_.dialog.settings, state_.job.renderStartTime, now, state_.texts);
     platform_.report.SetText(state_.report);
     state_.job.phase = JobPhase::Finished;
     state_.job.seriesSaveFailed = seriesSaveFailed;
-    SetCaption(std::string(FinishedMark) + "(" + Decimal(pictureCount_) + ")ﾌｧｲﾙ - " +
+    const Texts& texts = state_.texts;
+    SetCaption(texts.String(TextId::FinishedMark) + "(" + Decimal(pictureCount_) + texts.String(TextId::FinishedFiles) +
                FormatClock(Elapsed(now, state_.job.renderStartTime)) +
-               (seriesSaveFailed ? " " + std::string(SaveFailedCaption) : std::string()));
+               (seriesSaveFailed ? std::string(" ").append(texts[TextId::SaveFailed]) : std::string()));
     platform_.dialog.RestoreAndFocus();
     state_.job.active = false;
 }
@@ -449,7 +452,7 @@ void RenderJob::EndAfterFailedRecovery() {
     state_.job.active = false;
     for (int command : {Command::Start, Command::NewNumber}) state_.dialog.commandEnabled[command] = true;
     state_.job.phase = JobPhase::Failed;
-    SetCaption(std::string(FailedCaption));
+    SetCaption(state_.texts.String(TextId::Failed));
 }
 
 }  // namespace tessaro

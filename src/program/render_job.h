@@ -17,11 +17,12 @@
 namespace tessaro {
 
 // The information text printed at the start of each picture.
-std::vector<std::string> InformationLines(const Settings& settings, DayFraction now);
+std::vector<std::string> InformationLines(const Settings& settings, DayFraction now, const Texts& texts = Texts());
 
 // Caption of the parameter window while a picture is drawn, e.g.
 // "42% Count=1 あと 00:03:17".
-std::string ProgressCaption(int y, int height, int pictureCount, DayFraction remaining);
+std::string ProgressCaption(int y, int height, int pictureCount, DayFraction remaining,
+                            const Texts& texts = Texts());
 
 class RenderJob {
 public:

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "program/settings.h"
+#include "program/texts.h"
 #include "scene/time_of_day.h"
 
 namespace tessaro {
@@ -14,6 +15,7 @@ namespace tessaro {
 // empty lines, no line end after the last line. The drawing time is
 // now - renderStartTime (one day is added when the drawing ran across
 // midnight).
-std::string BuildReport(const Settings& settings, DayFraction renderStartTime, DayFraction now);
+std::string BuildReport(const Settings& settings, DayFraction renderStartTime, DayFraction now,
+                        const Texts& texts = Texts());
 
 }  // namespace tessaro

@@ -43,12 +43,17 @@ std::vector<std::string> EyeItems(const char* middle) {
 
 }  // namespace
 
-Settings::Settings() {
-    lists[List::Quality] = ChoiceList({"  1:超ハイクオリティ", "  2:ミッドクオリティ", "  4:ロークオリティ",
-                                       "  8:イメージテスト", " 16:レイアウト", " 32:ラフレイアウト"},
+Settings::Settings(const Texts& texts) {
+    auto items = [&texts](std::initializer_list<TextId> ids) {
+        std::vector<std::string> out;
+        for (TextId id : ids) out.push_back(texts.String(id));
+        return out;
+    };
+    lists[List::Quality] = ChoiceList(items({TextId::Quality1, TextId::Quality2, TextId::Quality4, TextId::Quality8,
+                                             TextId::Quality16, TextId::Quality32}),
                                       3);
-    lists[List::Size] = ChoiceList({"100:フルスクリーン", " 99:画面 2/3", " 97:画面 1/2", " 95:画面 1/3",
-                                    " 93:画面 1/4", " 90:画面 1/6"},
+    lists[List::Size] = ChoiceList(items({TextId::Size100, TextId::Size99, TextId::Size97, TextId::Size95,
+                                          TextId::Size93, TextId::Size90}),
                                    3);
     lists[List::ObjectCount] = ChoiceList(Counting(2, 50), 13);
     for (int list : {List::SpreadX, List::SpreadY, List::SpreadZ}) lists[list] = ChoiceList(Counting(0, 50), 30);

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "program/texts.h"
 #include "render/picture_file.h"
 #include "render/window_size.h"
 #include "scene/build_scene.h"
@@ -69,8 +70,10 @@ private:
 };
 
 struct Settings {
-    // Built with the items and the default selections of a freshly loaded window.
-    Settings();
+    // Built with the items and the default selections of a freshly loaded
+    // window, the quality and size items in the language of `texts`.
+    explicit Settings(const Texts& texts);
+    Settings() : Settings(Texts()) {}
 
     std::array<ChoiceList, ListCount> lists;
     std::string dataNumber;                   // Combo2's text, as typed

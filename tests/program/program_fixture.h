@@ -119,10 +119,10 @@ inline bool SceneBroken(const Scene& scene) { return scene.objectTable[0][Column
 
 class ProgramFixture : public ::testing::Test {
 protected:
-    ProgramFixture()
+    explicit ProgramFixture(Language language = Language::Japanese)
         : dialog(&statePointer),
           platform{window, clipboard, files, clock, events, dialog, report},
-          program(platform, Options()) {
+          program(platform, Options(language)) {
         statePointer = &program.State();
         // A small, quick picture: a sixth of the screen (320 x 180), 32-pixel blocks.
         Settings().lists[List::Quality].Select(5);
@@ -131,8 +131,9 @@ protected:
     }
 
     // Yields dispatch at every call; the rows are traced ahead on two threads.
-    ProgramOptions Options() {
+    ProgramOptions Options(Language language = Language::Japanese) {
         ProgramOptions options;
+        options.language = language;
         options.userDesktop = "/home/user/Desktop";
         options.yieldInterval = std::chrono::nanoseconds(0);
         options.tracer = &tracer;
