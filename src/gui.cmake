@@ -2,7 +2,7 @@
 # that includes Qt. The windows, the units they are laid out in
 # (design_units.h) and the Qt platform pieces build as one library, which the
 # program and its GUI tests link.
-find_package(Qt6 REQUIRED COMPONENTS Widgets)
+find_package(Qt6 REQUIRED COMPONENTS Widgets LinguistTools)
 
 set(_gui ${PROJECT_SOURCE_DIR}/src/gui)
 add_library(tessaro_gui STATIC
@@ -14,9 +14,18 @@ add_library(tessaro_gui STATIC
   ${_gui}/parameter_window.cpp
   ${_gui}/desktop_program.cpp
   ${_gui}/startup.cpp
+  ${_gui}/language.cpp
 )
 set_target_properties(tessaro_gui PROPERTIES AUTOMOC ON)
 target_link_libraries(tessaro_gui PUBLIC tessaro_core Qt6::Widgets PRIVATE tessaro_options)
+# The Qt texts are written in Japanese; the English translation is kept in
+# translations/ (refreshed from the sources by the update_translations
+# target) and built into the program as :/i18n/tessaro_en.qm.
+qt_add_translations(tessaro_gui
+  TS_FILES ${PROJECT_SOURCE_DIR}/translations/tessaro_en.ts
+  RESOURCE_PREFIX /i18n
+  LUPDATE_OPTIONS -source-language ja -target-language en -locations none
+)
 
 add_executable(tessaro ${_gui}/main.cpp)
 set_target_properties(tessaro PROPERTIES AUTOMOC ON)

@@ -6,6 +6,7 @@ function(tessaro_add_gui_test name)
   add_executable(${name} ${ARGN})
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_link_libraries(${name} PRIVATE tessaro_gui tessaro_core tessaro_options Qt6::Test)
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()
@@ -14,6 +15,7 @@ tessaro_add_gui_test(gui_windows_test gui/windows_test.cpp)
 tessaro_add_gui_test(gui_doodle_pad_test gui/doodle_pad_test.cpp)
 tessaro_add_gui_test(gui_close_test gui/close_test.cpp)
 tessaro_add_gui_test(gui_window_system_test gui/window_system_test.cpp)
+tessaro_add_gui_test(gui_language_test gui/language_test.cpp)
 
 # tessaro_start_smoke(NAME EXIT code [STDOUT regex] [STDERR regex] [ENV mods...] ARGS a...):
 # starts tessaro with ARGS, its environment changed by ENV
@@ -34,14 +36,30 @@ endfunction()
 
 # Without any display: --help and --version still answer, and a start ends
 # with one line that names the headless renderer, not with an abort.
-set(no_display DISPLAY=unset: WAYLAND_DISPLAY=unset: QT_QPA_PLATFORM=unset:)
+# These speak English: the messages are in the user's language, Japanese
+# where none is set.
+set(no_display DISPLAY=unset: WAYLAND_DISPLAY=unset: QT_QPA_PLATFORM=unset: LANGUAGE=set:en)
 tessaro_start_smoke(gui.help EXIT 0 ENV ${no_display}
   STDOUT "^Usage: tessaro \\[options\\].*tessaro-render.*--help.*--version" ARGS --help)
 tessaro_start_smoke(gui.version EXIT 0 ENV ${no_display} STDOUT "^tessaro ${PROJECT_VERSION}\n$" ARGS --version)
 tessaro_start_smoke(gui.no_display EXIT 1 ENV ${no_display}
   STDERR "^tessaro: no display could be opened \\(DISPLAY is not set\\);[^\n]* tessaro-render [^\n]*\n$")
 # A display that does not answer (nothing listens on :7777).
-tessaro_start_smoke(gui.stale_display EXIT 1 ENV DISPLAY=set::7777 WAYLAND_DISPLAY=unset: QT_QPA_PLATFORM=unset:
+tessaro_start_smoke(gui.stale_display EXIT 1 ENV DISPLAY=set::7777 WAYLAND_DISPLAY=unset: QT_QPA_PLATFORM=unset: LANGUAGE=set:en
   STDERR "^tessaro: no display could be opened \\(DISPLAY=:7777\\);[^\n]* tessaro-render [^\n]*\n$")
-tessaro_start_smoke(gui.unknown_option EXIT 2 ENV QT_QPA_PLATFORM=set:offscreen
+tessaro_start_smoke(gui.unknown_option EXIT 2 ENV QT_QPA_PLATFORM=set:offscreen LANGUAGE=set:en
   STDERR "tessaro: --bogus: unknown option; see --help\n$" ARGS -platform offscreen --bogus)
+
+# The language: --lang over the environment, Japanese where nothing says
+# otherwise, and a value it does not offer refused.
+set(no_language LANGUAGE=unset: LC_ALL=unset: LC_MESSAGES=unset: LANG=unset:)
+tessaro_start_smoke(gui.lang_default EXIT 2 ENV QT_QPA_PLATFORM=set:offscreen ${no_language}
+  STDERR "tessaro: --bogus: 知らないオプションです。--help を参照してください\n$" ARGS -platform offscreen --bogus)
+tessaro_start_smoke(gui.lang_from_LANG EXIT 2 ENV QT_QPA_PLATFORM=set:offscreen ${no_language} LANG=set:en_US.UTF-8
+  STDERR "tessaro: --bogus: unknown option; see --help\n$" ARGS -platform offscreen --bogus)
+tessaro_start_smoke(gui.lang_option EXIT 2 ENV QT_QPA_PLATFORM=set:offscreen ${no_language} LANG=set:ja_JP.UTF-8
+  STDERR "tessaro: --bogus: unknown option; see --help\n$" ARGS --lang en -platform offscreen --bogus)
+tessaro_start_smoke(gui.lang_unknown EXIT 2 ENV QT_QPA_PLATFORM=set:offscreen LANGUAGE=set:en
+  STDERR "tessaro: --lang: fr is not offered; allowed: ja, en; see --help\n$" ARGS -platform offscreen --lang fr)
+tessaro_start_smoke(gui.lang_help EXIT 0 ENV ${no_display} ${no_language}
+  STDOUT "--lang <ja.en>.*表示の言語" ARGS --help)

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "gui/desktop_program.h"
+#include "gui/language.h"
 #include "gui/startup.h"
 #include "render/pixel_tracer.h"
 
@@ -13,10 +14,14 @@
 #endif
 
 int main(int argc, char* argv[]) {
+    // Chosen first: --help and the messages of a failed start speak it too.
+    const tessaro::Language language = tessaro::ChooseLanguage(argc, argv);
+    tessaro::UseLanguage(language);
     // --help and --version work without a display.
     if (const auto status = tessaro::AnswerInformationOptions(argc, argv, TESSARO_VERSION)) return *status;
     const std::unique_ptr<QApplication> app = tessaro::OpenDisplay(argc, argv);
     if (const auto status = tessaro::RejectUnknownOptions(QApplication::arguments())) return *status;
+    tessaro::UseLanguage(language);
 
     QApplication::setApplicationName(QStringLiteral("Tessaro"));
     QApplication::setApplicationVersion(QStringLiteral(TESSARO_VERSION));
@@ -30,6 +35,7 @@ int main(int argc, char* argv[]) {
     tessaro::RowAheadTracer tracer(0);
     tessaro::ProgramOptions options;
     options.tracer = &tracer;
+    options.language = language;
     if (const char* winDir = std::getenv("WinDir")) options.windowsFolder = winDir;
     options.userDesktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation).toStdString();
 

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -34,24 +35,54 @@ constexpr ListPlace ListPlaces[] = {
     {List::Highlight, 2040, 5280, 735}, {List::Sharpness, 3120, 5280, 735},
 };
 
+// The texts are in Japanese, translated with tr() in the context
+// "ParameterWindow".
 struct LabelPlace {
     const char* text;
     int left, top, width, height;
 };
 constexpr LabelPlace LabelPlaces[] = {
-    {"描画クオリティ", 240, 480, 1335, 255},
-    {"描画サイズ", 240, 840, 1335, 255},
-    {"描画オブジェクト", 360, 2565, 1575, 255},
-    {"視点の位置", 360, 3000, 1575, 255},
+    {QT_TRANSLATE_NOOP("ParameterWindow", "描画クオリティ"), 240, 480, 1335, 255},
+    {QT_TRANSLATE_NOOP("ParameterWindow", "描画サイズ"), 240, 840, 1335, 255},
+    {QT_TRANSLATE_NOOP("ParameterWindow", "描画オブジェクト"), 360, 2565, 1575, 255},
+    {QT_TRANSLATE_NOOP("ParameterWindow", "視点の位置"), 360, 3000, 1575, 255},
     {"X", 1800, 3000, 375, 255}, {"Y", 2880, 3000, 375, 255}, {"Z", 3960, 3000, 375, 255},
-    {"ズーム", 360, 3360, 1695, 255},
-    {"オブジェクトの数", 240, 3960, 1575, 255},
-    {"色と明るさ", 240, 4320, 1815, 255},
+    {QT_TRANSLATE_NOOP("ParameterWindow", "ズーム"), 360, 3360, 1695, 255},
+    {QT_TRANSLATE_NOOP("ParameterWindow", "オブジェクトの数"), 240, 3960, 1575, 255},
+    {QT_TRANSLATE_NOOP("ParameterWindow", "色と明るさ"), 240, 4320, 1815, 255},
     {"R", 1800, 4320, 255, 255}, {"G", 2880, 4320, 375, 255}, {"B", 3960, 4320, 375, 255},
-    {"ばらつき", 240, 4680, 1575, 255},
+    {QT_TRANSLATE_NOOP("ParameterWindow", "ばらつき"), 240, 4680, 1575, 255},
     {"X", 1800, 4680, 375, 255}, {"Y", 2880, 4680, 375, 255}, {"Z", 3960, 4680, 375, 255},
-    {"環境光・拡散・鏡係数", 240, 5040, 1695, 375},
-    {"表面反射・鏡面度", 240, 5400, 1695, 255},
+    {QT_TRANSLATE_NOOP("ParameterWindow", "環境光・拡散・鏡係数"), 240, 5040, 1695, 375},
+    {QT_TRANSLATE_NOOP("ParameterWindow", "表面反射・鏡面度"), 240, 5400, 1695, 255},
+};
+
+// What assistive technology calls each list: its row's label, and the
+// axis or channel where a row has several lists.
+struct ListAccessibleName {
+    int list;
+    const char* name;
+    const char* part;
+};
+constexpr ListAccessibleName ListNames[] = {
+    {List::Quality, QT_TRANSLATE_NOOP("ParameterWindow", "描画クオリティ"), nullptr},
+    {List::Size, QT_TRANSLATE_NOOP("ParameterWindow", "描画サイズ"), nullptr},
+    {List::EyeX, QT_TRANSLATE_NOOP("ParameterWindow", "視点の位置"), "X"},
+    {List::EyeY, QT_TRANSLATE_NOOP("ParameterWindow", "視点の位置"), "Y"},
+    {List::EyeZ, QT_TRANSLATE_NOOP("ParameterWindow", "視点の位置"), "Z"},
+    {List::Zoom, QT_TRANSLATE_NOOP("ParameterWindow", "ズーム"), nullptr},
+    {List::ObjectCount, QT_TRANSLATE_NOOP("ParameterWindow", "オブジェクトの数"), nullptr},
+    {List::Red, QT_TRANSLATE_NOOP("ParameterWindow", "色と明るさ"), "R"},
+    {List::Green, QT_TRANSLATE_NOOP("ParameterWindow", "色と明るさ"), "G"},
+    {List::Blue, QT_TRANSLATE_NOOP("ParameterWindow", "色と明るさ"), "B"},
+    {List::SpreadX, QT_TRANSLATE_NOOP("ParameterWindow", "ばらつき"), "X"},
+    {List::SpreadY, QT_TRANSLATE_NOOP("ParameterWindow", "ばらつき"), "Y"},
+    {List::SpreadZ, QT_TRANSLATE_NOOP("ParameterWindow", "ばらつき"), "Z"},
+    {List::Ambient, QT_TRANSLATE_NOOP("ParameterWindow", "環境光"), nullptr},
+    {List::Diffuse, QT_TRANSLATE_NOOP("ParameterWindow", "拡散"), nullptr},
+    {List::Mirror, QT_TRANSLATE_NOOP("ParameterWindow", "鏡係数"), nullptr},
+    {List::Highlight, QT_TRANSLATE_NOOP("ParameterWindow", "表面反射"), nullptr},
+    {List::Sharpness, QT_TRANSLATE_NOOP("ParameterWindow", "鏡面度"), nullptr},
 };
 
 // A panel: a coloured label without text, with a single border.
@@ -131,6 +162,7 @@ ParameterWindow::ParameterWindow()
     setFixedSize(Twips(5295), Twips(5880));
     setWindowTitle(Text(TitleCaption));
     BuildControls();
+    SetTabOrder();
 }
 
 void ParameterWindow::BuildControls() {
@@ -140,7 +172,7 @@ void ParameterWindow::BuildControls() {
     Panel(this, TwipsRect(120, 240, 5055, 1845), ToQColor(Colour::Grey));
     Panel(this, TwipsRect(120, 2040, 5055, 1665), ToQColor(Colour::Grey));
     Panel(this, TwipsRect(120, 3720, 5055, 2055), ToQColor(Colour::DarkBlue));
-    auto* banner = new QLabel(QStringLiteral("Tessaro — ランダムシーン・レイトレーサー"), this);
+    auto* banner = new QLabel(tr("Tessaro — ランダムシーン・レイトレーサー"), this);
     banner->setObjectName(QStringLiteral("Label1_2"));
     banner->setGeometry(TwipsRect(120, 0, 5055, 255));
     banner->setAlignment(Qt::AlignCenter);
@@ -152,7 +184,7 @@ void ParameterWindow::BuildControls() {
     shape->setGeometry(TwipsRect(240, 2835, 4815, 780));
 
     for (const LabelPlace& place : LabelPlaces) {
-        auto* label = new QLabel(QString::fromUtf8(place.text), this);
+        auto* label = new QLabel(tr(place.text), this);
         label->setGeometry(TwipsRect(place.left, place.top, place.width, place.height));
         label->setWordWrap(true);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -168,9 +200,14 @@ void ParameterWindow::BuildControls() {
         list->setFont(listFont);
         lists_.at(static_cast<std::size_t>(place.list)) = list;
     }
-    lists_[List::EyeX]->setToolTip(QStringLiteral("視点を回転"));
-    lists_[List::EyeY]->setToolTip(QStringLiteral("視点の高さ"));
-    lists_[List::EyeZ]->setToolTip(QStringLiteral("視点の距離"));
+    for (const ListAccessibleName& name : ListNames) {
+        QString text = tr(name.name);
+        if (name.part) text += QLatin1Char(' ') + QLatin1String(name.part);
+        lists_.at(static_cast<std::size_t>(name.list))->setAccessibleName(text);
+    }
+    lists_[List::EyeX]->setToolTip(tr("視点を回転"));
+    lists_[List::EyeY]->setToolTip(tr("視点の高さ"));
+    lists_[List::EyeZ]->setToolTip(tr("視点の距離"));
 
     dataNumber_ = new QComboBox(this);
     dataNumber_->setObjectName(QStringLiteral("Combo2"));
@@ -179,38 +216,56 @@ void ParameterWindow::BuildControls() {
     dataNumber_->setEditable(true);
     // The list holds only the numbers the program made; Enter adds nothing.
     dataNumber_->setInsertPolicy(QComboBox::NoInsert);
-    dataNumber_->setToolTip(QStringLiteral("特定の数字を入力。　同じ番号は、常に同じデータになります。"));
+    dataNumber_->setToolTip(tr("特定の数字を入力。　同じ番号は、常に同じデータになります。"));
+    dataNumber_->setAccessibleName(tr("データ番号"));
+    dataNumber_->lineEdit()->setAccessibleName(dataNumber_->accessibleName());
 
+    // Each button's key is shown after its tool tip; the start button has
+    // no tool tip of its own and shows its caption.
     struct ButtonPlace {
         int index;
         const char* caption;
         const char* toolTip;
+        QKeyCombination key;
         int left, top, width, height;
     };
-    constexpr ButtonPlace buttons[] = {
-        {Command::NewNumber, "番号作成≫", "参照テーブルにしたがって、データテーブルを作成", 240, 1100, 1215, 390},
-        {Command::Start, "描画開始", nullptr, 240, 1560, 1215, 375},
-        {Command::Report, "ﾚﾎﾟｰﾄ", "終了したデータのパラメータの表示", 2400, 1560, 1215, 375},
-        {Command::Save, "ﾃﾞｽｸﾄｯﾌﾟ保存", "イメージ表示をﾃﾞｽｸﾄｯﾌﾟへ保存", 3600, 1560, 1455, 375},
+    const ButtonPlace buttons[] = {
+        {Command::NewNumber, QT_TRANSLATE_NOOP("ParameterWindow", "番号作成≫"),
+         QT_TRANSLATE_NOOP("ParameterWindow", "参照テーブルにしたがって、データテーブルを作成"),
+         Qt::CTRL | Qt::Key_N, 240, 1100, 1215, 390},
+        {Command::Start, QT_TRANSLATE_NOOP("ParameterWindow", "描画開始"), nullptr, QKeyCombination(Qt::Key_F5), 240,
+         1560, 1215, 375},
+        {Command::Report, QT_TRANSLATE_NOOP("ParameterWindow", "ﾚﾎﾟｰﾄ"),
+         QT_TRANSLATE_NOOP("ParameterWindow", "終了したデータのパラメータの表示"), Qt::CTRL | Qt::Key_R, 2400, 1560,
+         1215, 375},
+        {Command::Save, QT_TRANSLATE_NOOP("ParameterWindow", "ﾃﾞｽｸﾄｯﾌﾟ保存"),
+         QT_TRANSLATE_NOOP("ParameterWindow", "イメージ表示をﾃﾞｽｸﾄｯﾌﾟへ保存"), Qt::CTRL | Qt::Key_S, 3600, 1560, 1455,
+         375},
     };
     for (const ButtonPlace& place : buttons) {
-        auto* button = new QPushButton(QString::fromUtf8(place.caption), this);
+        auto* button = new QPushButton(tr(place.caption), this);
         button->setObjectName(QStringLiteral("Command1_%1").arg(place.index));
         button->setGeometry(TwipsRect(place.left, place.top, place.width, place.height));
-        if (place.toolTip) button->setToolTip(QString::fromUtf8(place.toolTip));
+        // A disabled button takes no key either.
+        button->setShortcut(QKeySequence(place.key));
+        const QString tip = tr(place.toolTip ? place.toolTip : place.caption);
+        button->setToolTip(tip + QStringLiteral(" (%1)").arg(button->shortcut().toString(QKeySequence::NativeText)));
+        button->setAccessibleName(button->text());
         commands_.at(static_cast<std::size_t>(place.index)) = button;
     }
-    viewChange_ = new QPushButton(QStringLiteral("描画中に変更"), this);
+    viewChange_ = new QPushButton(tr("描画中に変更"), this);
     viewChange_->setObjectName(QStringLiteral("Command2"));
     viewChange_->setGeometry(TwipsRect(3120, 3270, 1815, 300));
-    viewChange_->setToolTip(QStringLiteral("視点とズームを変更"));
+    viewChange_->setToolTip(tr("視点とズームを変更"));
+    viewChange_->setAccessibleName(viewChange_->text());
 
     preview_ = new PreviewBox(this);
     preview_->setObjectName(QStringLiteral("Image1"));
     preview_->setGeometry(TwipsRect(3600, 360, 1455, 1030));
-    preview_->setToolTip(QStringLiteral("このイメージをﾃﾞｽｸﾄｯﾌﾟへ保存します"));
+    preview_->setToolTip(tr("このイメージをﾃﾞｽｸﾄｯﾌﾟへ保存します"));
+    preview_->setAccessibleName(tr("プレビュー"));
 
-    series_ = new QCheckBox(QStringLiteral("自動的に 10 ﾌｧｲﾙ作成・ﾃﾞｽｸﾄｯﾌﾟへ保存する。"), this);
+    series_ = new QCheckBox(tr("自動的に 10 ﾌｧｲﾙ作成・ﾃﾞｽｸﾄｯﾌﾟへ保存する。"), this);
     series_->setObjectName(QStringLiteral("Check1"));
     series_->setGeometry(TwipsRect(360, 2160, 4335, 255));
     series_->setFont(listFont);
@@ -220,14 +275,34 @@ void ParameterWindow::BuildControls() {
         const char* caption;
         int left, width;
     };
-    constexpr SwitchPlace switches[] = {{"地面", 1920, 975}, {"球体", 3000, 855}, {"立方体", 4080, 855}};
+    constexpr SwitchPlace switches[] = {{QT_TRANSLATE_NOOP("ParameterWindow", "地面"), 1920, 975},
+                                        {QT_TRANSLATE_NOOP("ParameterWindow", "球体"), 3000, 855},
+                                        {QT_TRANSLATE_NOOP("ParameterWindow", "立方体"), 4080, 855}};
     for (std::size_t i = 0; i < std::size(switches); ++i) {
-        auto* box = new QCheckBox(QString::fromUtf8(switches[i].caption), this);
+        auto* box = new QCheckBox(tr(switches[i].caption), this);
         box->setObjectName(QStringLiteral("Check2_%1").arg(i));
         box->setGeometry(TwipsRect(switches[i].left, 2520, switches[i].width, 255));
         SetColours(box, ToQColor(Colour::Grey), Qt::white);
         switches_[i] = box;
     }
+}
+
+// Tab goes through the controls as they are read: row by row, top to
+// bottom, and from left to right within a row.
+void ParameterWindow::SetTabOrder() {
+    const std::vector<QWidget*> order{
+        lists_[List::Quality], lists_[List::Size], commands_[Command::NewNumber], dataNumber_,
+        commands_[Command::Start], commands_[Command::Report], commands_[Command::Save], series_,
+        switches_[0], switches_[1], switches_[2],
+        lists_[List::EyeX], lists_[List::EyeY], lists_[List::EyeZ],
+        lists_[List::Zoom], viewChange_,
+        lists_[List::ObjectCount],
+        lists_[List::Red], lists_[List::Green], lists_[List::Blue],
+        lists_[List::SpreadX], lists_[List::SpreadY], lists_[List::SpreadZ],
+        lists_[List::Ambient], lists_[List::Diffuse], lists_[List::Mirror],
+        lists_[List::Highlight], lists_[List::Sharpness],
+    };
+    for (std::size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
 ParameterCommands* ParameterWindow::Live() const { return tessaro::Live(handlers_); }

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QCoreApplication>
 #include <QWidget>
 #include <array>
 #include <vector>
@@ -42,6 +43,8 @@ private:
 };
 
 class ParameterWindow : public QWidget, public DialogWindow {
+    Q_DECLARE_TR_FUNCTIONS(ParameterWindow)
+
 public:
     ParameterWindow();
 
@@ -78,6 +81,7 @@ protected:
 private:
     ParameterCommands* Live() const;
     void BuildControls();
+    void SetTabOrder();
     void Connect();
     void ShowSettings();
     void PlaceAtStart();

@@ -76,6 +76,7 @@ RenderWindowWidget::RenderWindowWidget()
       timeItem_(Text(InitialTimeItem)),
       menuStyle_(std::make_unique<TimeItemStyle>()) {
     setWindowTitle(QStringLiteral("Tessaro"));
+    SetTimeItem(InitialTimeItem);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     QPalette colours = palette();
@@ -236,7 +237,12 @@ void RenderWindowWidget::SetBackground(const Image* picture) {
 
 Image RenderWindowWidget::Capture() { return FromQImage(surface_); }
 
-void RenderWindowWidget::SetTimeItem(std::string_view caption) { timeItem_ = Text(caption); }
+// The time left is what assistive technology reads as the window's name,
+// as the popup menu shows it: the borderless window has no caption.
+void RenderWindowWidget::SetTimeItem(std::string_view caption) {
+    timeItem_ = Text(caption);
+    setAccessibleName(tr("Tessaro 描画 %1").arg(timeItem_));
+}
 
 bool RenderWindowWidget::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate) QueueActivation();

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QCoreApplication>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -38,6 +39,8 @@ private:
 void BuildPopupMenu(QMenu& menu, const std::vector<MenuItem>& items);
 
 class RenderWindowWidget : public QWidget, public RenderWindow {
+    Q_DECLARE_TR_FUNCTIONS(RenderWindowWidget)
+
 public:
     RenderWindowWidget();
     ~RenderWindowWidget() override;

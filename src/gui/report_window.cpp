@@ -37,17 +37,20 @@ ReportWindowWidget::ReportWindowWidget(QWidget* owner)
       owner_(owner),
       pad_(new DoodlePad(this)),
       text_(new QPlainTextEdit(this)) {
-    setWindowTitle(QStringLiteral("実行結果レポート"));
+    setWindowTitle(tr("実行結果レポート"));
     setFixedSize(Twips(5655), Twips(3570));
 
     pad_->setObjectName(QStringLiteral("PBox"));
     pad_->setGeometry(TwipsRect(120, 120, 5415, 2175));
+    pad_->setAccessibleName(tr("落書きパッド"));
+    pad_->setAccessibleDescription(tr("マウスで描きます"));
 
     text_->setObjectName(QStringLiteral("Text1"));
     text_->setGeometry(TwipsRect(120, 2400, 5415, 1095));
     text_->setReadOnly(true);
     text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     text_->setFont(DesignFont(FixedGothic, 9.75));
+    text_->setAccessibleName(windowTitle());
     OfferOnlyTheCloseButton(*this);
 }
 

@@ -1,6 +1,7 @@
 // The run-report window: the doodle pad above the read-only report text.
 #pragma once
 
+#include <QCoreApplication>
 #include <QWidget>
 
 #include "render/platform.h"
@@ -12,6 +13,8 @@ namespace tessaro {
 class DoodlePad;
 
 class ReportWindowWidget : public QWidget, public ReportWindow {
+    Q_DECLARE_TR_FUNCTIONS(ReportWindowWidget)
+
 public:
     // `owner`, when given, is the window it is centred on when shown.
     explicit ReportWindowWidget(QWidget* owner = nullptr);

@@ -7,29 +7,43 @@
 #include <string>
 #include <vector>
 
+#include "gui/language.h"
+
 namespace tessaro {
 
 namespace {
 
 constexpr const char* ProgramName = "tessaro";
 
+// The startup texts, in the chosen language; they are needed before the
+// application (and with it tr()) exists.
+QString StartupText(const char* source) { return Translated("Startup", source); }
+
 // The program's own options. Single-dash words read as long options, the
 // way the toolkit's own (-platform, -style) are written.
 struct Options {
     QCommandLineParser parser;
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
-                            QStringLiteral("Shows this text and exits.")};
+                            StartupText(QT_TRANSLATE_NOOP("Startup", "この説明を表示して終了します。"))};
     QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
-                               QStringLiteral("Shows the version and exits.")};
+                               StartupText(QT_TRANSLATE_NOOP("Startup", "バージョンを表示して終了します。"))};
+    QCommandLineOption lang{QStringLiteral("lang"),
+                            StartupText(QT_TRANSLATE_NOOP(
+                                "Startup",
+                                "表示の言語: ja (日本語) または en (英語)。ないときは LANGUAGE, LC_ALL, "
+                                "LC_MESSAGES, LANG の順に見て、ja と C/POSIX は日本語、ほかは英語。")),
+                            QStringLiteral("ja|en")};
 
     Options() {
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-        parser.setApplicationDescription(QStringLiteral(
-            "Tessaro draws pictures of a random scene with a small ray tracer, in a window.\n"
-            "To draw pictures without a display, use tessaro-render (see tessaro-render --help).\n"
-            "The toolkit's own options (-platform, -style, ...) are accepted as well."));
+        parser.setApplicationDescription(StartupText(QT_TRANSLATE_NOOP(
+            "Startup",
+            "Tessaro は小さなレイトレーサーで、ランダムなシーンの絵をウィンドウに描きます。\n"
+            "ディスプレイなしで描くには tessaro-render を使います (tessaro-render --help を参照)。\n"
+            "ツールキット自身のオプション (-platform, -style, ...) も使えます。")));
         parser.addOption(help);
         parser.addOption(version);
+        parser.addOption(lang);
     }
 };
 
@@ -76,7 +90,7 @@ std::string DisplayTried() {
     if (const std::string display = Variable("DISPLAY"); !display.empty()) return "DISPLAY=" + display;
     if (const std::string wayland = Variable("WAYLAND_DISPLAY"); !wayland.empty())
         return "WAYLAND_DISPLAY=" + wayland;
-    return "DISPLAY is not set";
+    return StartupText(QT_TRANSLATE_NOOP("Startup", "DISPLAY が設定されていません")).toStdString();
 }
 
 // The option called `name` as the user wrote it, with its dashes.
@@ -118,18 +132,27 @@ std::optional<int> RejectUnknownOptions(const QStringList& arguments) {
     if (!options.parser.parse(arguments)) {
         const QStringList unknown = options.parser.unknownOptionNames();
         error = unknown.isEmpty() ? options.parser.errorText()
-                                  : QStringLiteral("%1: unknown option").arg(AsWritten(arguments, unknown.constFirst()));
+                                  : StartupText(QT_TRANSLATE_NOOP("Startup", "%1: 知らないオプションです"))
+                                        .arg(AsWritten(arguments, unknown.constFirst()));
     } else if (!options.parser.positionalArguments().isEmpty()) {
-        error = QStringLiteral("%1: unexpected argument").arg(options.parser.positionalArguments().constFirst());
+        error = StartupText(QT_TRANSLATE_NOOP("Startup", "%1: 余分な引数です"))
+                    .arg(options.parser.positionalArguments().constFirst());
+    } else if (QString bad; (void)LanguageOption(arguments, &bad), !bad.isNull()) {
+        error = StartupText(QT_TRANSLATE_NOOP("Startup", "%1: %2 は選べません。選べるのは ja, en です"))
+                    .arg(AsWritten(arguments, QStringLiteral("lang")), bad);
     }
     if (error.isEmpty()) return std::nullopt;
-    PrintLine(stderr, QStringLiteral("%1: %2; see --help").arg(QString::fromLatin1(ProgramName), error));
+    PrintLine(stderr, StartupText(QT_TRANSLATE_NOOP("Startup", "%1: %2。--help を参照してください"))
+                          .arg(QString::fromLatin1(ProgramName), error));
     return 2;
 }
 
 std::unique_ptr<QApplication> OpenDisplay(int& argc, char* argv[]) {
-    noDisplayLine = std::string(ProgramName) + ": no display could be opened (" + DisplayTried() +
-                    "); to draw pictures without a display, use tessaro-render (see tessaro-render --help)";
+    noDisplayLine = StartupText(QT_TRANSLATE_NOOP("Startup",
+                                                  "%1: ディスプレイを開けませんでした (%2)。ディスプレイなしで描くには "
+                                                  "tessaro-render を使います (tessaro-render --help を参照)"))
+                        .arg(QString::fromLatin1(ProgramName), QString::fromStdString(DisplayTried()))
+                        .toStdString();
     const QtMessageHandler previous = qInstallMessageHandler(HoldMessage);
     auto application = std::make_unique<QApplication>(argc, argv);
     qInstallMessageHandler(previous);

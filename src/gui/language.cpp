@@ -1,0 +1,96 @@
+#include "gui/language.h"
+
+#include <QCoreApplication>
+#include <QTranslator>
+
+namespace tessaro {
+
+namespace {
+
+// The translation the program was told to use; empty while it speaks
+// Japanese. It lives as long as the program: the application keeps a
+// pointer to it.
+QTranslator& ProgramTranslator() {
+    static QTranslator translator;
+    return translator;
+}
+
+}  // namespace
+
+Language LanguageOfLocaleName(const QString& name) {
+    // "en_GB.UTF-8@euro", "ja-JP": the language is what comes before the
+    // territory, the character set and the modifier.
+    QString language = name.section(QLatin1Char('.'), 0, 0).section(QLatin1Char('@'), 0, 0);
+    language = language.section(QLatin1Char('_'), 0, 0).section(QLatin1Char('-'), 0, 0);
+    if (language == QLatin1String("C") || language == QLatin1String("POSIX") ||
+        language.compare(QLatin1String("ja"), Qt::CaseInsensitive) == 0)
+        return Language::Japanese;
+    return Language::English;
+}
+
+Language LanguageOfEnvironment() {
+    for (const char* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+        QString value = qEnvironmentVariable(variable);
+        // LANGUAGE lists languages in order of preference: "en_GB:en".
+        if (variable[1] == 'A') value = value.section(QLatin1Char(':'), 0, 0, QString::SectionSkipEmpty);
+        if (!value.isEmpty()) return LanguageOfLocaleName(value);
+    }
+    return Language::Japanese;
+}
+
+std::optional<Language> LanguageOption(const QStringList& arguments, QString* bad) {
+    std::optional<Language> chosen;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (!argument.startsWith(QLatin1Char('-'))) continue;
+        QString bare = argument;
+        while (bare.startsWith(QLatin1Char('-'))) bare.remove(0, 1);
+        QString value;
+        if (bare == QLatin1String("lang") && i + 1 < arguments.size())
+            value = arguments[++i];
+        else if (bare.startsWith(QLatin1String("lang=")))
+            value = bare.mid(5);
+        else
+            continue;
+        if (value == QLatin1String("ja")) {
+            chosen = Language::Japanese;
+        } else if (value == QLatin1String("en")) {
+            chosen = Language::English;
+        } else if (bad) {
+            *bad = value;
+        }
+    }
+    return chosen;
+}
+
+Language ChooseLanguage(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    return LanguageOption(arguments).value_or(LanguageOfEnvironment());
+}
+
+void UseLanguage(Language language) {
+    QTranslator& translator = ProgramTranslator();
+    const bool english = language == Language::English;
+    if (english && translator.isEmpty()) {
+        // Built into the program; a translation that cannot be read leaves
+        // the Japanese texts in place.
+        if (!translator.load(QStringLiteral(":/i18n/tessaro_en.qm"))) return;
+    } else if (!english) {
+        if (QCoreApplication::instance()) QCoreApplication::removeTranslator(&translator);
+        (void)translator.load(QString());
+        return;
+    }
+    if (QCoreApplication::instance()) QCoreApplication::installTranslator(&translator);
+}
+
+QString Translated(const char* context, const char* source) {
+    const QTranslator& translator = ProgramTranslator();
+    if (!translator.isEmpty()) {
+        const QString text = translator.translate(context, source);
+        if (!text.isNull()) return text;
+    }
+    return QString::fromUtf8(source);
+}
+
+}  // namespace tessaro
