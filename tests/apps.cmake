@@ -40,6 +40,7 @@ tessaro_cli_smoke(cli.help EXIT 0
   STDOUT "--quality N.*allowed: 1, 2, 4, 8, 16, 32.*--no-cubes.*--version"
   ARGS --help)
 tessaro_cli_smoke(cli.version EXIT 0 STDOUT "^tessaro-render ${PROJECT_VERSION}.$" ARGS --version)
+tessaro_cli_smoke(cli.version_V EXIT 0 STDOUT "^tessaro-render ${PROJECT_VERSION}.$" ARGS -V)
 tessaro_cli_smoke(cli.quality_not_offered EXIT 2
   STDERR "^tessaro-render: --quality: 3 is not offered; allowed: 1, 2, 4, 8, 16, 32.$"
   ARGS --quality 3)
