@@ -11,6 +11,7 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -113,6 +114,10 @@ public:
             saved.push_back(disk_.SaveNewBmp(picture, names));
             seeds.push_back(random ? random->LastClockSeed() : 0);
             return saved.back();
+        } catch (const std::bad_alloc& e) {
+            outOfMemory = true;
+            lastFailure = e.what();
+            throw;
         } catch (const std::exception& e) {
             lastFailure = e.what();
             throw;
@@ -120,6 +125,7 @@ public:
     }
     const RandomSource* random = nullptr;
     std::string lastFailure;
+    bool outOfMemory = false;  // the last save failed for want of memory
     std::vector<std::string> saved;
     // The clock seed when each file was saved; the first file's picture was
     // drawn from the data number or --seed instead.
@@ -132,6 +138,12 @@ private:
 // A failure of the command line found only once the data number is known.
 struct UsageFailure : Failure {
     using Failure::Failure;
+};
+
+// Too little memory for the picture. Every picture of a batch is as large,
+// so like a bad command line it ends the run with status 2.
+struct NotEnoughMemory : UsageFailure {
+    using UsageFailure::UsageFailure;
 };
 
 // The files a picture goes to, each opened or made before tracing; no
@@ -249,7 +261,7 @@ std::string SeriesListLine(const std::string& path, const std::string& redraw) {
 // Draws one picture through the same program and render job as the desktop
 // window, on an in-memory window, and writes its files; the rows are traced
 // ahead on several threads.
-void MakePicture(Options& options, RowAheadTracer& tracer, Console& console) {
+void DrawAndSave(Options& options, RowAheadTracer& tracer, Console& console) {
     MemoryRenderWindow window;
     if (options.window) window.FixSize(*options.window);
     MemoryClipboard clipboard;
@@ -289,6 +301,7 @@ void MakePicture(Options& options, RowAheadTracer& tracer, Console& console) {
     }
     program.Job().Form_Activate();
 
+    if (state.job.outOfMemory || files.outOfMemory) throw std::bad_alloc();
     if (state.job.phase != JobPhase::Finished) throw Failure("the picture could not be drawn");
     if (state.job.seriesSaveFailed)
         throw Failure("the series could not be saved: " + files.lastFailure);
@@ -329,6 +342,26 @@ void MakePicture(Options& options, RowAheadTracer& tracer, Console& console) {
     }
 }
 
+// A picture without the memory it needs fails once, with that reason,
+// however far it got: drawing, encoding or saving.
+void MakePicture(Options& options, RowAheadTracer& tracer, Console& console) {
+    try {
+        DrawAndSave(options, tracer, console);
+    } catch (const std::bad_alloc&) {
+        throw NotEnoughMemory(OutOfMemoryMessage(ClientSize(options)));
+    }
+}
+
+// Refused before any of the picture's buffers exists; asked once the
+// threads have started, whose stacks take memory too. A name whose
+// extension comes with the data number may be a PNG, the larger need.
+void RefuseWhatDoesNotFit(const Options& options) {
+    const PictureFormat format = ExtensionIsFixed(options.outPath) ? options.format : PictureFormat::Png;
+    const std::string refusal =
+        MemoryRefusal(ClientSize(options), format, !options.seriesDir.empty(), MemoryRoomNow());
+    if (!refusal.empty()) throw NotEnoughMemory(refusal);
+}
+
 // Each block row is traced ahead on several threads, the progress shown on
 // the console.
 RowAheadTracer TracerFor(const Options& options, Console& console) {
@@ -348,6 +381,7 @@ int RunOne(Options& options) {
     Console console(options.quiet);
     RowAheadTracer tracer = TracerFor(options, console);
     SayThreads(tracer, console);
+    RefuseWhatDoesNotFit(options);
     try {
         MakePicture(options, tracer, console);
     } catch (...) {
@@ -364,6 +398,7 @@ int RunBatch(const Options& options) {
     Console console(options.quiet);
     RowAheadTracer tracer = TracerFor(options, console);
     SayThreads(tracer, console);
+    RefuseWhatDoesNotFit(options);
     const DataRange range = *options.dataRange;
     const Shard shard = options.shard.value_or(Shard{});
     const std::int64_t pictures = ShardSize(range, shard);
@@ -378,7 +413,8 @@ int RunBatch(const Options& options) {
         try {
             MakePicture(one, tracer, console);
         } catch (const UsageFailure&) {
-            // A bad command line fails every picture alike: the batch ends.
+            // A bad command line, or too little memory, fails every picture
+            // alike: the batch ends.
             console.EndProgress();
             throw;
         } catch (const std::exception& e) {
@@ -462,17 +498,15 @@ int main(int argc, char** argv) {
         return WithStandardOutputWritten(0);
     }
     if (!parsed.options.fromPath.empty() && !PrependFromFile(args, parsed)) return 2;
-    // Refused before any of the picture's buffers exists.
-    if (const std::string refusal = MemoryRefusal(ClientSize(parsed.options), AvailableMemory()); !refusal.empty()) {
-        PrintError(refusal);
-        return 2;
-    }
     InstallInterruptHandlers();
     try {
         if (parsed.options.dataRange) return RunBatch(parsed.options);
         return RunOne(parsed.options);
     } catch (const UsageFailure& e) {
         PrintError(e.what());
+        return 2;
+    } catch (const std::bad_alloc&) {
+        PrintError("not enough memory");
         return 2;
     } catch (const std::exception& e) {
         PrintError(e.what());

@@ -345,14 +345,13 @@ bool IsTemplate(const std::string& path) { return path.find("{data}") != std::st
 
 bool ToStandardOutput(const Options& options) { return options.outPath == "-"; }
 
-namespace {
-
-// Whether the extension of `path` stays what it is when "{data}" is filled
-// in: a dot or a slash after the last "{data}" keeps the number out of it.
 bool ExtensionIsFixed(const std::string& path) {
+    // A dot or a slash after the last "{data}" keeps the number out of it.
     const std::size_t mark = path.rfind("{data}");
     return mark == std::string::npos || path.find_first_of("./", mark) != std::string::npos;
 }
+
+namespace {
 
 // The extension of the last name in `path`, lower case, without its dot;
 // empty for none (a leading dot starts a hidden name, not an extension).
