@@ -82,7 +82,8 @@ constexpr OptionDef Definitions[] = {
      .help = "also write the run report (UTF-8, CR LF line ends)", .path = &Options::reportPath},
     {.name = "series", .kind = Kind::Path, .valueName = "DIR",
      .help = "automatic series: pictures 1 to 10 saved into DIR as Tessaro<hhnnss>.BMP, the 11th to --out; prints "
-             "each file with the --data or --seed that draws it again",
+             "each file with the --data or --seed that draws it again, and adds it to DIR/series.tsv with every "
+             "option that does",
      .path = &Options::seriesDir},
     {.name = "threads", .shortName = 'j', .kind = Kind::Count, .valueName = "N",
      .help = "threads to trace on; the picture is the same for every count", .count = &Options::threads,
