@@ -374,11 +374,11 @@ inline void FourDistancesScalar(const PreparedObject& object, Vec3 o, const Four
 
 using FourDistancesFunction = void (*)(const PreparedObject&, Vec3, const FourDirections&, double, FourDistances&);
 
-// The primary rays of the lanes in `lanes` (pixels px[i], py, one tile,
+// The primary rays of the lanes in `lanes` (pixels px + i, py, one tile,
 // st[i].origin the eye): NearestFromEye for each, four at a time. A lane
 // leaves once the next candidate's eyeDistance is beyond its nearest hit.
 template <FourDistancesFunction Distances>
-inline void NearestFromEyeFour(const Data& data, TraceState* st, const int* px, int py, unsigned lanes,
+inline void NearestFromEyeFour(const Data& data, TraceState* st, int px, int py, unsigned lanes,
                                std::int64_t* tests) {
     FourDirections d;
     const int first = std::countr_zero(lanes);
@@ -390,34 +390,38 @@ inline void NearestFromEyeFour(const Data& data, TraceState* st, const int* px, 
         d.z[lane] = direction.z;
     }
     const Vec3 eye = st[first].origin;
-    const int tile = (py / data.tileHeight) * data.tileColumns + px[first] / data.tileWidth;
+    const int tile = (py / data.tileHeight) * data.tileColumns + (px + first) / data.tileWidth;
     const std::uint16_t* item = data.tileLists.items.data() + data.tileLists.start[static_cast<std::size_t>(tile)];
     const std::uint16_t* end = data.tileLists.items.data() + data.tileLists.start[static_cast<std::size_t>(tile) + 1];
     const double* eyeDistance = data.eyeDistance.data();
     const PixelRect* pixelRects = data.pixelRects.data();
     const PreparedObject* objects = data.objects.data();
     const ViewBasis& view = data.view;
+    double nearest[4];
+    for (int lane = 0; lane < 4; ++lane) nearest[lane] = st[lane].nearest;
     for (; item != end && lanes != 0; ++item) {
-        unsigned wanted = 0;
-        for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
-            const int lane = std::countr_zero(rest);
-            if (eyeDistance[*item] > st[lane].nearest) lanes &= ~(1u << lane);
-            else if (pixelRects[*item].Contains(px[lane], py)) wanted |= 1u << lane;
-        }
+        for (int lane = 0; lane < 4; ++lane)
+            if (eyeDistance[*item] > nearest[lane]) lanes &= ~(1u << lane);
+        // The lanes px .. px + 3 that the object's pixel rectangle holds.
+        const PixelRect& rect = pixelRects[*item];
+        if (py < rect.top || py > rect.bottom) continue;
+        const int low = std::max(rect.left - px, 0), high = std::min(rect.right - px, 3);
+        if (low > high) continue;
+        const unsigned wanted = lanes & ((2u << high) - 1) & ~((1u << low) - 1);
         if (wanted == 0) continue;
         const PreparedObject& object = objects[*item];
         const Vec3 o = eye - object.centre;
         FourDistances hit;
         Distances(object, o, d, view.farDistance, hit);
-        for (; wanted != 0; wanted &= wanted - 1) {
-            const int lane = std::countr_zero(wanted);
+        for (unsigned rest = wanted; rest != 0; rest &= rest - 1) {
+            const int lane = std::countr_zero(rest);
             TraceState& ray = st[lane];
             // As TryObject: an ellipsoid whose b is not below 0 is spared.
             if (object.test == TestKind::Ellipsoid && !(hit.slope[lane] < 0)) continue;
             Count(tests);
             const double t = hit.t[lane];
             if (!Accepts(t, object.index, ray, view)) continue;
-            ray.nearest = t;
+            ray.nearest = nearest[lane] = t;
             ray.hitObject = object.index;
             ray.hitNormal = object.test == TestKind::Ellipsoid
                                 ? EllipsoidNormal(o, object.size, ray.direction, t)
@@ -602,12 +606,12 @@ inline bool OnScreen(const Data& data, int px, int py) {
 }
 
 // Traces the point (x, y) in pixel (px, py). With `primary`, the primary
-// ray's search is already made: its nearest, hitObject and hitNormal are
-// taken over, and the ray was counted.
+// ray's search is already made: its direction, nearest, hitObject and
+// hitNormal are taken over, and the ray was counted.
 template <MeetQuadFunction MeetQuad>
 inline Rgb TraceCulled(const Data& data, int px, int py, double x, double y, TraceCounts* counts,
                        const TraceState* primary = nullptr) {
-    const Vec3 direction = PrimaryRay(data.view, x, y, data.width, data.height);
+    const Vec3 direction = primary ? primary->direction : PrimaryRay(data.view, x, y, data.width, data.height);
     const bool onScreen = OnScreen(data, px, py);
     auto findNearest = [&](TraceState& st) {
         // A ray with a value that is not finite takes the plain loop, as
@@ -666,7 +670,7 @@ inline void TraceFourCulled(const Data& data, int px, int py, const double* x, d
     }
     if (together != 0) {
         if (counts) counts->primaryRays += std::popcount(together);
-        NearestFromEyeFour<Distances>(data, st, pixel, py, together, counts ? &counts->primaryTests : nullptr);
+        NearestFromEyeFour<Distances>(data, st, px, py, together, counts ? &counts->primaryTests : nullptr);
     }
     for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
         const int lane = std::countr_zero(rest);
