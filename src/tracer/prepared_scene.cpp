@@ -459,19 +459,24 @@ inline SlabRay SlabRayOf(Vec3 origin, Vec3 d) {
 // Each version does the same IEEE operations lane by lane (a minimum or
 // maximum picks one of its operands), so all give the same answers.
 inline unsigned MeetQuadScalar(const BoxQuad& quad, const SlabRay& ray, double tMin, double tMax, double tNear[4]) {
+    // The bound each axis enters and leaves by, chosen once for the four.
+    const double* enterX = ray.ix < 0 ? quad.maxX : quad.minX;
+    const double* leaveX = ray.ix < 0 ? quad.minX : quad.maxX;
+    const double* enterY = ray.iy < 0 ? quad.maxY : quad.minY;
+    const double* leaveY = ray.iy < 0 ? quad.minY : quad.maxY;
+    const double* enterZ = ray.iz < 0 ? quad.maxZ : quad.minZ;
+    const double* leaveZ = ray.iz < 0 ? quad.minZ : quad.maxZ;
     unsigned meets = 0;
     for (int lane = 0; lane < 4; ++lane) {
-        auto slab = [lane](const double* min, const double* max, double o, double inverse, double& entry,
-                           double& exit) {
-            entry = std::max(entry, ((inverse < 0 ? max : min)[lane] - o) * inverse);
-            exit = std::min(exit, ((inverse < 0 ? min : max)[lane] - o) * inverse);
-        };
         double entry = tMin, exit = tMax;
-        slab(quad.minX, quad.maxX, ray.ox, ray.ix, entry, exit);
-        slab(quad.minY, quad.maxY, ray.oy, ray.iy, entry, exit);
-        slab(quad.minZ, quad.maxZ, ray.oz, ray.iz, entry, exit);
+        entry = std::max(entry, (enterX[lane] - ray.ox) * ray.ix);
+        exit = std::min(exit, (leaveX[lane] - ray.ox) * ray.ix);
+        entry = std::max(entry, (enterY[lane] - ray.oy) * ray.iy);
+        exit = std::min(exit, (leaveY[lane] - ray.oy) * ray.iy);
+        entry = std::max(entry, (enterZ[lane] - ray.oz) * ray.iz);
+        exit = std::min(exit, (leaveZ[lane] - ray.oz) * ray.iz);
         tNear[lane] = entry;
-        if (entry <= exit) meets |= 1u << lane;
+        meets |= static_cast<unsigned>(entry <= exit) << lane;
     }
     return meets;
 }
