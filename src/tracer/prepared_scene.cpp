@@ -141,7 +141,6 @@ int CellOf(double scaled, int cells) {
     return static_cast<int>(scaled);
 }
 
-// ---------------------------------------------------------------------------
 // Searches. Everything from here to the trace entry points is inlined into
 // each entry point, so the AVX2 entry point runs all of it with AVX2.
 
@@ -742,7 +741,6 @@ void TraceFourPlain(const Data& data, int px, int py, const double* x, double y,
     }
 }
 
-// ---------------------------------------------------------------------------
 // Preparation.
 
 // The limits within which the margins below are argued: coordinates of
