@@ -16,7 +16,9 @@ add_library(tessaro_gui STATIC
   ${_gui}/startup.cpp
   ${_gui}/language.cpp
 )
-set_target_properties(tessaro_gui PROPERTIES AUTOMOC ON)
+# No AUTOMOC: no class here declares Q_OBJECT, and the windows connect
+# their signals to lambdas. A class that needs the meta-object compiler
+# turns it on again.
 target_link_libraries(tessaro_gui PUBLIC tessaro_core Qt6::Widgets PRIVATE tessaro_options)
 # The Qt texts are written in Japanese; the English translation is kept in
 # translations/ (refreshed from the sources by the update_translations
@@ -28,7 +30,6 @@ qt_add_translations(tessaro_gui
 )
 
 add_executable(tessaro ${_gui}/main.cpp)
-set_target_properties(tessaro PROPERTIES AUTOMOC ON)
 target_compile_definitions(tessaro PRIVATE TESSARO_VERSION="${PROJECT_VERSION}" TESSARO_APP_ID="${TESSARO_APP_ID}")
 qt_add_resources(tessaro tessaro_icons
   PREFIX /icons

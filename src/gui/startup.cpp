@@ -25,7 +25,8 @@ struct Options {
     QCommandLineParser parser;
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
                             StartupText(QT_TRANSLATE_NOOP("Startup", "この説明を表示して終了します。"))};
-    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
+    // -V as tessaro-render has it, and the toolkit's usual -v.
+    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("V"), QStringLiteral("version")},
                                StartupText(QT_TRANSLATE_NOOP("Startup", "バージョンを表示して終了します。"))};
     QCommandLineOption lang{QStringLiteral("lang"),
                             StartupText(QT_TRANSLATE_NOOP(
