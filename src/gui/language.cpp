@@ -7,12 +7,15 @@ namespace tessaro {
 
 namespace {
 
-// The translation the program was told to use; empty while it speaks
-// Japanese. It lives as long as the program: the application keeps a
-// pointer to it.
-QTranslator& ProgramTranslator() {
-    static QTranslator translator;
-    return translator;
+// The translation the program was told to use, loaded once. It lives as
+// long as the program: the application keeps a pointer to it.
+struct ProgramTranslation {
+    QTranslator translator;
+    bool inUse = false;  // false while the program speaks Japanese
+};
+ProgramTranslation& Translation() {
+    static ProgramTranslation translation;
+    return translation;
 }
 
 }  // namespace
@@ -70,24 +73,20 @@ Language ChooseLanguage(int argc, char* argv[]) {
 }
 
 void UseLanguage(Language language) {
-    QTranslator& translator = ProgramTranslator();
-    const bool english = language == Language::English;
-    if (english && translator.isEmpty()) {
-        // Built into the program; a translation that cannot be read leaves
-        // the Japanese texts in place.
-        if (!translator.load(QStringLiteral(":/i18n/tessaro_en.qm"))) return;
-    } else if (!english) {
-        if (QCoreApplication::instance()) QCoreApplication::removeTranslator(&translator);
-        (void)translator.load(QString());
-        return;
-    }
-    if (QCoreApplication::instance()) QCoreApplication::installTranslator(&translator);
+    ProgramTranslation& translation = Translation();
+    QTranslator& translator = translation.translator;
+    if (QCoreApplication::instance()) QCoreApplication::removeTranslator(&translator);
+    // Built into the program; a translation that cannot be read leaves the
+    // Japanese texts in place.
+    translation.inUse = language == Language::English &&
+                        (!translator.isEmpty() || translator.load(QStringLiteral(":/i18n/tessaro_en.qm")));
+    if (translation.inUse && QCoreApplication::instance()) QCoreApplication::installTranslator(&translator);
 }
 
 QString Translated(const char* context, const char* source) {
-    const QTranslator& translator = ProgramTranslator();
-    if (!translator.isEmpty()) {
-        const QString text = translator.translate(context, source);
+    const ProgramTranslation& translation = Translation();
+    if (translation.inUse) {
+        const QString text = translation.translator.translate(context, source);
         if (!text.isNull()) return text;
     }
     return QString::fromUtf8(source);

@@ -252,6 +252,16 @@ private slots:
         QCOMPARE(seen, bad);
     }
 
+    // The texts printed before the application exists switch with the
+    // language, also back to Japanese.
+    void startupTextsFollowTheLanguage() {
+        const char* source = "%1: 知らないオプションです";
+        UseLanguage(Language::English);
+        QCOMPARE(Translated("Startup", source), QStringLiteral("%1: unknown option"));
+        UseLanguage(Language::Japanese);
+        QCOMPARE(Translated("Startup", source), QString::fromUtf8(source));
+    }
+
     // Every window, list item, tool tip, name, caption, the report and the
     // popup menu of a finished picture.
     void englishShowsNoJapanese() {
