@@ -14,6 +14,7 @@ add_library(tessaro_gui STATIC
   ${_gui}/parameter_window.cpp
   ${_gui}/desktop_program.cpp
   ${_gui}/startup.cpp
+  ${_gui}/signal_watch.cpp
 )
 set_target_properties(tessaro_gui PROPERTIES AUTOMOC ON)
 target_link_libraries(tessaro_gui PUBLIC tessaro_core Qt6::Widgets PRIVATE tessaro_options)
