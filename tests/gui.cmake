@@ -61,3 +61,5 @@ tessaro_start_smoke(gui.stale_display EXIT 1 ENV DISPLAY=set::7777 WAYLAND_DISPL
   STDERR "^tessaro: no display could be opened \\(DISPLAY=:7777\\);[^\n]* tessaro-render [^\n]*\n$")
 tessaro_start_smoke(gui.unknown_option EXIT 2 ENV QT_QPA_PLATFORM=set:offscreen
   STDERR "tessaro: --bogus: unknown option; see --help\n$" ARGS -platform offscreen --bogus)
+# Control characters in what it prints are escaped.
+add_test(NAME gui.messages COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/gui/messages_test.sh $<TARGET_FILE:tessaro>)
