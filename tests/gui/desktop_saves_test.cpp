@@ -22,7 +22,7 @@ void ChooseMenuItem(DesktopProgram& program, const QString& name) {
     QTimer::singleShot(0, &program.Render(), [&found, name] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (!menu) return;
-        if (QAction* action = FindAction(*menu, name)) {
+        if (QAction* action = MenuItemAction(*menu, name)) {
             found = true;
             action->trigger();
         }
@@ -48,7 +48,7 @@ private slots:
     void smoothSaveShowsProgressStopsOnEscapeAndSavesTheRenderersFile() {
         QTemporaryDir desktop;
         auto program = MakeProgram(desktop);
-        DrawFastPicture(*program);
+        DrawSmallCoarsePicture(*program);
         const QString finished = Caption(*program);
         const ProgramState& state = program->Core().State();
 
@@ -66,15 +66,15 @@ private slots:
         });
 
         ChooseMenuItem(*program, QStringLiteral("m05"));
-        QTRY_VERIFY_WITH_TIMEOUT(escapeSent && !state.job.saving, PictureTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(escapeSent && !state.job.saving, LongWaitMs);
         QCOMPARE(Caption(*program), finished + QStringLiteral(" キャンセルしました。"));
-        QCOMPARE(Entries(desktop.path()), QStringList());
+        QCOMPARE(FolderEntries(desktop.path()), QStringList());
         QVERIFY(program->Render().isVisible());
 
         progress.clear();
         cancelling = false;
         ChooseMenuItem(*program, QStringLiteral("m05"));
-        QTRY_VERIFY_WITH_TIMEOUT(Caption(*program).endsWith(QStringLiteral(" 保存しました。")), PictureTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(Caption(*program).endsWith(QStringLiteral(" 保存しました。")), LongWaitMs);
         QVERIFY(!state.job.saving);
         // One caption per block row, each further on than the one before.
         QVERIFY2(progress.size() >= 2, qPrintable(progress.join(QLatin1Char('|'))));
@@ -83,7 +83,7 @@ private slots:
         QVERIFY(!startEnabled);
         QVERIFY(program->Dialog().Command(Command::Start).isEnabled());
 
-        const QStringList saved = Entries(desktop.path());
+        const QStringList saved = FolderEntries(desktop.path());
         QCOMPARE(saved.size(), 1);
         QVERIFY2(QRegularExpression(QStringLiteral("^TessaroNo\\d*-\\d{6}\\.png$")).match(saved[0]).hasMatch(),
                  qPrintable(saved[0]));
@@ -92,7 +92,7 @@ private slots:
         QProcess renderer;
         renderer.start(QStringLiteral(TESSARO_RENDER), {QStringLiteral("-q"), QStringLiteral("--from"), file,
                                                          QStringLiteral("-o"), again});
-        QVERIFY(renderer.waitForFinished(PictureTimeout));
+        QVERIFY(renderer.waitForFinished(LongWaitMs));
         QVERIFY2(renderer.exitCode() == 0, renderer.readAllStandardError().constData());
         // The same pixels and settings; only the program that wrote it differs.
         QCOMPARE(QImage(file), QImage(again));
@@ -132,11 +132,11 @@ private slots:
             options.failureLog = [&log](std::string_view line) { log.emplace_back(line); };
             DesktopProgram program(options);
             program.Start();
-            DrawFastPicture(program);
+            DrawSmallCoarsePicture(program);
             program.Dialog().Command(Command::Save).click();
             if (c.saved) {
                 QCOMPARE(Caption(program), QStringLiteral("保存しました。"));
-                QCOMPARE(Entries(folder).size(), 1);
+                QCOMPARE(FolderEntries(folder).size(), 1);
                 QCOMPARE(log.size(), 0u);
             } else {
                 QCOMPARE(Caption(program), QStringLiteral("保存できませんでした。"));

@@ -111,7 +111,7 @@ private slots:
         QVERIFY(!program.Core().Job().Running());
         QVERIFY(!program.Dialog().isVisible());
         // The save the signal came in finished; nothing else is there.
-        const QStringList entries = Entries(desktop.path());
+        const QStringList entries = FolderEntries(desktop.path());
         QCOMPARE(entries.size(), 1);
         QVERIFY2(entries[0].startsWith(QStringLiteral("Tessaro")) && entries[0].endsWith(QStringLiteral(".BMP")),
                  qPrintable(entries[0]));
@@ -124,7 +124,7 @@ private slots:
         child.start(QStringLiteral(SIGNAL_CHILD), {folder.path()});
         QVERIFY(child.waitForFinished(30000));
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
-        QCOMPARE(Entries(folder.path()), QStringList());
+        QCOMPARE(FolderEntries(folder.path()), QStringList());
     }
 };
 

@@ -19,6 +19,17 @@ using namespace tessaro::test;
 
 namespace {
 
+const QString FinishedOne = QStringLiteral("描画終了！(1)ﾌｧｲﾙ - ");
+constexpr int PictureTimeout = 60000;
+
+// A small, coarse picture: the render window is a sixth of the screen.
+void DrawFastPicture(DesktopProgram& program) {
+    ChooseQualityAndSize(program, " 32:ラフレイアウト", " 90:画面 1/6");
+    program.Dialog().Command(Command::Start).click();
+    QTRY_VERIFY_WITH_TIMEOUT(Caption(program).startsWith(FinishedOne), PictureTimeout);
+    QTRY_VERIFY(!program.Core().Job().Running());
+}
+
 // A time of day that stands still, and a monotonic clock whose every
 // reading comes `step` seconds after the one before.
 class SteppingClock : public Clock {
@@ -32,6 +43,15 @@ private:
     double step_;
     double seconds_ = 0;
 };
+
+QAction* FindAction(QMenu& menu, const QString& name) {
+    for (QAction* action : menu.actions()) {
+        if (action->data().toString() == name) return action;
+        if (QMenu* submenu = action->menu())
+            if (QAction* inner = FindAction(*submenu, name)) return inner;
+    }
+    return nullptr;
+}
 
 }  // namespace
 
