@@ -14,6 +14,7 @@ add_library(tessaro_gui STATIC
   ${_gui}/parameter_window.cpp
   ${_gui}/desktop_program.cpp
   ${_gui}/startup.cpp
+  ${_gui}/signal_watch.cpp
 )
 # No AUTOMOC: no class here declares Q_OBJECT, and the windows connect
 # their signals to lambdas. A class that needs the meta-object compiler

@@ -416,9 +416,7 @@ RowAheadTracer TracerFor(const Options& options, Console& console) {
 // A system short of threads starts fewer: the picture is the same, drawn
 // more slowly, and the user learns why.
 void SayThreads(const RowAheadTracer& tracer, Console& console) {
-    if (tracer.Threads() < tracer.ThreadsAsked())
-        console.Say("only " + std::to_string(tracer.Threads()) + " of " + std::to_string(tracer.ThreadsAsked()) +
-                    " threads could start; the picture is the same, drawn more slowly");
+    if (const std::optional<std::string> line = ShortOfThreadsLine(tracer)) console.Say(*line);
 }
 
 int RunOne(Options& options) {
