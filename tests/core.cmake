@@ -12,6 +12,7 @@ tessaro_add_test(tracer_tests
   tracer/shading_test.cpp
   tracer/prepared_scene_test.cpp
   tracer/sampling_test.cpp
+  tracer/explain_test.cpp
 )
 tessaro_add_test(render_tests
   render/pixel_walk_test.cpp
