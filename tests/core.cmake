@@ -32,6 +32,7 @@ tessaro_add_test(program_tests
   program/render_commands_test.cpp
   program/row_ahead_test.cpp
   program/report_text_test.cpp
+  program/pixel_story_text_test.cpp
   program/file_save_test.cpp
   program/scene_dump_test.cpp
   program/random_pictures_test.cpp

@@ -20,6 +20,7 @@
 #include "memory_check.h"
 #include "options.h"
 #include "program/memory_platform.h"
+#include "program/pixel_story_text.h"
 #include "program/program.h"
 #include "program/system_platform.h"
 #include "progress.h"
@@ -28,6 +29,7 @@
 #include "scene/build_scene.h"
 #include "scene/conversions.h"
 #include "scene/scene_dump.h"
+#include "tracer/explain.h"
 
 #ifndef TESSARO_VERSION
 #error "TESSARO_VERSION must name the project version"
@@ -246,6 +248,23 @@ std::string SeriesListLine(const std::string& path, const std::string& redraw) {
     return PrintableText(path) + "\t" + PrintableText(redraw) + "\n";
 }
 
+// Prints the story of the pixel --explain names, in the picture the
+// options draw, instead of drawing it.
+void PrintStory(const Options& options, const ProgramState& state, PixelSize size) {
+    const PixelPoint pixel = *options.explain;
+    if (pixel.x >= size.width || pixel.y >= size.height)
+        throw UsageFailure("--explain: " + std::to_string(pixel.x) + "," + std::to_string(pixel.y) +
+                           " lies outside the picture; allowed: 0 to " + std::to_string(size.width - 1) + ", 0 to " +
+                           std::to_string(size.height - 1));
+    const PixelStory story =
+        ExplainPixel(state.scene, state.view, state.dialog.settings.switches, pixel.x, pixel.y, size.width,
+                     size.height, state.renderSettings.qualityStep, options.samples);
+    const std::string text = options.explainFormat == "json"
+                                 ? PixelStoryJson(story, options.brief)
+                                 : PixelStoryText(story, {.language = StoryLanguage::English, .brief = options.brief});
+    WriteToDescriptor(STDOUT_FILENO, text, "standard output");
+}
+
 // Draws one picture through the same program and render job as the desktop
 // window, on an in-memory window, and writes its files; the rows are traced
 // ahead on several threads.
@@ -278,7 +297,7 @@ void MakePicture(Options& options, RowAheadTracer& tracer, Console& console) {
     if (const std::string error = SettleTemplateFormat(options); !error.empty()) throw UsageFailure(error);
     const std::string outPath = OutputPath(options);
     Outputs outputs;
-    PrepareOutputs(options, outPath, outputs);
+    if (!options.explain) PrepareOutputs(options, outPath, outputs);
 
     program.Dialog().Start();
     if (options.seed) {
@@ -286,6 +305,10 @@ void MakePicture(Options& options, RowAheadTracer& tracer, Console& console) {
         // view stays the one the start command set up.
         state.random.ReseedFromSeed(*options.seed);
         BuildScene(ReadSceneParameters(state.dialog.settings), state.random, state.scene);
+    }
+    if (options.explain) {
+        PrintStory(options, state, {RoundToInt16(window.ClientWidth()), RoundToInt16(window.ClientHeight())});
+        return;
     }
     program.Job().Form_Activate();
 
