@@ -65,6 +65,11 @@ tessaro_cli_smoke(cli.explain_outside EXIT 2
   STDERR "^tessaro-render: --explain: 64,0 lies outside the picture; allowed: 0 to 63, 0 to 47.$"
   ARGS --data 1234 --window 64x48 --quiet --explain 64,0)
 
+# --component draws one term of the picture instead of the picture.
+tessaro_cli_smoke(cli.component EXIT 0 STDERR "^wrote ${smoke_dir}/component.png.$"
+  FILES ${smoke_dir}/component.png
+  ARGS --window 32x18 --quality 2 --data 4711 --component depth --out ${smoke_dir}/component.png)
+
 # The picture does not depend on the number of threads.
 foreach(threads 1 2)
   tessaro_cli_smoke(cli.threads_${threads} EXIT 0 FILES ${smoke_dir}/threads-${threads}.bmp

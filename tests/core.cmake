@@ -20,6 +20,7 @@ tessaro_add_test(render_tests
   render/window_size_test.cpp
   render/picture_file_test.cpp
   render/worker_threads_test.cpp
+  render/component_picture_test.cpp
 )
 # The PNG tests inflate what the encoder wrote.
 find_package(ZLIB REQUIRED)

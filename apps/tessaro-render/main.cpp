@@ -24,6 +24,7 @@
 #include "program/program.h"
 #include "program/system_platform.h"
 #include "progress.h"
+#include "render/component_picture.h"
 #include "render/file_save.h"
 #include "render/picture_file.h"
 #include "scene/build_scene.h"
@@ -265,6 +266,35 @@ void PrintStory(const Options& options, const ProgramState& state, PixelSize siz
     WriteToDescriptor(STDOUT_FILENO, text, "standard output");
 }
 
+// The scene's settings, tables and view, when --dump-scene asks for them.
+void SaveDump(const Options& options, const ProgramState& state, PixelSize size, std::optional<std::uint64_t> seed,
+              Outputs& outputs, Console& console) {
+    if (!outputs.dump) return;
+    outputs.dump->Save(SceneDumpJson({state.dialog.settings.dataNumber, SelectedTexts(state.dialog.settings),
+                                      state.dialog.settings.switches, size.width, size.height, state.renderSettings,
+                                      state.scene, state.view, seed, options.samples}));
+    console.Say("wrote " + WithDataNumber(options.dumpPath, options));
+}
+
+// Draws the picture of the one term --component names instead of the
+// picture, from the scene and view the start command set up, and writes it
+// with the settings and the mapping of its colours in its texts.
+void SaveComponent(const Options& options, const ProgramState& state, PixelSize size, Outputs& outputs,
+                   const std::string& outPath, Console& console) {
+    const Component component = *ComponentOfName(options.component);
+    const ComponentSource source{state.scene, state.view, state.dialog.settings.switches, size.width, size.height,
+                                 state.renderSettings.qualityStep};
+    std::optional<ComponentPicture> drawn =
+        DrawComponent(source, component, options.threads, [&console](int done, int total) { console.Progress(done, total); });
+    console.EndProgress();
+    std::vector<PictureText> texts = PictureTexts(options, TESSARO_VERSION, size, options.seed);
+    texts.insert(texts.end(), drawn->texts.begin(), drawn->texts.end());
+    const std::vector<std::uint8_t> picture = EncodePicture(drawn->image, options.format, texts);
+    if (outputs.picture) outputs.picture->Save(AsText(picture));
+    else WriteToDescriptor(STDOUT_FILENO, AsText(picture), "standard output");
+    console.Say("wrote " + (outputs.picture ? outPath : std::string("standard output")));
+}
+
 // Draws one picture through the same program and render job as the desktop
 // window, on an in-memory window, and writes its files; the rows are traced
 // ahead on several threads.
@@ -310,6 +340,13 @@ void MakePicture(Options& options, RowAheadTracer& tracer, Console& console) {
         PrintStory(options, state, {RoundToInt16(window.ClientWidth()), RoundToInt16(window.ClientHeight())});
         return;
     }
+    if (!options.component.empty()) {
+        SaveComponent(options, state, {RoundToInt16(window.ClientWidth()), RoundToInt16(window.ClientHeight())},
+                      outputs, outPath, console);
+        SaveDump(options, state, {RoundToInt16(window.ClientWidth()), RoundToInt16(window.ClientHeight())},
+                 options.seed, outputs, console);
+        return;
+    }
     program.Job().Form_Activate();
 
     if (state.job.phase != JobPhase::Finished) throw Failure("the picture could not be drawn");
@@ -330,12 +367,7 @@ void MakePicture(Options& options, RowAheadTracer& tracer, Console& console) {
     if (outputs.picture) outputs.picture->Save(AsText(picture));
     else WriteToDescriptor(STDOUT_FILENO, AsText(picture), "standard output");
     console.Say("wrote " + (outputs.picture ? outPath : std::string("standard output")));
-    if (outputs.dump) {
-        outputs.dump->Save(SceneDumpJson({state.dialog.settings.dataNumber, SelectedTexts(state.dialog.settings),
-                                          state.dialog.settings.switches, size.width, size.height,
-                                          state.renderSettings, state.scene, state.view, seed, options.samples}));
-        console.Say("wrote " + WithDataNumber(options.dumpPath, options));
-    }
+    SaveDump(options, state, size, seed, outputs, console);
     if (outputs.report) {
         outputs.report->Save(state.report);
         console.Say("wrote " + WithDataNumber(options.reportPath, options));

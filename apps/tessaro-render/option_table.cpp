@@ -500,6 +500,12 @@ std::string CheckCombinations(const Options& options) {
         if (!options.seriesDir.empty()) return "--explain: tells of one picture's pixel; leave out --series";
         if (!options.component.empty()) return "--explain: prints no picture; leave out --component";
     }
+    if (!options.component.empty()) {
+        // One term of one picture: no run of the render job to report on, no series.
+        if (options.dataRange) return "--component: draws one picture's term; leave out --data-range";
+        if (!options.seriesDir.empty()) return "--component: draws one picture's term; leave out --series";
+        if (!options.reportPath.empty()) return "--component: draws no run to report on; leave out --report";
+    }
     if (options.brief && !options.explain) return "--brief: shortens the story of --explain; give --explain too";
     // Without --data or --seed a number is picked before the picture is
     // named, so only a given one can leave {data} an empty name.

@@ -51,7 +51,7 @@ public:
     void Squaring(double s) { Pass().squarings.push_back(s); }
     void DiffuseCosine(double d) { Pass().diffuseCosine = d; }
     void Blocker(int k, double t) { Pass().blocker = ShadowBlocker{k, t}; }
-    void Shadow(bool searched, bool) { Pass().shadowSearched = searched; }
+    void Shadow(bool searched, bool, const TraceState&) { Pass().shadowSearched = searched; }
     void Adds(const std::array<double, TableColumns>&, double diffuse, double highlight, double, double red,
               double green, double blue, const TraceState& st) {
         PassStory& pass = Pass();

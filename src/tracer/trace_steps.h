@@ -241,7 +241,7 @@ void ShadeHit(const Scene& scene, const ViewBasis& view, TraceState& st, ShadowS
         diffuse = 0;
         highlight = 0;
     }
-    if constexpr (Observer::enabled) observer.Shadow(searched, shadowed);
+    if constexpr (Observer::enabled) observer.Shadow(searched, shadowed, static_cast<const TraceState&>(st));
 
     // 6. Contribution; the ambient part survives in shadow, the highlight is white.
     const double weight = st.weight;

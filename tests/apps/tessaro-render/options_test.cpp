@@ -341,6 +341,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--explain", "1,1", "--data-range", "1..2", "-o", "{data}.png"},
                 "--explain: tells of one picture's pixel; leave out --data-range"},
         BadCase{{"--explain", "1,1", "--component", "depth"}, "--explain: prints no picture; leave out --component"},
+        BadCase{{"--component", "depth", "--report", "r.txt"},
+                "--component: draws no run to report on; leave out --report"},
         // A given number that leaves {data} empty names no file; a picked one always does.
         BadCase{{"--seed", "0x1", "-o", "{data}"},
                 "--out: {data} names no file with the data number \"\"; give --data a number"},
