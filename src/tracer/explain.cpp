@@ -120,4 +120,16 @@ PixelStory ExplainPixel(const Scene& scene, const ViewBasis& view, const ObjectS
     return story;
 }
 
+std::optional<std::array<double, 2>> PointInPicture(const ViewBasis& view, Vec3 point, int width, int height) {
+    // The primary ray's direction is a·right + b·up - screenScale·back made
+    // unit: scaled so that its part along -back is screenScale, the way to
+    // the point gives a and b.
+    const Vec3 toPoint = point - view.eye;
+    const double ahead = -Dot(toPoint, view.back);
+    if (!(ahead > 0)) return std::nullopt;
+    const double a = view.screenScale * Dot(toPoint, view.right) / ahead;
+    const double b = view.screenScale * Dot(toPoint, view.up) / ahead;
+    return std::array<double, 2>{a * 99 + width / 2.0, height / 2.0 - b * 99};
+}
+
 }  // namespace tessaro

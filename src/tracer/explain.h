@@ -100,4 +100,9 @@ TraceStory ExplainAt(const Scene& scene, const ViewBasis& view, const ObjectSwit
 PixelStory ExplainPixel(const Scene& scene, const ViewBasis& view, const ObjectSwitches& switches, int px, int py,
                         int width, int height, int quality, int samples);
 
+// Where `point` lies in a W x H picture: the (x, y) whose primary ray
+// (PrimaryRay) runs through it. Nothing for a point that is not in front
+// of the eye.
+std::optional<std::array<double, 2>> PointInPicture(const ViewBasis& view, Vec3 point, int width, int height);
+
 }  // namespace tessaro

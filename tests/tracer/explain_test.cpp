@@ -179,5 +179,20 @@ TEST(ExplainPixel, SamplesAreTracedInSamplingOrderAndAveraged) {
     EXPECT_EQ(story.colour, (Rgb{102, 102, 102}));
 }
 
+// A hit point goes back to the pixel whose ray met it; a point behind the
+// eye lies in no picture.
+TEST(PointInPicture, TheHitOfAPixelsRayLiesAtThatPixel) {
+    const ViewBasis view = MakeView({1, 2, 3}, {0.6, 0, 0.8}, {0, 1, 0}, {-0.8, 0, 0.6}, {0, 1, 0});
+    for (const auto& [x, y] : {std::pair{0.0, 0.0}, std::pair{17.0, 4.0}, std::pair{31.5, 23.25}}) {
+        const Vec3 hit = view.eye + 7.5 * PrimaryRay(view, x, y, 32, 24);
+        const auto point = PointInPicture(view, hit, 32, 24);
+        ASSERT_TRUE(point.has_value());
+        EXPECT_NEAR((*point)[0], x, 1e-9);
+        EXPECT_NEAR((*point)[1], y, 1e-9);
+    }
+    EXPECT_FALSE(PointInPicture(view, view.eye + 2.0 * view.back, 32, 24));
+    EXPECT_FALSE(PointInPicture(view, view.eye, 32, 24));
+}
+
 }  // namespace
 }  // namespace tessaro
