@@ -357,8 +357,6 @@ void DrawAndSave(Options& options, RowAheadTracer& tracer, Console& console) {
     state.dialog.settings = options.settings;
     state.dialog.settings.series = !options.seriesDir.empty();
     files.random = &state.random;
-    const std::string firstRedraw =
-        options.seed ? "--seed " + SeedText(*options.seed) : "--data " + options.settings.dataNumber;
 
     if (!options.dataGiven && !options.seed) {
         // A new number, as the new-number command picks one.
@@ -366,6 +364,10 @@ void DrawAndSave(Options& options, RowAheadTracer& tracer, Console& console) {
         options.settings.dataNumber = state.dialog.settings.dataNumber;
         console.Say("data number: " + options.settings.dataNumber);
     }
+    // Picture 1 comes from the data number or --seed, every later one of a
+    // series from a seed of the clock.
+    const std::string firstRedraw =
+        options.seed ? "--seed " + SeedText(*options.seed) : "--data " + options.settings.dataNumber;
     if (const std::string error = SettleTemplateFormat(options); !error.empty()) throw UsageFailure(error);
     const std::string outPath = OutputPath(options);
     Outputs outputs;
@@ -412,8 +414,6 @@ void DrawAndSave(Options& options, RowAheadTracer& tracer, Console& console) {
     if (state.job.seriesSaveFailed)
         throw Failure("the series could not be saved: " + files.lastFailure);
 
-    // Picture 1 comes from the data number or --seed, every later one of a
-    // series from a seed of the clock.
     std::optional<std::uint64_t> seed = options.seed;
     if (!files.saved.empty()) seed = state.random.LastClockSeed();
 

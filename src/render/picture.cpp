@@ -9,19 +9,18 @@ namespace tessaro {
 
 namespace {
 
-// Every pixel (fine mode) or every block in the colour trace(x, y) gives.
-template <typename Trace>
-Image Render(const WalkLayout& layout, int threads, Trace&& trace) {
+// Every block in the colour trace(x, y) gives; in fine mode every pixel,
+// a row at a time: traceRow(y, row) fills pixel row y.
+template <typename Trace, typename TraceRow>
+Image Render(const WalkLayout& layout, int threads, Trace&& trace, TraceRow&& traceRow) {
     Image image(layout.width, layout.height);
     if (image.Empty()) return image;
     // Allocated here, before the threads write their rows into it.
     std::uint32_t* const pixels = image.WritablePixels();
     const auto width = static_cast<std::size_t>(layout.width);
     if (layout.fine) {
-        ForEachRow(layout.height, threads, [&](int y) {
-            std::uint32_t* row = pixels + static_cast<std::size_t>(y) * width;
-            for (int x = 0; x < layout.width; ++x) row[x] = PackRgb(trace(x, y));
-        });
+        ForEachRow(layout.height, threads,
+                   [&](int y) { traceRow(y, pixels + static_cast<std::size_t>(y) * width); });
         return image;
     }
     // One trace per block; a block row's threads write disjoint pixel rows.
@@ -45,15 +44,25 @@ Image Render(const WalkLayout& layout, int threads, Trace&& trace) {
 
 Image RenderPicture(const Scene& scene, const ViewBasis& view, const ObjectSwitches& switches,
                     const WalkLayout& layout, int threads) {
-    return Render(layout, threads, [&](int x, int y) {
-        return TracePixel(scene, view, switches, x, y, layout.width, layout.height);
+    auto trace = [&](int x, int y) { return TracePixel(scene, view, switches, x, y, layout.width, layout.height); };
+    return Render(layout, threads, trace, [&](int y, std::uint32_t* row) {
+        for (int x = 0; x < layout.width; ++x) row[x] = PackRgb(trace(x, y));
     });
 }
 
 Image RenderSampledPicture(const Scene& scene, const ViewBasis& view, const ObjectSwitches& switches,
                            const WalkLayout& layout, int samples, int threads) {
     const PreparedScene prepared(scene, view, switches, layout.width, layout.height);
-    return Render(layout, threads, [&](int x, int y) { return prepared.TracePixel(x, y, samples); });
+    // Four pixels of a row at a time.
+    return Render(layout, threads, [&](int x, int y) { return prepared.TracePixel(x, y, samples); },
+                  [&](int y, std::uint32_t* row) {
+                      for (int x = 0; x < layout.width; x += 4) {
+                          const int count = std::min(4, layout.width - x);
+                          Rgb colours[4];
+                          prepared.TraceFour(x, y, (1u << count) - 1, samples, colours);
+                          for (int i = 0; i < count; ++i) row[x + i] = PackRgb(colours[i]);
+                      }
+                  });
 }
 
 }  // namespace tessaro
