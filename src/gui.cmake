@@ -11,10 +11,12 @@ add_library(tessaro_gui STATIC
   ${_gui}/render_window_widget.cpp
   ${_gui}/doodle_pad.cpp
   ${_gui}/report_window.cpp
+  ${_gui}/inspector_window.cpp
   ${_gui}/parameter_window.cpp
   ${_gui}/desktop_program.cpp
   ${_gui}/startup.cpp
   ${_gui}/language.cpp
+  ${_gui}/signal_watch.cpp
 )
 # No AUTOMOC: no class here declares Q_OBJECT, and the windows connect
 # their signals to lambdas. A class that needs the meta-object compiler

@@ -2,6 +2,61 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ja">
 <context>
+    <name>InspectorWindow</name>
+    <message>
+        <source>画像</source>
+        <translation>Picture</translation>
+    </message>
+    <message>
+        <source>環境光</source>
+        <translation>Ambient</translation>
+    </message>
+    <message>
+        <source>拡散光</source>
+        <translation>Diffuse</translation>
+    </message>
+    <message>
+        <source>ハイライト</source>
+        <translation>Highlight</translation>
+    </message>
+    <message>
+        <source>影</source>
+        <translation>Shadow</translation>
+    </message>
+    <message>
+        <source>反射</source>
+        <translation>Reflection</translation>
+    </message>
+    <message>
+        <source>法線</source>
+        <translation>Normals</translation>
+    </message>
+    <message>
+        <source>距離</source>
+        <translation>Distance</translation>
+    </message>
+    <message>
+        <source>物体番号</source>
+        <translation>Object numbers</translation>
+    </message>
+    <message>
+        <source>この点を調べる (%1, %2)</source>
+        <translation>Look into this point (%1, %2)</translation>
+    </message>
+    <message>
+        <source>物体 %1</source>
+        <translation>Object %1</translation>
+    </message>
+    <message>
+        <source>何にも当たらない</source>
+        <translation>Nothing hit</translation>
+    </message>
+    <message>
+        <source>画素 (%1, %2): %3、成分 (%4, %5, %6)</source>
+        <translation>Pixel (%1, %2): %3, components (%4, %5, %6)</translation>
+    </message>
+</context>
+<context>
     <name>ParameterWindow</name>
     <message>
         <source>描画クオリティ</source>
@@ -209,12 +264,12 @@ The toolkit's own options (-platform, -style, ...) are accepted as well.</transl
         <translation>%1: %2 is not offered; allowed: ja, en</translation>
     </message>
     <message>
-        <source>%1: %2。--help を参照してください</source>
-        <translation>%1: %2; see --help</translation>
-    </message>
-    <message>
         <source>%1: ディスプレイを開けませんでした (%2)。ディスプレイなしで描くには tessaro-render を使います (tessaro-render --help を参照)</source>
         <translation>%1: no display could be opened (%2); to draw pictures without a display, use tessaro-render (see tessaro-render --help)</translation>
+    </message>
+    <message>
+        <source>%1。--help を参照してください</source>
+        <translation>%1; see --help</translation>
     </message>
 </context>
 </TS>

@@ -83,6 +83,8 @@ void UseLanguage(Language language) {
     if (translation.inUse && QCoreApplication::instance()) QCoreApplication::installTranslator(&translator);
 }
 
+Language ShownLanguage() { return Translation().inUse ? Language::English : Language::Japanese; }
+
 QString Translated(const char* context, const char* source) {
     const ProgramTranslation& translation = Translation();
     if (translation.inUse) {

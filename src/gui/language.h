@@ -34,6 +34,9 @@ Language ChooseLanguage(int argc, char* argv[]);
 // application exists: texts translated before then go through Translated.
 void UseLanguage(Language language);
 
+// The language last given to UseLanguage: what the Qt texts are shown in.
+Language ShownLanguage();
+
 // `source` (UTF-8, as marked with QT_TRANSLATE_NOOP in `context`) in the
 // language last given to UseLanguage; works without an application.
 QString Translated(const char* context, const char* source);

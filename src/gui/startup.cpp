@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gui/language.h"
+#include "scene/conversions.h"
 
 namespace tessaro {
 
@@ -48,8 +49,20 @@ struct Options {
     }
 };
 
-void PrintLine(std::FILE* to, const QString& text) {
-    std::fprintf(to, "%s\n", text.toLocal8Bit().constData());
+// The text with every control character escaped but its line feeds, which
+// still part its lines.
+QString EscapedLines(const QString& text) {
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines) line = QString::fromStdString(PrintableText(line.toStdString()));
+    return lines.join(QLatin1Char('\n'));
+}
+
+// Where the toolkit's messages go once the display is open: to its own
+// output, their control characters escaped (a file name, a variable).
+QtMessageHandler toolkitOutput = nullptr;
+
+void EscapeMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    toolkitOutput(type, context, EscapedLines(text));
 }
 
 // Messages the toolkit writes while it connects to the display are held
@@ -143,8 +156,8 @@ std::optional<int> RejectUnknownOptions(const QStringList& arguments) {
                     .arg(AsWritten(arguments, QStringLiteral("lang")), bad);
     }
     if (error.isEmpty()) return std::nullopt;
-    PrintLine(stderr, StartupText(QT_TRANSLATE_NOOP("Startup", "%1: %2。--help を参照してください"))
-                          .arg(QString::fromLatin1(ProgramName), error));
+    SayOnStandardError(
+        StartupText(QT_TRANSLATE_NOOP("Startup", "%1。--help を参照してください")).arg(error).toStdString());
     return 2;
 }
 
@@ -152,11 +165,12 @@ std::unique_ptr<QApplication> OpenDisplay(int& argc, char* argv[]) {
     noDisplayLine = StartupText(QT_TRANSLATE_NOOP("Startup",
                                                   "%1: ディスプレイを開けませんでした (%2)。ディスプレイなしで描くには "
                                                   "tessaro-render を使います (tessaro-render --help を参照)"))
-                        .arg(QString::fromLatin1(ProgramName), QString::fromStdString(DisplayTried()))
+                        .arg(QString::fromLatin1(ProgramName), QString::fromStdString(PrintableText(DisplayTried())))
                         .toStdString();
     const QtMessageHandler previous = qInstallMessageHandler(HoldMessage);
     auto application = std::make_unique<QApplication>(argc, argv);
-    qInstallMessageHandler(previous);
+    toolkitOutput = previous;
+    qInstallMessageHandler(EscapeMessage);
 
     std::vector<HeldMessage> messages;
     {
@@ -170,6 +184,16 @@ std::unique_ptr<QApplication> OpenDisplay(int& argc, char* argv[]) {
         qt_message_output(m.type, context, m.text);
     }
     return application;
+}
+
+void SayOnStandardError(std::string_view line) {
+    std::fprintf(stderr, "%s: %s\n", ProgramName, PrintableText(line).c_str());
+}
+
+std::unique_ptr<RowAheadTracer> StartTracer() {
+    auto tracer = std::make_unique<RowAheadTracer>(0);
+    if (const std::optional<std::string> line = ShortOfThreadsLine(*tracer)) SayOnStandardError(*line);
+    return tracer;
 }
 
 }  // namespace tessaro

@@ -284,4 +284,10 @@ void RowAheadTracer::EndPicture() {
     Invalidate(lock);
 }
 
+std::optional<std::string> ShortOfThreadsLine(const RowAheadTracer& tracer) {
+    if (tracer.Threads() >= tracer.ThreadsAsked()) return std::nullopt;
+    return "only " + std::to_string(tracer.Threads()) + " of " + std::to_string(tracer.ThreadsAsked()) +
+           " threads could start; the picture is the same, drawn more slowly";
+}
+
 }  // namespace tessaro

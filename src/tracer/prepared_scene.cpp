@@ -545,7 +545,7 @@ inline void NearestByBoxes(const Data& data, TraceState& st, int leaving, std::i
                                        : groupBoxes[group];
             double boxNear[4];
             for (unsigned met = MeetQuad(boxes, ray, tMin, tMax, boxNear); met != 0; met &= met - 1) {
-                const int lane = std::countr_zero(met);
+                const auto lane = static_cast<std::size_t>(std::countr_zero(met));
                 candidates[static_cast<std::size_t>(count++)] = {boxNear[lane], groupMembers[group][lane]};
             }
         }
@@ -1074,10 +1074,10 @@ void BuildShadowGrid(Data& data, double extent) {
         // neither rises nor falls within the box's two bounds. The values
         // are exact: the point is compared as it is.
         const Bounds& b = data.bounds[k];
-        data.shadowWindow[k] = {{light.x > 0 ? -INFINITY : b.min.x, light.y > 0 ? -INFINITY : b.min.y,
-                                 light.z > 0 ? -INFINITY : b.min.z},
-                                {light.x < 0 ? INFINITY : b.max.x, light.y < 0 ? INFINITY : b.max.y,
-                                 light.z < 0 ? INFINITY : b.max.z}};
+        data.shadowWindow[k] = {{light.x > 0 ? -HUGE_VAL : b.min.x, light.y > 0 ? -HUGE_VAL : b.min.y,
+                                 light.z > 0 ? -HUGE_VAL : b.min.z},
+                                {light.x < 0 ? HUGE_VAL : b.max.x, light.y < 0 ? HUGE_VAL : b.max.y,
+                                 light.z < 0 ? HUGE_VAL : b.max.z}};
         all.min = {std::min(all.min.x, r.min.x), std::min(all.min.y, r.min.y), 0};
         all.max = {std::max(all.max.x, r.max.x), std::max(all.max.y, r.max.y), 0};
     }
