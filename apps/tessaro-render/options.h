@@ -49,6 +49,8 @@ struct Options {
     std::string seriesDir;   // not empty: an automatic series saved into this folder
     int threads = 0;       // 0: one per core
     bool quiet = false;
+    bool libraryList = false;     // print the library's entries instead of drawing
+    bool favouritesOnly = false;  // ... only the favourites
     bool help = false;
     bool version = false;
 };

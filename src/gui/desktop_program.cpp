@@ -1,11 +1,49 @@
 #include "gui/desktop_program.h"
 
+#include <QMessageBox>
+#include <QPointer>
+#include <QSettings>
+
 namespace tessaro {
 
-DesktopProgram::DesktopProgram(const ProgramOptions& options, Clock* clock)
+namespace {
+
+// Where the recording switch is kept.
+const QString RecordingKey = QStringLiteral("library/recording");
+
+ProgramOptions WithLog(ProgramOptions options, PictureLog* log) {
+    options.pictureLog = log;
+    return options;
+}
+
+// The recorder's messages come from its own thread: shown on the window's,
+// in a box that does not hold up drawing.
+std::unique_ptr<LibraryRecorder> MakeRecorder(const std::string& path, QWidget* window) {
+    if (path.empty()) return nullptr;
+    LibraryRecorder::Options options;
+    options.path = path;
+    options.message = [window = QPointer<QWidget>(window)](const std::string& text) {
+        QMetaObject::invokeMethod(
+            window,
+            [window, text = QString::fromStdString(text)] {
+                auto* box = new QMessageBox(QMessageBox::Warning, QObject::tr("ライブラリ"), text, QMessageBox::Ok, window);
+                box->setAttribute(Qt::WA_DeleteOnClose);
+                box->open();
+            },
+            Qt::QueuedConnection);
+    };
+    auto recorder = std::make_unique<LibraryRecorder>(std::move(options));
+    recorder->SetEnabled(QSettings().value(RecordingKey, true).toBool());
+    return recorder;
+}
+
+}  // namespace
+
+DesktopProgram::DesktopProgram(const ProgramOptions& options, Clock* clock, const std::string& libraryPath)
     : report_(&dialog_),
       platform_{render_, clipboard_, files_, clock ? *clock : clock_, events_, dialog_, report_},
-      program_(platform_, options) {
+      recorder_(MakeRecorder(libraryPath, &dialog_)),
+      program_(platform_, WithLog(options, recorder_.get())) {
     dialog_.CloseWithThis(&render_);
     dialog_.CloseWithThis(&report_);
     render_.Attach(&program_.RenderWindowCommands());
@@ -19,5 +57,11 @@ DesktopProgram::~DesktopProgram() {
 }
 
 void DesktopProgram::Start() { dialog_.ShowAtStartPosition(); }
+
+void DesktopProgram::SetRecording(bool on) {
+    if (!recorder_) return;
+    recorder_->SetEnabled(on);
+    QSettings().setValue(RecordingKey, on);
+}
 
 }  // namespace tessaro

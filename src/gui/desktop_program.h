@@ -2,10 +2,14 @@
 // event pump, the system clock and disk files, and the program they drive.
 #pragma once
 
+#include <memory>
+#include <string>
+
 #include "gui/parameter_window.h"
 #include "gui/qt_platform.h"
 #include "gui/render_window_widget.h"
 #include "gui/report_window.h"
+#include "program/library_recorder.h"
 #include "program/program.h"
 #include "program/system_platform.h"
 
@@ -15,8 +19,9 @@ class DesktopProgram {
 public:
     // Loads the parameter window (lists, defaults, caption) and the hidden
     // render window. Needs a QApplication. `clock`, when given, stands in
-    // for the system clock.
-    explicit DesktopProgram(const ProgramOptions& options, Clock* clock = nullptr);
+    // for the system clock. With `libraryPath`, finished pictures are
+    // recorded into the library there, unless recording was switched off.
+    explicit DesktopProgram(const ProgramOptions& options, Clock* clock = nullptr, const std::string& libraryPath = {});
     ~DesktopProgram();
     DesktopProgram(const DesktopProgram&) = delete;
     DesktopProgram& operator=(const DesktopProgram&) = delete;
@@ -28,6 +33,10 @@ public:
     ParameterWindow& Dialog() { return dialog_; }
     RenderWindowWidget& Render() { return render_; }
     ReportWindowWidget& Report() { return report_; }
+    // Null without a library.
+    LibraryRecorder* Recorder() { return recorder_.get(); }
+    // Switches recording on or off, and keeps the choice for the next start.
+    void SetRecording(bool on);
 
 private:
     ParameterWindow dialog_;
@@ -38,6 +47,7 @@ private:
     DiskPictureFiles files_;
     QtEventPump events_;
     Platform platform_;
+    std::unique_ptr<LibraryRecorder> recorder_;
     Program program_;
 };
 

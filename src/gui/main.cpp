@@ -33,7 +33,7 @@ int main(int argc, char* argv[]) {
     if (const char* winDir = std::getenv("WinDir")) options.windowsFolder = winDir;
     options.userDesktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation).toStdString();
 
-    tessaro::DesktopProgram program(options);
+    tessaro::DesktopProgram program(options, nullptr, tessaro::DefaultLibraryPath());
     program.Start();
     return QApplication::exec();
 }

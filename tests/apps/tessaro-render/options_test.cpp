@@ -348,7 +348,8 @@ TEST(Options, UsageNamesEveryOptionWithItsValuesAndDefault) {
                                "--objects N", "--spread X,Y,Z", "--eye X,Y,Z", "--zoom N", "--color R,G,B",
                                "--ambient N", "--diffuse N", "--mirror N", "--highlight N", "--sharpness N",
                                "--no-ground", "--no-spheres", "--no-cubes", "--out FILE", "--dump-scene FILE",
-                               "--threads N", "--quiet", "--help", "--version"})
+                               "--threads N", "--from FILE", "--library-list", "--favourites", "--quiet", "--help",
+                               "--version"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     EXPECT_NE(usage.find("allowed: 1, 2, 4, 8, 16, 32\n"), std::string::npos);
     EXPECT_NE(usage.find("default: 20,40,20\n"), std::string::npos);
@@ -362,7 +363,8 @@ TEST(Options, ManPageNamesEveryOptionAndTheExitStatuses) {
     EXPECT_TRUE(page.starts_with(".TH TESSARO\\-RENDER 1 \"\" \"tessaro-render 9.9\""));
     for (const char* option : {"\\-\\-data\\fR \\fITEXT", "\\-\\-quality\\fR \\fIN", "\\-\\-eye\\fR \\fIX,Y,Z",
                                "\\-\\-no\\-cubes", "\\fB\\-o\\fR, \\fB\\-\\-out\\fR \\fIFILE",
-                               "\\fB\\-j\\fR, \\fB\\-\\-threads", "\\-\\-format\\fR \\fIbmp|png", "\\-\\-version"})
+                               "\\fB\\-j\\fR, \\fB\\-\\-threads", "\\-\\-format\\fR \\fIbmp|png", "\\-\\-version",
+                               "\\-\\-library\\-list", "\\-\\-favourites", "library:ID"})
         EXPECT_NE(page.find(option), std::string::npos) << option;
     for (const char* section : {".SH OUTPUT", ".SH PNG TEXT", ".SH EXIT STATUS", "128 + N"})
         EXPECT_NE(page.find(section), std::string::npos) << section;
