@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -13,7 +14,11 @@
 
 #include <unistd.h>
 
+#include "program/program_state.h"
+#include "render/picture.h"
 #include "render/picture_file.h"
+#include "scene/build_scene.h"
+#include "scene/data_number.h"
 #include "scene/random_source.h"
 
 namespace tessaro {
@@ -442,6 +447,41 @@ std::string EntryCommandLine(const LibraryEntry& entry) {
         line += ShellQuoted(arg);
     }
     return line + " --format=png";
+}
+
+std::optional<Image> RemakeEntry(const LibraryEntry& entry, PixelSize window, int samples, int threads,
+                                 std::stop_token stop, const std::function<void(int done, int total)>& progress) {
+    // The steps of the start command, then a seed's scene as a series draws it.
+    const Settings settings = SettingsOfEntry(entry);
+    RandomSource random;
+    ReseedFromDataNumber(random, settings.dataNumber);
+    const RenderSettings renderSettings = ReadRenderSettings(settings);
+    const ViewBasis view = SetUpView(ReadViewParameters(settings), static_cast<float>(window.width), renderSettings);
+    Scene scene;
+    BuildScene(ReadSceneParameters(settings), random, scene);
+    if (entry.seed) {
+        random.ReseedFromSeed(*entry.seed);
+        BuildScene(ReadSceneParameters(settings), random, scene);
+    }
+    const WalkLayout layout = LayoutFor(window.width, window.height, renderSettings.qualityStep);
+    const int rows = layout.fine ? layout.height : (layout.height + layout.step - 1) / layout.step;
+    struct Stopped {};
+    std::atomic<int> done{0};
+    try {
+        return RenderSampledPicture(scene, view, settings.switches, layout, samples, threads, [&] {
+            if (stop.stop_requested()) throw Stopped{};
+            if (progress) progress(++done, rows);
+        });
+    } catch (const Stopped&) {
+        return std::nullopt;
+    }
+}
+
+std::vector<PictureText> RemadeTexts(const LibraryEntry& entry, PixelSize window, int samples) {
+    std::vector<PictureText> texts{{"Software", std::string(TitleCaption)}};
+    for (PictureText& text : SettingsTexts(SettingsOfEntry(entry), window, samples, entry.seed))
+        texts.push_back(std::move(text));
+    return texts;
 }
 
 std::string EntryDate(std::int64_t madeAt) {

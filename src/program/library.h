@@ -6,13 +6,16 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <stop_token>
 #include <string_view>
 #include <vector>
 
 #include "program/settings.h"
 #include "render/image.h"
+#include "render/picture_file.h"
 #include "render/window_size.h"
 #include "scene/failure.h"
 #include "scene/scene_tables.h"
@@ -123,6 +126,19 @@ std::vector<std::string> EntryArguments(const LibraryEntry& entry, int samples =
 // The whole command line, each argument quoted for a POSIX shell where it
 // needs it: "tessaro-render --data=12 ... --out=tessaro-12.png".
 std::string EntryCommandLine(const LibraryEntry& entry);
+
+// The entry's picture drawn again at the size `window`, each traced pixel
+// the average of samples x samples traces: what tessaro-render draws with
+// the entry's options and --window, --samples. The picture is traced on
+// `threads` threads (0: one per core); `progress(done, total)` is called
+// on them after each row. Nothing comes back when `stop` was requested
+// before the end. Throws Failure when the settings no longer make a scene.
+std::optional<Image> RemakeEntry(const LibraryEntry& entry, PixelSize window, int samples, int threads,
+                                 std::stop_token stop, const std::function<void(int done, int total)>& progress);
+
+// The texts of a re-made picture's PNG file: the program and the settings
+// that make it again.
+std::vector<PictureText> RemadeTexts(const LibraryEntry& entry, PixelSize window, int samples);
 
 // "2026-12-13 05:48" in the local time zone.
 std::string EntryDate(std::int64_t madeAt);

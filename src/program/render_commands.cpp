@@ -149,6 +149,7 @@ std::vector<MenuItem> RenderCommands::PopupMenu() const {
     items.push_back({MenuCommand::TimeItem, "m04", state_.job.timeItem, {}});
     // A way out of a finished or cancelled picture, which may fill the screen.
     if (still) items.push_back({MenuCommand::Close, "m06", "閉じる", {}});
+    if (openLibrary_) items.push_back({MenuCommand::ShowLibrary, "m07", "ライブラリ", {}});
     return items;
 }
 
@@ -159,6 +160,7 @@ void RenderCommands::MenuChosen(MenuCommand command) {
         case MenuCommand::CopyToPreview: m03_Click(); break;
         case MenuCommand::SaveAntiAliased: m05_Click(); break;
         case MenuCommand::Close: m06_Click(); break;
+        case MenuCommand::ShowLibrary: m07_Click(); break;
         case MenuCommand::TimeItem:
         case MenuCommand::None: break;
     }

@@ -11,7 +11,7 @@ namespace {
 
 // Every pixel (fine mode) or every block in the colour trace(x, y) gives.
 template <typename Trace>
-Image Render(const WalkLayout& layout, int threads, Trace&& trace) {
+Image Render(const WalkLayout& layout, int threads, Trace&& trace, const std::function<void()>& rowDone = {}) {
     Image image(layout.width, layout.height);
     if (image.Empty()) return image;
     // Allocated here, before the threads write their rows into it.
@@ -21,6 +21,7 @@ Image Render(const WalkLayout& layout, int threads, Trace&& trace) {
         ForEachRow(layout.height, threads, [&](int y) {
             std::uint32_t* row = pixels + static_cast<std::size_t>(y) * width;
             for (int x = 0; x < layout.width; ++x) row[x] = PackRgb(trace(x, y));
+            if (rowDone) rowDone();
         });
         return image;
     }
@@ -37,6 +38,7 @@ Image Render(const WalkLayout& layout, int threads, Trace&& trace) {
                 std::fill(pixels + static_cast<std::size_t>(py) * width + x,
                           pixels + static_cast<std::size_t>(py) * width + right, colour);
         }
+        if (rowDone) rowDone();
     });
     return image;
 }
@@ -51,9 +53,10 @@ Image RenderPicture(const Scene& scene, const ViewBasis& view, const ObjectSwitc
 }
 
 Image RenderSampledPicture(const Scene& scene, const ViewBasis& view, const ObjectSwitches& switches,
-                           const WalkLayout& layout, int samples, int threads) {
+                           const WalkLayout& layout, int samples, int threads,
+                           const std::function<void()>& rowDone) {
     const PreparedScene prepared(scene, view, switches, layout.width, layout.height);
-    return Render(layout, threads, [&](int x, int y) { return prepared.TracePixel(x, y, samples); });
+    return Render(layout, threads, [&](int x, int y) { return prepared.TracePixel(x, y, samples); }, rowDone);
 }
 
 }  // namespace tessaro

@@ -156,3 +156,52 @@ TEST_F(RecorderTest, DamagedLibraryIsReportedAndRecordingGoesOn) {
 }
 
 }  // namespace tessaro::test
+
+namespace tessaro::test {
+
+TEST_F(RecorderTest, RemadeEntryIsThePictureAndItsSmoothSave) {
+    Recorder(LibraryPath());
+    Start();
+    program.RenderWindowCommands().SaveAntiAliased();
+    const LibraryEntry entry = Entries().at(0);
+    const std::optional<Image> same = RemakeEntry(entry, entry.window, 1, 2, {}, {});
+    ASSERT_TRUE(same);
+    EXPECT_EQ(*same, State().dialog.preview);
+    int calls = 0, total = 0;
+    const std::optional<Image> smooth =
+        RemakeEntry(entry, entry.window, AntiAliasSamples, 2, {}, [&](int, int rows) { ++calls, total = rows; });
+    ASSERT_TRUE(smooth);
+    EXPECT_EQ(*smooth, files.saved.at(entry.smoothPng));
+    EXPECT_EQ(calls, total);
+    auto joined = [](const std::vector<PictureText>& texts) {
+        std::string all;
+        for (const PictureText& t : texts) all += t.keyword + "=" + t.text + "; ";
+        return all;
+    };
+    EXPECT_EQ(joined(RemadeTexts(entry, entry.window, AntiAliasSamples)), joined(files.pngTexts.at(entry.smoothPng)));
+
+    // A stop asked for ends it without a picture.
+    std::stop_source stop;
+    const std::optional<Image> stopped = RemakeEntry(entry, {640, 360}, 2, 2, stop.get_token(), [&](int done, int) {
+        if (done == 2) stop.request_stop();
+    });
+    EXPECT_FALSE(stopped);
+}
+
+TEST_F(RecorderTest, LibraryIsTheLastPopupItemWhenThereIsOne) {
+    RenderCommands& commands = program.RenderWindowCommands();
+    for (const MenuItem& item : commands.PopupMenu()) EXPECT_NE(item.command, MenuCommand::ShowLibrary);
+    int opened = 0;
+    commands.SetLibraryOpener([&] { ++opened; });
+    for (bool finished : {false, true}) {
+        if (finished) Start();
+        const std::vector<MenuItem> menu = commands.PopupMenu();
+        EXPECT_EQ(menu.back().name, "m07");
+        EXPECT_EQ(menu.back().caption, "ライブラリ");
+        EXPECT_EQ(menu[menu.size() - 2].name, "m06");
+        commands.MenuChosen(menu.back().command);
+    }
+    EXPECT_EQ(opened, 2);
+}
+
+}  // namespace tessaro::test
