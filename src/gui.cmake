@@ -12,6 +12,7 @@ add_library(tessaro_gui STATIC
   ${_gui}/doodle_pad.cpp
   ${_gui}/report_window.cpp
   ${_gui}/parameter_window.cpp
+  ${_gui}/library_window.cpp
   ${_gui}/desktop_program.cpp
   ${_gui}/startup.cpp
 )

@@ -14,6 +14,7 @@ tessaro_add_gui_test(gui_windows_test gui/windows_test.cpp)
 tessaro_add_gui_test(gui_doodle_pad_test gui/doodle_pad_test.cpp)
 tessaro_add_gui_test(gui_close_test gui/close_test.cpp)
 tessaro_add_gui_test(gui_window_system_test gui/window_system_test.cpp)
+tessaro_add_gui_test(gui_library_window_test gui/library_window_test.cpp)
 
 # tessaro_start_smoke(NAME EXIT code [STDOUT regex] [STDERR regex] [ENV mods...] ARGS a...):
 # starts tessaro with ARGS, its environment changed by ENV

@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QSettings>
+#include <QShortcut>
 
 namespace tessaro {
 
@@ -18,15 +19,20 @@ ProgramOptions WithLog(ProgramOptions options, PictureLog* log) {
 
 // The recorder's messages come from its own thread: shown on the window's,
 // in a box that does not hold up drawing.
-std::unique_ptr<LibraryRecorder> MakeRecorder(const std::string& path, QWidget* window) {
+std::unique_ptr<LibraryRecorder> MakeRecorder(const std::string& path, QWidget* window,
+                                              std::function<void()> recorded) {
     if (path.empty()) return nullptr;
     LibraryRecorder::Options options;
     options.path = path;
+    options.recorded = [window = QPointer<QWidget>(window), recorded = std::move(recorded)] {
+        QMetaObject::invokeMethod(window, recorded, Qt::QueuedConnection);
+    };
     options.message = [window = QPointer<QWidget>(window)](const std::string& text) {
         QMetaObject::invokeMethod(
             window,
             [window, text = QString::fromStdString(text)] {
-                auto* box = new QMessageBox(QMessageBox::Warning, QObject::tr("ライブラリ"), text, QMessageBox::Ok, window);
+                auto* box = new QMessageBox(QMessageBox::Warning, LibraryWindow::tr("ライブラリ"), text,
+                                            QMessageBox::Ok, window);
                 box->setAttribute(Qt::WA_DeleteOnClose);
                 box->open();
             },
@@ -42,10 +48,26 @@ std::unique_ptr<LibraryRecorder> MakeRecorder(const std::string& path, QWidget* 
 DesktopProgram::DesktopProgram(const ProgramOptions& options, Clock* clock, const std::string& libraryPath)
     : report_(&dialog_),
       platform_{render_, clipboard_, files_, clock ? *clock : clock_, events_, dialog_, report_},
-      recorder_(MakeRecorder(libraryPath, &dialog_)),
+      recorder_(MakeRecorder(libraryPath, &dialog_, [this] {
+          if (library_) library_->LibraryChanged();
+      })),
       program_(platform_, WithLog(options, recorder_.get())) {
     dialog_.CloseWithThis(&render_);
     dialog_.CloseWithThis(&report_);
+    if (recorder_) {
+        LibraryWindow::Actions actions;
+        actions.restore = [this](const LibraryEntry& entry) {
+            program_.Dialog().Restore(SettingsOfEntry(entry), entry.seed);
+            dialog_.RestoreAndFocus();
+        };
+        actions.setRecording = [this](bool on) { SetRecording(on); };
+        actions.recording = [this] { return recorder_->Enabled(); };
+        library_ = std::make_unique<LibraryWindow>(libraryPath, std::move(actions));
+        dialog_.CloseWithThis(library_.get());
+        program_.RenderWindowCommands().SetLibraryOpener([this] { ShowLibrary(); });
+        auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), &dialog_);
+        QObject::connect(shortcut, &QShortcut::activated, &dialog_, [this] { ShowLibrary(); });
+    }
     render_.Attach(&program_.RenderWindowCommands());
     render_.KeepReachable(&dialog_);
     dialog_.Attach(program_.Dialog());
@@ -57,6 +79,10 @@ DesktopProgram::~DesktopProgram() {
 }
 
 void DesktopProgram::Start() { dialog_.ShowAtStartPosition(); }
+
+void DesktopProgram::ShowLibrary() {
+    if (library_) library_->Open();
+}
 
 void DesktopProgram::SetRecording(bool on) {
     if (!recorder_) return;

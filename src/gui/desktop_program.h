@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "gui/library_window.h"
 #include "gui/parameter_window.h"
 #include "gui/qt_platform.h"
 #include "gui/render_window_widget.h"
@@ -35,6 +36,9 @@ public:
     ReportWindowWidget& Report() { return report_; }
     // Null without a library.
     LibraryRecorder* Recorder() { return recorder_.get(); }
+    LibraryWindow* Library() { return library_.get(); }
+    // Opens the library window (the popup menu's last item, Ctrl+L).
+    void ShowLibrary();
     // Switches recording on or off, and keeps the choice for the next start.
     void SetRecording(bool on);
 
@@ -49,6 +53,7 @@ private:
     Platform platform_;
     std::unique_ptr<LibraryRecorder> recorder_;
     Program program_;
+    std::unique_ptr<LibraryWindow> library_;
 };
 
 }  // namespace tessaro
