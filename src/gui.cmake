@@ -16,11 +16,12 @@ add_library(tessaro_gui STATIC
   ${_gui}/desktop_program.cpp
   ${_gui}/startup.cpp
 )
-set_target_properties(tessaro_gui PROPERTIES AUTOMOC ON)
+# No AUTOMOC: no class here declares Q_OBJECT, and the windows connect
+# their signals to lambdas. A class that needs the meta-object compiler
+# turns it on again.
 target_link_libraries(tessaro_gui PUBLIC tessaro_core Qt6::Widgets PRIVATE tessaro_options)
 
 add_executable(tessaro ${_gui}/main.cpp)
-set_target_properties(tessaro PROPERTIES AUTOMOC ON)
 target_compile_definitions(tessaro PRIVATE TESSARO_VERSION="${PROJECT_VERSION}" TESSARO_APP_ID="${TESSARO_APP_ID}")
 qt_add_resources(tessaro tessaro_icons
   PREFIX /icons

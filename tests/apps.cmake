@@ -44,6 +44,7 @@ tessaro_cli_smoke(cli.help EXIT 0
   STDOUT "--quality N.*allowed: 1, 2, 4, 8, 16, 32.*--no-cubes.*--version"
   ARGS --help)
 tessaro_cli_smoke(cli.version EXIT 0 STDOUT "^tessaro-render ${PROJECT_VERSION}.$" ARGS --version)
+tessaro_cli_smoke(cli.version_V EXIT 0 STDOUT "^tessaro-render ${PROJECT_VERSION}.$" ARGS -V)
 tessaro_cli_smoke(cli.quality_not_offered EXIT 2
   STDERR "^tessaro-render: --quality: 3 is not offered; allowed: 1, 2, 4, 8, 16, 32.$"
   ARGS --quality 3)
@@ -96,10 +97,12 @@ add_test(NAME cli.default_name_has_the_new_number
     n=$(sed -n 's/^data number: //p' err) && test -n \"$n\" && test -f \"tessaro-$n.bmp\""
   WORKING_DIRECTORY ${smoke_dir})
 
-# Refused before anything is allocated: over a billion pixels.
-tessaro_cli_smoke(cli.memory_refused EXIT 2
-  STDERR "^tessaro-render: the 32767x32767 picture needs [0-9.]+ GiB of memory; [0-9.]+ [KMGT]iB is available.$"
-  ARGS --window 32767x32767 --quality 32)
+# Refused before anything is allocated: a picture the process's limits
+# leave no room for.
+add_test(NAME cli.memory_limits
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/apps/tessaro-render/memory_limits_test.sh $<TARGET_FILE:tessaro-render>
+    ${smoke_dir}/memory-limits)
+set_tests_properties(cli.memory_limits PROPERTIES SKIP_RETURN_CODE 77)
 tessaro_cli_smoke(cli.unknown_extension EXIT 2
   STDERR "^tessaro-render: --out: x.jpg is not a picture name; allowed: names ending in .bmp or .png, or --format bmp or png.$"
   ABSENT x.jpg

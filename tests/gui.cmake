@@ -39,6 +39,10 @@ set(no_display DISPLAY=unset: WAYLAND_DISPLAY=unset: QT_QPA_PLATFORM=unset:)
 tessaro_start_smoke(gui.help EXIT 0 ENV ${no_display}
   STDOUT "^Usage: tessaro \\[options\\].*tessaro-render.*--help.*--version" ARGS --help)
 tessaro_start_smoke(gui.version EXIT 0 ENV ${no_display} STDOUT "^tessaro ${PROJECT_VERSION}\n$" ARGS --version)
+# -V as tessaro-render takes it, and the toolkit's usual -v.
+foreach(letter V v)
+  tessaro_start_smoke(gui.version_${letter} EXIT 0 ENV ${no_display} STDOUT "^tessaro ${PROJECT_VERSION}\n$" ARGS -${letter})
+endforeach()
 tessaro_start_smoke(gui.no_display EXIT 1 ENV ${no_display}
   STDERR "^tessaro: no display could be opened \\(DISPLAY is not set\\);[^\n]* tessaro-render [^\n]*\n$")
 # A display that does not answer (nothing listens on :7777).

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -114,14 +115,22 @@ public:
         try {
             saved.push_back(disk_.SaveNewBmp(picture, names));
             seeds.push_back(random ? random->LastClockSeed() : 0);
+            if (onSaved) onSaved(saved.size() - 1);
             return saved.back();
+        } catch (const std::bad_alloc& e) {
+            outOfMemory = true;
+            lastFailure = e.what();
+            throw;
         } catch (const std::exception& e) {
             lastFailure = e.what();
             throw;
         }
     }
     const RandomSource* random = nullptr;
+    // Told the index of each file as soon as it is saved.
+    std::function<void(std::size_t)> onSaved;
     std::string lastFailure;
+    bool outOfMemory = false;  // the last save failed for want of memory
     std::vector<std::string> saved;
     // The clock seed when each file was saved; the first file's picture was
     // drawn from the data number or --seed instead.
@@ -136,12 +145,19 @@ struct UsageFailure : Failure {
     using Failure::Failure;
 };
 
+// Too little memory for the picture. Every picture of a batch is as large,
+// so like a bad command line it ends the run with status 2.
+struct NotEnoughMemory : UsageFailure {
+    using UsageFailure::UsageFailure;
+};
+
 // The files a picture goes to, each opened or made before tracing; no
 // picture file when it goes to standard output.
 struct Outputs {
     std::optional<OutputFile> picture;
     std::optional<OutputFile> dump;
     std::optional<OutputFile> report;
+    std::optional<AppendFile> seriesList;  // series.tsv in the series' folder
 };
 
 // An output as the user named it, for messages, and where it leads.
@@ -194,6 +210,22 @@ void RequireWritableStandardOutput() {
         throw Failure(std::string("cannot write standard output: ") + std::strerror(EBADF));
 }
 
+// series.tsv in the series' folder, or empty without a series.
+std::string SeriesListPath(const Options& options) {
+    if (options.seriesDir.empty()) return {};
+    return options.seriesDir + (options.seriesDir.ends_with('/') ? "" : "/") + "series.tsv";
+}
+
+// `arg` as a shell reads it back: bare when it holds only harmless
+// characters, else in single quotes.
+std::string ShellQuoted(const std::string& arg) {
+    constexpr std::string_view bare = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_@%+=:,./-";
+    if (!arg.empty() && arg.find_first_not_of(bare) == std::string::npos) return arg;
+    std::string quoted = "'";
+    for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
 // Every output is opened, or made without a name, before tracing: a picture
 // must not be drawn only to find that it cannot be saved. No output may be
 // a terminal, none may be the file of another (two names of one file count,
@@ -218,6 +250,11 @@ void PrepareOutputs(const Options& options, const std::string& outPath, Outputs&
     if (!ToStandardOutput(options)) prepare(outputs.picture, "--out", outPath);
     if (!options.dumpPath.empty()) prepare(outputs.dump, "--dump-scene", WithDataNumber(options.dumpPath, options));
     if (!options.reportPath.empty()) prepare(outputs.report, "--report", WithDataNumber(options.reportPath, options));
+    const std::string listPath = SeriesListPath(options);
+    if (!listPath.empty()) {
+        CheckFolderSavable(options.seriesDir);
+        named.push_back({"--series", listPath, IdentityOfPath(listPath)});
+    }
 
     for (std::size_t i = 0; i < named.size(); ++i)
         for (std::size_t k = 0; k < i; ++k)
@@ -225,8 +262,7 @@ void PrepareOutputs(const Options& options, const std::string& outPath, Outputs&
                 throw UsageFailure(named[i].option + ": " + named[i].path + " is the same file as " + named[k].option +
                                    " " + named[k].path + "; give each output a name of its own");
 
-    if (options.seriesDir.empty()) return;
-    CheckFolderSavable(options.seriesDir);
+    if (listPath.empty()) return;
     // The list of the series goes to standard output unless the picture does.
     if (!ToStandardOutput(options)) RequireWritableStandardOutput();
     struct stat folder {};
@@ -236,6 +272,10 @@ void PrepareOutputs(const Options& options, const std::string& outPath, Outputs&
             IsSeriesName(output.identity->newName))
             throw UsageFailure(output.option + ": " + output.path + " may be the name of a picture of the series in " +
                                options.seriesDir + "; give it another name");
+    // Made last, once nothing else can refuse the run.
+    outputs.seriesList.emplace(listPath);
+    if (outputs.seriesList->IsTerminal())
+        throw UsageFailure("--series: " + listPath + " is a terminal; give a file or a pipe");
 }
 
 std::string_view AsText(const std::vector<std::uint8_t>& bytes) {
@@ -251,7 +291,7 @@ std::string SeriesListLine(const std::string& path, const std::string& redraw) {
 // Draws one picture through the same program and render job as the desktop
 // window, on an in-memory window, and writes its files; the rows are traced
 // ahead on several threads.
-void MakePicture(Options& options, RowAheadTracer& tracer, Console& console) {
+void DrawAndSave(Options& options, RowAheadTracer& tracer, Console& console) {
     MemoryRenderWindow window;
     if (options.window) window.FixSize(*options.window);
     MemoryClipboard clipboard;
@@ -270,6 +310,8 @@ void MakePicture(Options& options, RowAheadTracer& tracer, Console& console) {
     state.dialog.settings = options.settings;
     state.dialog.settings.series = !options.seriesDir.empty();
     files.random = &state.random;
+    const std::string firstRedraw =
+        options.seed ? "--seed " + SeedText(*options.seed) : "--data " + options.settings.dataNumber;
 
     if (!options.dataGiven && !options.seed) {
         // A new number, as the new-number command picks one.
@@ -281,6 +323,21 @@ void MakePicture(Options& options, RowAheadTracer& tracer, Console& console) {
     const std::string outPath = OutputPath(options);
     Outputs outputs;
     PrepareOutputs(options, outPath, outputs);
+    // series.tsv keeps each picture of the series as soon as it is saved,
+    // with every option that draws it again: the record of its seed even
+    // when the run fails later.
+    auto keep = [&](const std::string& path, std::optional<std::uint64_t> seed) {
+        const PixelSize size{RoundToInt16(window.ClientWidth()), RoundToInt16(window.ClientHeight())};
+        std::string redraw;
+        for (const std::string& arg : ArgumentsOfTexts(PictureTexts(options, TESSARO_VERSION, size, seed))) {
+            if (!redraw.empty()) redraw += ' ';
+            redraw += ShellQuoted(arg);
+        }
+        outputs.seriesList->Add(SeriesListLine(path, redraw));
+    };
+    files.onSaved = [&](std::size_t i) {
+        keep(files.saved[i], i == 0 ? options.seed : std::optional<std::uint64_t>(files.seeds[i]));
+    };
 
     program.Dialog().Start();
     if (options.seed) {
@@ -291,14 +348,13 @@ void MakePicture(Options& options, RowAheadTracer& tracer, Console& console) {
     }
     program.Job().Form_Activate();
 
+    if (state.job.outOfMemory || files.outOfMemory) throw std::bad_alloc();
     if (state.job.phase != JobPhase::Finished) throw Failure("the picture could not be drawn");
     if (state.job.seriesSaveFailed)
         throw Failure("the series could not be saved: " + files.lastFailure);
 
     // Picture 1 comes from the data number or --seed, every later one of a
     // series from a seed of the clock.
-    const std::string firstRedraw =
-        options.seed ? "--seed " + SeedText(*options.seed) : "--data " + options.settings.dataNumber;
     std::optional<std::uint64_t> seed = options.seed;
     if (!files.saved.empty()) seed = state.random.LastClockSeed();
 
@@ -323,12 +379,33 @@ void MakePicture(Options& options, RowAheadTracer& tracer, Console& console) {
         std::string list;
         for (std::size_t i = 0; i < files.saved.size(); ++i)
             list += SeriesListLine(files.saved[i], i == 0 ? firstRedraw : "--seed " + SeedText(files.seeds[i]));
-        list += SeriesListLine(outputs.picture ? outPath : "standard output",
-                               seed ? "--seed " + SeedText(*seed) : firstRedraw);
+        const std::string last = outputs.picture ? outPath : "standard output";
+        list += SeriesListLine(last, seed ? "--seed " + SeedText(*seed) : firstRedraw);
+        keep(last, seed);
         // The only record of the seeds: a failure to write it fails the run.
         if (outputs.picture) WriteToDescriptor(STDOUT_FILENO, list, "standard output");
         else std::fputs(list.c_str(), stderr);
     }
+}
+
+// A picture without the memory it needs fails once, with that reason,
+// however far it got: drawing, encoding or saving.
+void MakePicture(Options& options, RowAheadTracer& tracer, Console& console) {
+    try {
+        DrawAndSave(options, tracer, console);
+    } catch (const std::bad_alloc&) {
+        throw NotEnoughMemory(OutOfMemoryMessage(ClientSize(options)));
+    }
+}
+
+// Refused before any of the picture's buffers exists; asked once the
+// threads have started, whose stacks take memory too. A name whose
+// extension comes with the data number may be a PNG, the larger need.
+void RefuseWhatDoesNotFit(const Options& options) {
+    const PictureFormat format = ExtensionIsFixed(options.outPath) ? options.format : PictureFormat::Png;
+    const std::string refusal =
+        MemoryRefusal(ClientSize(options), format, !options.seriesDir.empty(), MemoryRoomNow());
+    if (!refusal.empty()) throw NotEnoughMemory(refusal);
 }
 
 // Each block row is traced ahead on several threads, the progress shown on
@@ -350,6 +427,7 @@ int RunOne(Options& options) {
     Console console(options.quiet);
     RowAheadTracer tracer = TracerFor(options, console);
     SayThreads(tracer, console);
+    RefuseWhatDoesNotFit(options);
     try {
         MakePicture(options, tracer, console);
     } catch (...) {
@@ -366,6 +444,7 @@ int RunBatch(const Options& options) {
     Console console(options.quiet);
     RowAheadTracer tracer = TracerFor(options, console);
     SayThreads(tracer, console);
+    RefuseWhatDoesNotFit(options);
     const DataRange range = *options.dataRange;
     const Shard shard = options.shard.value_or(Shard{});
     const std::int64_t pictures = ShardSize(range, shard);
@@ -380,7 +459,8 @@ int RunBatch(const Options& options) {
         try {
             MakePicture(one, tracer, console);
         } catch (const UsageFailure&) {
-            // A bad command line fails every picture alike: the batch ends.
+            // A bad command line, or too little memory, fails every picture
+            // alike: the batch ends.
             console.EndProgress();
             throw;
         } catch (const std::exception& e) {
@@ -487,11 +567,19 @@ bool PrependFromFile(const std::vector<std::string>& args, ParsedOptions& parsed
 
 }  // namespace
 
-// The status of a run whose standard output must also have been written:
-// a full disk or a closed descriptor there fails a run that printed to it.
-int WithStandardOutputWritten(int status) {
-    if (std::fflush(stdout) == 0 && !std::ferror(stdout) && !standardOutputClosed) return status;
-    PrintError(std::string("cannot write standard output: ") + std::strerror(standardOutputClosed ? EBADF : errno));
+// The status of a run once standard output is flushed and closed: a full
+// disk, a descriptor closed from the start when `printed` to it, or a file
+// system that reports a lost write only when the file is closed fails a run
+// that would have succeeded.
+int WithStandardOutputClosed(int status, bool printed) {
+    int error = 0;
+    if (printed && standardOutputClosed) error = EBADF;
+    // A failed write of the buffer left its reason in errno, also when the
+    // flush finds nothing more to write.
+    if (error == 0 && (std::fflush(stdout) != 0 || std::ferror(stdout))) error = errno != 0 ? errno : EIO;
+    if (std::fclose(stdout) != 0 && error == 0) error = errno;
+    if (error == 0) return status;
+    PrintError(std::string("cannot write standard output: ") + std::strerror(error));
     return status == 0 ? 1 : status;
 }
 
@@ -505,11 +593,11 @@ int main(int argc, char** argv) {
     }
     if (parsed.options.help) {
         std::fputs(UsageText().c_str(), stdout);
-        return WithStandardOutputWritten(0);
+        return WithStandardOutputClosed(0, true);
     }
     if (parsed.options.version) {
         std::printf("%s %s\n", ProgramName, TESSARO_VERSION);
-        return WithStandardOutputWritten(0);
+        return WithStandardOutputClosed(0, true);
     }
     if (parsed.options.libraryList) {
         try {
@@ -520,17 +608,16 @@ int main(int argc, char** argv) {
         }
     }
     if (!parsed.options.fromPath.empty() && !PrependFromFile(args, parsed)) return 2;
-    // Refused before any of the picture's buffers exists.
-    if (const std::string refusal = MemoryRefusal(ClientSize(parsed.options), AvailableMemory()); !refusal.empty()) {
-        PrintError(refusal);
-        return 2;
-    }
     InstallInterruptHandlers();
     try {
-        if (parsed.options.dataRange) return RunBatch(parsed.options);
-        return RunOne(parsed.options);
+        // What the run prints there it checks as it writes.
+        return WithStandardOutputClosed(parsed.options.dataRange ? RunBatch(parsed.options) : RunOne(parsed.options),
+                                        false);
     } catch (const UsageFailure& e) {
         PrintError(e.what());
+        return 2;
+    } catch (const std::bad_alloc&) {
+        PrintError("not enough memory");
         return 2;
     } catch (const std::exception& e) {
         PrintError(e.what());

@@ -82,7 +82,8 @@ constexpr OptionDef Definitions[] = {
      .help = "also write the run report (UTF-8, CR LF line ends)", .path = &Options::reportPath},
     {.name = "series", .kind = Kind::Path, .valueName = "DIR",
      .help = "automatic series: pictures 1 to 10 saved into DIR as Tessaro<hhnnss>.BMP, the 11th to --out; prints "
-             "each file with the --data or --seed that draws it again",
+             "each file with the --data or --seed that draws it again, and adds it to DIR/series.tsv with every "
+             "option that does",
      .path = &Options::seriesDir},
     {.name = "threads", .shortName = 'j', .kind = Kind::Count, .valueName = "N",
      .help = "threads to trace on; the picture is the same for every count", .count = &Options::threads,
@@ -351,14 +352,13 @@ bool IsTemplate(const std::string& path) { return path.find("{data}") != std::st
 
 bool ToStandardOutput(const Options& options) { return options.outPath == "-"; }
 
-namespace {
-
-// Whether the extension of `path` stays what it is when "{data}" is filled
-// in: a dot or a slash after the last "{data}" keeps the number out of it.
 bool ExtensionIsFixed(const std::string& path) {
+    // A dot or a slash after the last "{data}" keeps the number out of it.
     const std::size_t mark = path.rfind("{data}");
     return mark == std::string::npos || path.find_first_of("./", mark) != std::string::npos;
 }
+
+namespace {
 
 // The extension of the last name in `path`, lower case, without its dot;
 // empty for none (a leading dot starts a hidden name, not an extension).

@@ -99,6 +99,10 @@ std::string WithDataNumber(const std::string& path, const Options& options);
 // standard output, and its extension is judged once the number is in it.
 bool IsTemplate(const std::string& path);
 
+// Whether the extension of `path` stays what it is when "{data}" is filled
+// in; when it does not, the picture's format is known only then.
+bool ExtensionIsFixed(const std::string& path);
+
 // Whether the picture goes to standard output: --out is "-" itself.
 bool ToStandardOutput(const Options& options);
 

@@ -93,10 +93,10 @@ std::string UsageText() {
     }
     text +=
         "\n"
-        "Exit status: 0 done; 1 a file could not be written or the picture could not\n"
-        "be drawn (in a batch: any picture); 2 a bad command line or --from file, or a\n"
-        "picture too large for the memory available; 128 + N ended by signal N\n"
-        "(nothing partial is left).\n";
+        "Exit status: 0 done; 1 a file or standard output could not be written or the\n"
+        "picture could not be drawn (in a batch: any picture); 2 a bad command line or\n"
+        "--from file, or a picture too large for the memory the process may take;\n"
+        "128 + N ended by signal N (nothing partial is left).\n";
     return text;
 }
 
@@ -151,10 +151,20 @@ std::string ManPage(const std::string& version) {
         "ends in \\fI.png\\fR (either case); a name without an extension, and \\fB\\-\\fR for standard output, "
         "take \\fB\\-\\-format\\fR (BMP without it). Any other extension is refused.\n"
         ".PP\n"
-        "Every output is checked before the picture is traced. A file is written in full under a name of its own "
+        "Every output is opened or made before the picture is traced: a missing folder, a name too long, a "
+        "socket or a closed standard output fails before the work. Two outputs that lead to one file, an output "
+        "a picture of the series could be named, and an output that is a terminal are refused. A name with "
+        "\\fI{data}\\fR is always a file, its format that of the name with the number filled in.\n"
+        ".PP\n"
+        "A file is written in full under a name of its own "
         "and then takes the place of the old one in one step: a reader sees the old file or the new one, never "
-        "part of one. A symbolic link is followed and stays; an existing FIFO or device, such as /dev/null or "
-        "/dev/stdout, is written directly and never replaced. The pictures of a series never replace a file.\n"
+        "part of one. The new file keeps the old one's permission bits and, when root replaces it, its owner "
+        "and group. A symbolic link is followed and stays; an existing FIFO or device, such as /dev/null or "
+        "/dev/stdout, is written directly and never replaced. The pictures of a series never replace a file; "
+        "each is added to \\fIseries.tsv\\fR in the series' folder with every option that draws it again.\n"
+        ".PP\n"
+        "A picture that would not fit in the memory the process may take is refused before it is traced. "
+        "Fewer threads than \\fB\\-j\\fR asks for draw the same picture, more slowly.\n"
         ".SH PNG TEXT\n"
         "A PNG carries the settings it was made with, as text chunks: \\fBSoftware\\fR (program and version), "
         "\\fBdata\\fR, one chunk per list option (\\fBquality\\fR, \\fBsize\\-code\\fR, \\fBobjects\\fR, "
@@ -180,9 +190,12 @@ std::string ManPage(const std::string& version) {
         "entry again. The renderer only reads the library and never makes one.\n"
         ".SH EXIT STATUS\n"
         ".TP\n0\nThe picture and every other output were written.\n"
-        ".TP\n1\nA file could not be written, or the picture could not be drawn; in a batch, any picture.\n"
+        ".TP\n1\nA file or standard output could not be written, or the picture could not be drawn; in a "
+        "batch, any picture.\n"
         ".TP\n2\nA bad command line, a \\fB\\-\\-from\\fR file that cannot be read or holds no picture's "
-        "settings, or a picture whose buffers would not fit in the memory available.\n"
+        "settings, two outputs naming one file, or a picture whose buffers would not fit in the memory the "
+        "process may take: the least of the memory available, the limits of \\fBulimit \\-v\\fR and "
+        "\\fBulimit \\-d\\fR and the control group's memory limit; also a picture whose memory ran out.\n"
         ".TP\n128 + N\nEnded by signal N. SIGINT, SIGTERM and SIGHUP leave no file behind, not even a "
         "temporary one; where the file system has unnamed files (O_TMPFILE) neither does SIGKILL.\n"
         ".SH EXAMPLES\n"

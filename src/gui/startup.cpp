@@ -19,7 +19,8 @@ struct Options {
     QCommandLineParser parser;
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
                             QStringLiteral("Shows this text and exits.")};
-    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
+    // -V as tessaro-render has it, and the toolkit's usual -v.
+    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("V"), QStringLiteral("version")},
                                QStringLiteral("Shows the version and exits.")};
 
     Options() {

@@ -83,6 +83,9 @@ struct JobState {
     bool cancel = false;  // the drawing was cancelled; the walk leaves at its next yield
     // The finished job stopped a series because a picture could not be saved.
     bool seriesSaveFailed = false;
+    // The job ended because memory for the picture ran out: drawing a new
+    // scene would need as much again, so it was not tried.
+    bool outOfMemory = false;
     DayFraction rowTime = 0;
     DayFraction renderStartTime = 0;
     // The monotonic clock where the picture's first block row starts, after

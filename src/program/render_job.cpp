@@ -1,6 +1,7 @@
 #include "program/render_job.h"
 
 #include <algorithm>
+#include <new>
 
 #include "program/library_recorder.h"
 #include "program/report_text.h"
@@ -242,6 +243,7 @@ void RenderJob::Form_Activate() {
         state_.job.active = true;
         state_.job.phase = JobPhase::Drawing;
         state_.job.seriesSaveFailed = false;
+        state_.job.outOfMemory = false;
         state_.dialog.commandEnabled[Command::Start] = false;
         state_.dialog.commandEnabled[Command::NewNumber] = false;
         platform_.dialog.StateChanged();
@@ -297,6 +299,12 @@ void RenderJob::RenderScene() {
             ++pictureCount_;
             state_.random.ReseedFromClock(platform_.clock.TimerReading());
             BuildScene(ReadSceneParameters(state_.dialog.settings), state_.random, state_.scene);
+        } catch (const std::bad_alloc&) {
+            // Not a fault of the scene: a new one needs the same memory.
+            state_.LogFailure("the picture failed: not enough memory");
+            state_.job.outOfMemory = true;
+            EndAfterFailedRecovery();
+            return;
         } catch (const std::exception& e) {
             if (ShouldLeave()) return;
             state_.LogFailure(std::string("the picture failed, drawing a new scene: ") + e.what());

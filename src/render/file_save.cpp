@@ -289,6 +289,16 @@ std::optional<FileIdentity> IdentityOf(const struct stat& status, std::string ne
     return FileIdentity{status.st_dev, status.st_ino, std::move(newName)};
 }
 
+// The identity of the file `target`, or of its folder and name when there is
+// no such file yet.
+std::optional<FileIdentity> IdentityOfTarget(const std::string& target) {
+    struct stat status {};
+    if (::stat(target.c_str(), &status) == 0) return IdentityOf(status);
+    const std::string folder = FolderOf(target);
+    if (::stat(folder.empty() ? "." : folder.c_str(), &status) != 0) return std::nullopt;
+    return IdentityOf(status, target.substr(target.rfind('/') + 1));
+}
+
 }  // namespace
 
 std::optional<FileIdentity> IdentityOfDescriptor(int fd) {
@@ -337,13 +347,32 @@ void OutputFile::Save(std::string_view bytes) {
 bool OutputFile::IsTerminal() const { return fd_ >= 0 && ::isatty(fd_) != 0; }
 
 std::optional<FileIdentity> OutputFile::Identity() const {
-    struct stat status {};
-    if (fd_ >= 0) return ::fstat(fd_, &status) == 0 ? IdentityOf(status) : std::nullopt;
-    if (::stat(target_.c_str(), &status) == 0) return IdentityOf(status);
-    const std::string folder = FolderOf(target_);
-    if (::stat(folder.empty() ? "." : folder.c_str(), &status) != 0) return std::nullopt;
-    return IdentityOf(status, target_.substr(target_.rfind('/') + 1));
+    if (fd_ >= 0) return IdentityOfDescriptor(fd_);
+    return IdentityOfTarget(target_);
 }
+
+std::optional<FileIdentity> IdentityOfPath(const std::string& path) {
+    const Target target = TargetOf(path);
+    return IdentityOfTarget(target.path);
+}
+
+AppendFile::AppendFile(const std::string& path) : path_(path) {
+    if (TargetOf(path).special) {
+        fd_ = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    } else {
+        CheckNameLength(FollowLinks(path), path);
+        fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+    }
+    if (fd_ < 0) FailWrite(path, errno);
+}
+
+AppendFile::~AppendFile() { ::close(fd_); }
+
+void AppendFile::Add(std::string_view text) {
+    if (const int error = WriteAll(fd_, text); error != 0) FailWrite(path_, error);
+}
+
+bool AppendFile::IsTerminal() const { return ::isatty(fd_) != 0; }
 
 void SaveFile(const std::string& path, std::string_view bytes) { OutputFile(path).Save(bytes); }
 

@@ -43,6 +43,31 @@ struct FileIdentity {
 // number of outputs may share.
 std::optional<FileIdentity> IdentityOfDescriptor(int fd);
 
+// Where `path` leads, as OutputFile::Identity tells it, without opening or
+// making anything. Throws Failure for a folder.
+std::optional<FileIdentity> IdentityOfPath(const std::string& path);
+
+// A file that text is added to at its end, made when missing: a record that
+// each run adds to and none replaces. A symbolic link is followed; a device
+// or pipe is written as it is.
+class AppendFile {
+public:
+    // Opens or makes the file; throws Failure naming `path` and the reason.
+    explicit AppendFile(const std::string& path);
+    ~AppendFile();
+    AppendFile(const AppendFile&) = delete;
+    AppendFile& operator=(const AppendFile&) = delete;
+
+    // Adds all of `text` at the end, in one write where the system allows.
+    void Add(std::string_view text);
+    // Whether the file is a terminal.
+    bool IsTerminal() const;
+
+private:
+    std::string path_;
+    int fd_ = -1;
+};
+
 // A save prepared before its bytes exist, so that whatever can fail before
 // writing fails before the work that makes them: a missing folder or one
 // that cannot be written into, a name longer than the file system takes, a

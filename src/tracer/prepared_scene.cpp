@@ -136,7 +136,6 @@ int CellOf(double scaled, int cells) {
     return static_cast<int>(scaled);
 }
 
-// ---------------------------------------------------------------------------
 // Searches. Everything from here to the trace entry points is inlined into
 // each entry point, so the AVX2 entry point runs all of it with AVX2.
 
@@ -491,7 +490,6 @@ Rgb TracePlainLoops(const Data& data, int, int, double x, double y, TraceCounts*
                      blocked);
 }
 
-// ---------------------------------------------------------------------------
 // Preparation.
 
 // The limits within which the margins below are argued: coordinates of

@@ -13,6 +13,7 @@
 #include "scene/build_scene.h"
 #include "scene/data_number.h"
 #include "scene/random_source.h"
+#include "support/test_random.h"
 #include "tracer/prepared_fixtures.h"
 #include "tracer/tracer.h"
 
@@ -25,8 +26,8 @@ struct RandomPicture {
     std::string description;
 };
 
-RandomPicture MakeRandomPicture(std::mt19937_64& engine) {
-    auto below = [&engine](int n) { return static_cast<int>(std::uniform_int_distribution<int>(0, n - 1)(engine)); };
+RandomPicture MakeRandomPicture(TestRandom& draw) {
+    auto below = [&draw](int n) { return draw.Below(n); };
     Settings settings;
     for (auto& list : settings.lists) list.Select(below(static_cast<int>(list.Items().size())));
     // More of the cases where objects crowd: many objects, spread 0.
@@ -97,8 +98,8 @@ TEST(PinnedPicture, ReflectionMeetsTheGroundOnTheCheckerBorderWhereTheSquaresCom
 
 TEST(PreparedScene, EqualsThePlainTracerOnRandomPictures) {
     for (unsigned seed = FirstSeed(); seed < FirstSeed() + 120; ++seed) {
-        std::mt19937_64 engine(seed);
-        const RandomPicture r = MakeRandomPicture(engine);
+        TestRandom draw(seed);
+        const RandomPicture r = MakeRandomPicture(draw);
         const Picture& p = r.picture;
         // The picture's edges, its centre row and column, and random pixels.
         ExpectSameAsPlain(p, [&](auto&& check) {
@@ -126,8 +127,8 @@ TEST(PreparedScene, EqualsThePlainTracerOnRandomPictures) {
 TEST(PreparedScene, PointsWithinPixelsEqualThePlainTracerOnRandomPictures) {
     const double offsets[] = {-0.5, -0.4999999999, -0.375, -0.1, 0.0625, 0.3, 0.4999999999, 0.5};
     for (unsigned seed = FirstSeed(); seed < FirstSeed() + 60; ++seed) {
-        std::mt19937_64 engine(seed);
-        const RandomPicture r = MakeRandomPicture(engine);
+        TestRandom draw(seed);
+        const RandomPicture r = MakeRandomPicture(draw);
         const Picture& p = r.picture;
         for (TraceMethod method : {TraceMethod::Fastest, TraceMethod::Portable}) {
             const PreparedScene prepared(p.scene, p.view, p.switches, p.width, p.height, method);
@@ -148,8 +149,8 @@ TEST(PreparedScene, PointsWithinPixelsEqualThePlainTracerOnRandomPictures) {
 
 TEST(PreparedScene, SampledPixelsEqualThePlainTracerAveragedOnRandomPictures) {
     for (unsigned seed = FirstSeed(); seed < FirstSeed() + 12; ++seed) {
-        std::mt19937_64 engine(seed);
-        RandomPicture r = MakeRandomPicture(engine);
+        TestRandom draw(seed);
+        RandomPicture r = MakeRandomPicture(draw);
         // Small pictures: every pixel of them, sampled.
         Picture& p = r.picture;
         p.width = std::min(p.width, 40);

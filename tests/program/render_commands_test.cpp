@@ -255,7 +255,7 @@ TEST_F(AntiAliasedSave, ShowsProgressWhileEventsAreDispatched) {
     };
     program.RenderWindowCommands().SaveAntiAliased();
     ASSERT_EQ(files.order, std::vector<std::string>{first});
-    EXPECT_TRUE(files.saved.at(first) == Sampled(4));
+    EXPECT_TRUE(SameImage(files.saved.at(first), Sampled(4)));
     ASSERT_GE(captions.size(), 6u);  // one block row of 32 pixels at a time
     EXPECT_EQ(captions.front(), "0% Count=1 あと 00:00:00");
     EXPECT_EQ(captions.back(), "89% Count=1 あと 00:00:00");

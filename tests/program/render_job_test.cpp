@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <new>
 
 #include "program/program_fixture.h"
 #include "program/report_text.h"
@@ -225,6 +226,17 @@ TEST_F(RenderJobTest, PersistentFailureGivesUpInsteadOfLoopingForever) {
     Start();
     EXPECT_EQ(Caption(), std::string(FailedCaption));
     EXPECT_EQ(Count(window.Printed(), "  ▼キャンセル"), 11);
+}
+
+TEST_F(RenderJobTest, RunningOutOfMemoryEndsTheJobWithoutANewScene) {
+    events.hook = [&] {
+        if (events.calls == 7) throw std::bad_alloc();
+    };
+    Start();
+    EXPECT_EQ(Caption(), std::string(FailedCaption));
+    EXPECT_TRUE(State().job.outOfMemory);
+    EXPECT_EQ(Count(window.Printed(), "  ▼キャンセル"), 1);
+    EXPECT_TRUE(Enabled(Command::Start) && Enabled(Command::NewNumber));
 }
 
 // The phase is set with each caption: drawing, then how the job ended, and

@@ -205,7 +205,7 @@ TEST(Image, ACopyIsIndependentOfThePictureItWasMadeFrom) {
     }
     Image copy = original;
     EXPECT_TRUE(test::SameImage(copy, original));
-    EXPECT_TRUE(Image() == Image(0, 0));
+    EXPECT_EQ(Image(), Image(0, 0));
 }
 
 // A new or wholly filled picture holds one row of its colour until it is

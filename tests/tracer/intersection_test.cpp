@@ -1,9 +1,9 @@
 #include <cmath>
-#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "support/test_random.h"
 #include "tracer/tracer.h"
 #include "tracer/tracer_fixtures.h"
 
@@ -144,10 +144,8 @@ TEST(PrimaryRay, OnePixelIsOneNinetyNinthOfAUnitOnTheImagePlane) {
 TEST(TestObject, RayLeavingASurfaceNeverHitsItAgain) {
     const ViewBasis view = LookingDown({0, 50, 0}, {0, 1, 0});
     for (unsigned seed = 1; seed <= 3000; ++seed) {
-        std::mt19937_64 engine(seed);
-        auto uniform = [&engine](double low, double high) {
-            return std::uniform_real_distribution<double>(low, high)(engine);
-        };
+        TestRandom random(seed);
+        auto uniform = [&random](double low, double high) { return random.Uniform(low, high); };
         auto unitVector = [&] {
             for (;;) {
                 const Vec3 v{uniform(-1, 1), uniform(-1, 1), uniform(-1, 1)};

@@ -59,8 +59,19 @@ check closed_standard_output_for_the_series_list 1 "cannot write standard output
   'mkdir ser && "$R" $P --series ser -o last.bmp >&-' 'test -z "$(ls ser)" && test ! -e last.bmp'
 
 # The list of a series is the only record of its seeds: losing it fails.
+# The folder's series.tsv keeps it all the same.
 check series_list_on_a_full_disk 1 "cannot write standard output: No space left on device" \
-  'mkdir ser && "$R" $P -q --series ser -o last.bmp >/dev/full'
+  'mkdir ser && "$R" $P -q --series ser -o last.bmp >/dev/full' 'test "$(wc -l <ser/series.tsv)" -eq 11'
+# series.tsv holds every option that draws each picture again; each run
+# adds its pictures; no other output may take its name.
+redraw() { line=$(sed -n "$1p" ser/series.tsv) && eval "\"$R\" -q $(echo "$line" | cut -f2) -o again.bmp" &&
+  cmp "$(echo "$line" | cut -f1)" again.bmp; }
+export -f redraw
+check series_list_in_the_folder 0 "" \
+  'mkdir ser && "$R" $P -q --series ser -o last.bmp >/dev/null && "$R" $P -q --series ser -o last2.bmp >/dev/null' \
+  'test "$(wc -l <ser/series.tsv)" -eq 22 && redraw 1 && redraw 3 && redraw 11 && redraw 22'
+check series_list_is_an_output 2 "--series: ser/series.tsv is the same file as --report ser/series.tsv" \
+  'mkdir ser && "$R" $P --series ser -o last.bmp --report ser/series.tsv' 'test -z "$(ls ser)"'
 check help_on_a_full_disk 1 "cannot write standard output: No space left on device" '"$R" --help >/dev/full'
 
 # A name made with {data} is a file, its format that of the filled-in name.
