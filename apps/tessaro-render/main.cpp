@@ -601,7 +601,7 @@ int main(int argc, char** argv) {
     }
     if (parsed.options.libraryList) {
         try {
-            return WithStandardOutputWritten(ListLibrary(parsed.options));
+            return WithStandardOutputClosed(ListLibrary(parsed.options), true);
         } catch (const std::exception& e) {
             PrintError(e.what());
             return 1;
