@@ -9,6 +9,7 @@ Program::Program(Platform& platform, const ProgramOptions& options)
       renderCommands_(state_, platform, job_) {
     state_.windowsFolder = options.windowsFolder;
     state_.failureLog = options.failureLog;
+    state_.pictureLog = options.pictureLog;
     state_.desktopFolder = DesktopFolder(options.windowsFolder, options.userDesktop);
 }
 

@@ -27,6 +27,8 @@ struct ProgramOptions {
     std::function<Yielder::TimePoint()> yieldClock;
     // Where the reasons of failed saves and copies go; empty: nowhere.
     std::function<void(std::string_view)> failureLog;
+    // Where finished pictures are recorded (the picture library); null: nowhere.
+    PictureLog* pictureLog = nullptr;
 };
 
 class Program {
