@@ -13,14 +13,15 @@ add_library(tessaro_gui STATIC
   ${_gui}/report_window.cpp
   ${_gui}/inspector_window.cpp
   ${_gui}/parameter_window.cpp
+  ${_gui}/library_window.cpp
   ${_gui}/desktop_program.cpp
   ${_gui}/startup.cpp
   ${_gui}/language.cpp
   ${_gui}/signal_watch.cpp
 )
-# No AUTOMOC: no class here declares Q_OBJECT, and the windows connect
-# their signals to lambdas. A class that needs the meta-object compiler
-# turns it on again.
+# The windows connect their signals to lambdas; the meta-object compiler
+# runs for the library window alone, whose model and texts (tr) need it.
+set_target_properties(tessaro_gui PROPERTIES AUTOMOC ON)
 target_link_libraries(tessaro_gui PUBLIC tessaro_core Qt6::Widgets PRIVATE tessaro_options)
 # The Qt texts are written in Japanese; the English translation is kept in
 # translations/ (refreshed from the sources by the update_translations

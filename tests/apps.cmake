@@ -6,11 +6,15 @@ tessaro_add_test(tessaro_render_tests
   apps/tessaro-render/memory_check_test.cpp
   apps/tessaro-render/from_file_test.cpp
   apps/tessaro-render/progress_test.cpp
+  apps/tessaro-render/library_options_test.cpp
   ${PROJECT_SOURCE_DIR}/apps/tessaro-render/progress.cpp
   ${PROJECT_SOURCE_DIR}/apps/tessaro-render/interrupt.cpp
   ${PROJECT_SOURCE_DIR}/apps/tessaro-render/memory_check.cpp
 )
 target_link_libraries(tessaro_render_tests PRIVATE tessaro_render_cli)
+# The library options are tried on the built renderer.
+target_compile_definitions(tessaro_render_tests PRIVATE TESSARO_RENDER_PATH="$<TARGET_FILE:tessaro-render>")
+add_dependencies(tessaro_render_tests tessaro-render)
 
 # tessaro_cli_smoke(NAME EXIT code [STDOUT regex] [STDERR regex] [FILES f...]
 #                   [ABSENT f...] ARGS a...):

@@ -38,4 +38,9 @@ tessaro_add_test(program_tests
   program/file_save_test.cpp
   program/scene_dump_test.cpp
   program/random_pictures_test.cpp
+  program/library_test.cpp
+  program/library_recorder_test.cpp
 )
+# The library tests write older layouts with SQLite itself.
+find_package(SQLite3 REQUIRED)
+target_link_libraries(program_tests PRIVATE SQLite::SQLite3)

@@ -57,6 +57,156 @@
     </message>
 </context>
 <context>
+    <name>LibraryModel</name>
+    <message>
+        <source> (連続)</source>
+        <translation> (series)</translation>
+    </message>
+    <message>
+        <source>データ番号：%1
+%2×%3  描画時間 %4 秒%5</source>
+        <translation>Data number: %1
+%2×%3  drawn in %4 s%5</translation>
+    </message>
+    <message>
+        <source>
+シード：%1</source>
+        <translation>
+Seed: %1</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryWindow</name>
+    <message>
+        <source>ライブラリ</source>
+        <translation>Library</translation>
+    </message>
+    <message>
+        <source>お気に入りのみ</source>
+        <translation>Favourites only</translation>
+    </message>
+    <message>
+        <source>データ番号で検索</source>
+        <translation>Search by data number</translation>
+    </message>
+    <message>
+        <source>描画した画像を記録する</source>
+        <translation>Record drawn pictures</translation>
+    </message>
+    <message>
+        <source>すべて消去...</source>
+        <translation>Clear all...</translation>
+    </message>
+    <message>
+        <source>★ お気に入り</source>
+        <translation>★ Favourite</translation>
+    </message>
+    <message>
+        <source>復元</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>作り直す...</source>
+        <translation>Re-make...</translation>
+    </message>
+    <message>
+        <source>保存先を開く</source>
+        <translation>Open its folder</translation>
+    </message>
+    <message>
+        <source>コマンドをコピー</source>
+        <translation>Copy command</translation>
+    </message>
+    <message>
+        <source>削除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>中止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>ライブラリを開けません：%1</source>
+        <translation>Cannot open the library: %1</translation>
+    </message>
+    <message>
+        <source>☆ お気に入りから外す</source>
+        <translation>☆ Not a favourite</translation>
+    </message>
+    <message>
+        <source>変更できませんでした：%1</source>
+        <translation>Could not change: %1</translation>
+    </message>
+    <message>
+        <source>削除できませんでした：%1</source>
+        <translation>Could not delete: %1</translation>
+    </message>
+    <message>
+        <source>データ番号 %1 の設定を戻しました。</source>
+        <translation>The settings of data number %1 are restored.</translation>
+    </message>
+    <message>
+        <source>戻せませんでした：%1</source>
+        <translation>Could not restore: %1</translation>
+    </message>
+    <message>
+        <source>コマンドをクリップボードへコピーしました。</source>
+        <translation>Command copied to the clipboard.</translation>
+    </message>
+    <message>
+        <source>コピーできませんでした：%1</source>
+        <translation>Could not copy: %1</translation>
+    </message>
+    <message>
+        <source>作り直す</source>
+        <translation>Re-make</translation>
+    </message>
+    <message>
+        <source> × %1</source>
+        <translation> × %1</translation>
+    </message>
+    <message>
+        <source>幅</source>
+        <translation>Width</translation>
+    </message>
+    <message>
+        <source>高さ</source>
+        <translation>Height</translation>
+    </message>
+    <message>
+        <source>サンプル数</source>
+        <translation>Samples</translation>
+    </message>
+    <message>
+        <source>保存先のフォルダ</source>
+        <translation>Folder to save into</translation>
+    </message>
+    <message>
+        <source>作り直しています...</source>
+        <translation>Re-making...</translation>
+    </message>
+    <message>
+        <source>作り直せませんでした：%1</source>
+        <translation>Could not re-make: %1</translation>
+    </message>
+    <message>
+        <source>作り直しを中止しました。</source>
+        <translation>Re-making stopped.</translation>
+    </message>
+    <message>
+        <source>保存しました：%1</source>
+        <translation>Saved: %1</translation>
+    </message>
+    <message>
+        <source>記録をすべて消去しますか？&#x3000;保存した画像ファイルはそのまま残ります。</source>
+        <translation>Clear every record? The saved picture files stay as they are.</translation>
+    </message>
+    <message>
+        <source>消去できませんでした：%1</source>
+        <translation>Could not clear: %1</translation>
+    </message>
+</context>
+<context>
     <name>ParameterWindow</name>
     <message>
         <source>描画クオリティ</source>
@@ -245,7 +395,7 @@
 ツールキット自身のオプション (-platform, -style, ...) も使えます。</source>
         <translation>Tessaro draws pictures of a random scene with a small ray tracer, in a window.
 To draw pictures without a display, use tessaro-render (see tessaro-render --help).
-The toolkit's own options (-platform, -style, ...) are accepted as well.</translation>
+The toolkit&apos;s own options (-platform, -style, ...) are accepted as well.</translation>
     </message>
     <message>
         <source>DISPLAY が設定されていません</source>

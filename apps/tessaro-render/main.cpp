@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "interrupt.h"
 #include "memory_check.h"
 #include "options.h"
+#include "program/library.h"
 #include "program/memory_platform.h"
 #include "program/pixel_story_text.h"
 #include "program/program.h"
@@ -532,6 +534,53 @@ int RunBatch(const Options& options) {
     return 1;
 }
 
+constexpr std::string_view LibraryPrefix = "library:";
+
+// The library file, never made by the renderer: nothing when there is none.
+std::optional<Library> OpenExistingLibrary() {
+    const std::string path = DefaultLibraryPath();
+    if (::access(path.c_str(), F_OK) != 0) return std::nullopt;
+    return std::optional<Library>(std::in_place, path);
+}
+
+// --from library:ID: the options that make the entry's picture again.
+std::vector<std::string> ArgumentsFromLibrary(const std::string& idText) {
+    std::int64_t id = 0;
+    const auto [end, error] = std::from_chars(idText.data(), idText.data() + idText.size(), id);
+    if (idText.empty() || error != std::errc() || end != idText.data() + idText.size() || id < 1)
+        throw Failure("not an entry's id: " + idText);
+    const std::optional<Library> library = OpenExistingLibrary();
+    if (!library) throw Failure("there is no library at " + DefaultLibraryPath());
+    const std::optional<LibraryEntry> entry = library->Find(id);
+    if (!entry) throw Failure("the library has no entry " + idText);
+    return EntryArguments(*entry);
+}
+
+// --library-list: one line an entry, newest first.
+int ListLibrary(const Options& options) {
+    const std::optional<Library> library = OpenExistingLibrary();
+    if (!library) return 0;
+    const LibraryQuery query{options.favouritesOnly, ""};
+    constexpr int Page = 500;
+    for (std::int64_t offset = 0;; offset += Page) {
+        const std::vector<LibraryEntry> entries = library->List(query, Page, offset);
+        for (const LibraryEntry& entry : entries) {
+            std::string command;
+            try {
+                command = EntryCommandLine(entry);
+            } catch (const Failure& e) {
+                command = std::string("(cannot be made again: ") + e.what() + ")";
+            }
+            const std::string line = std::to_string(entry.id) + "\t" + EntryDate(entry.madeAt) + "\t" +
+                                     PrintableText(entry.seed ? SeedText(*entry.seed) : entry.dataNumber) + "\t" +
+                                     (entry.favourite ? "*" : "") + "\t" + PrintableText(command);
+            std::printf("%s\n", line.c_str());
+        }
+        if (static_cast<int>(entries.size()) < Page) break;
+    }
+    return 0;
+}
+
 void PrintError(const std::string& message) {
     std::fprintf(stderr, "%s: %s\n", ProgramName, PrintableText(message).c_str());
 }
@@ -543,7 +592,8 @@ bool PrependFromFile(const std::vector<std::string>& args, ParsedOptions& parsed
     const std::string path = parsed.options.fromPath;
     std::vector<std::string> combined;
     try {
-        combined = ArgumentsFromFile(ReadWholeFile(path));
+        combined = path.starts_with(LibraryPrefix) ? ArgumentsFromLibrary(path.substr(LibraryPrefix.size()))
+                                                   : ArgumentsFromFile(ReadWholeFile(path));
     } catch (const Failure& e) {
         PrintError("--from " + path + ": " + e.what());
         return false;
@@ -602,6 +652,14 @@ int main(int argc, char** argv) {
     if (parsed.options.version) {
         std::printf("%s %s\n", ProgramName, TESSARO_VERSION);
         return WithStandardOutputClosed(0, true);
+    }
+    if (parsed.options.libraryList) {
+        try {
+            return WithStandardOutputClosed(ListLibrary(parsed.options), true);
+        } catch (const std::exception& e) {
+            PrintError(e.what());
+            return 1;
+        }
     }
     if (!parsed.options.fromPath.empty() && !PrependFromFile(args, parsed)) return 2;
     InstallInterruptHandlers();

@@ -73,8 +73,8 @@ constexpr OptionDef Definitions[] = {
     {.name = "format", .kind = Kind::Format, .valueName = "bmp|png",
      .help = "picture format of a name without an extension and of -"},
     {.name = "from", .kind = Kind::Path, .valueName = "FILE",
-     .help = "re-make the picture of a PNG written by tessaro-render, or of a --dump-scene file; the options beside "
-             "it override the file's",
+     .help = "re-make the picture of a PNG written by tessaro-render, of a --dump-scene file, or with library:ID of "
+             "an entry of the desktop program's library; the options beside it override the file's",
      .path = &Options::fromPath, .byDefault = "none; the options alone"},
     {.name = "dump-scene", .kind = Kind::Path, .valueName = "FILE",
      .help = "also write the scene's settings, tables and view as JSON", .path = &Options::dumpPath},
@@ -102,6 +102,12 @@ constexpr OptionDef Definitions[] = {
     {.name = "threads", .shortName = 'j', .kind = Kind::Count, .valueName = "N",
      .help = "threads to trace on; the picture is the same for every count", .count = &Options::threads,
      .maxCount = MaxThreads, .byDefault = "one per core"},
+    {.name = "library-list",
+     .help = "print the pictures of the desktop program's library, newest first, one a line: id, date, data number "
+             "(or seed), * for a favourite, and the command line that makes it again; then exit",
+     .flag = [](Options& options) { options.libraryList = true; }},
+    {.name = "favourites", .help = "with --library-list, only the favourites",
+     .flag = [](Options& options) { options.favouritesOnly = true; }},
     {.name = "quiet", .shortName = 'q', .help = "print nothing but errors",
      .flag = [](Options& options) { options.quiet = true; }},
     {.name = "help", .shortName = 'h', .help = "show this text and exit",

@@ -60,6 +60,8 @@ struct Options {
     std::string component;  // empty: the picture; else the one light term or quantity drawn alone
     int threads = 0;       // 0: one per core
     bool quiet = false;
+    bool libraryList = false;     // print the library's entries instead of drawing
+    bool favouritesOnly = false;  // ... only the favourites
     bool help = false;
     bool version = false;
 };

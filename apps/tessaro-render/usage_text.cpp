@@ -182,6 +182,14 @@ std::string ManPage(const std::string& version) {
         "\\fII/N\\fR draws pictures I, I + N, I + 2N, ... of the range only, counting from 0; the files are the same "
         "however the batch is cut. A picture that fails is reported and the batch goes on; the failed numbers are "
         "listed at the end.\n"
+        ".SH LIBRARY\n"
+        "The desktop program keeps every finished picture as the settings that make it again, in "
+        "\\fI$XDG_DATA_HOME/tessaro/library.sqlite3\\fR (\\fI~/.local/share/tessaro/library.sqlite3\\fR when "
+        "XDG_DATA_HOME is not set). \\fB\\-\\-library\\-list\\fR prints its entries, newest first, one a line of "
+        "tab-separated fields: the id, the date, the data number (or the seed of a later picture of a series), "
+        "\\fB*\\fR for a favourite, and the command line that makes the picture again; "
+        "\\fB\\-\\-favourites\\fR lists only the favourites. \\fB\\-\\-from\\fR \\fIlibrary:ID\\fR draws an "
+        "entry again. The renderer only reads the library and never makes one.\n"
         ".SH EXIT STATUS\n"
         ".TP\n0\nThe picture and every other output were written.\n"
         ".TP\n1\nA file or standard output could not be written, or the picture could not be drawn; in a "
@@ -198,6 +206,8 @@ std::string ManPage(const std::string& version) {
         "tessaro\\-render \\-\\-objects 50 \\-\\-mirror 9 \\-\\-window 1920x1080 \\-\\-quality 1 \\-o heavy.png\n"
         "tessaro\\-render \\-\\-data 4711 \\-\\-format png \\-o \\- | display\n"
         "tessaro\\-render \\-\\-from a.png \\-\\-window 3840x2160 \\-o big.png\n"
+        "tessaro\\-render \\-\\-library\\-list \\-\\-favourites\n"
+        "tessaro\\-render \\-\\-from library:12 \\-\\-samples 4 \\-o again.png\n"
         "tessaro\\-render \\-\\-data\\-range 1..100 \\-\\-shard 0/4 \\-o 'pics/tessaro\\-{data}.png'\n"
         ".EE\n";
     return page;

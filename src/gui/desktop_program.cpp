@@ -1,16 +1,76 @@
 #include "gui/desktop_program.h"
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSettings>
+#include <QShortcut>
 
 namespace tessaro {
 
-DesktopProgram::DesktopProgram(const ProgramOptions& options, Clock* clock, const DiskPictureFiles::Options& files)
+namespace {
+
+// Where the recording switch is kept.
+const QString RecordingKey = QStringLiteral("library/recording");
+
+ProgramOptions WithLog(ProgramOptions options, PictureLog* log) {
+    options.pictureLog = log;
+    return options;
+}
+
+// The recorder's messages come from its own thread: shown on the window's,
+// in a box that does not hold up drawing.
+std::unique_ptr<LibraryRecorder> MakeRecorder(const std::string& path, QWidget* window,
+                                              std::function<void()> recorded) {
+    if (path.empty()) return nullptr;
+    LibraryRecorder::Options options;
+    options.path = path;
+    options.recorded = [window = QPointer<QWidget>(window), recorded = std::move(recorded)] {
+        QMetaObject::invokeMethod(window, recorded, Qt::QueuedConnection);
+    };
+    options.message = [window = QPointer<QWidget>(window)](const std::string& text) {
+        QMetaObject::invokeMethod(
+            window,
+            [window, text = QString::fromStdString(text)] {
+                auto* box = new QMessageBox(QMessageBox::Warning, LibraryWindow::tr("ライブラリ"), text,
+                                            QMessageBox::Ok, window);
+                box->setAttribute(Qt::WA_DeleteOnClose);
+                box->open();
+            },
+            Qt::QueuedConnection);
+    };
+    auto recorder = std::make_unique<LibraryRecorder>(std::move(options));
+    recorder->SetEnabled(QSettings().value(RecordingKey, true).toBool());
+    return recorder;
+}
+
+}  // namespace
+
+DesktopProgram::DesktopProgram(const ProgramOptions& options, Clock* clock, const DiskPictureFiles::Options& files,
+                               const std::string& libraryPath)
     : report_(&dialog_),
       files_(files),
       platform_{render_, clipboard_, files_, clock ? *clock : clock_, events_, dialog_, report_},
-      program_(platform_, options) {
+      recorder_(MakeRecorder(libraryPath, &dialog_, [this] {
+          if (library_) library_->LibraryChanged();
+      })),
+      program_(platform_, WithLog(options, recorder_.get())) {
     dialog_.CloseWithThis(&render_);
     dialog_.CloseWithThis(&report_);
+    if (recorder_) {
+        LibraryWindow::Actions actions;
+        actions.restore = [this](const LibraryEntry& entry) {
+            program_.Dialog().Restore(SettingsOfEntry(entry), entry.seed);
+            dialog_.RestoreAndFocus();
+        };
+        actions.setRecording = [this](bool on) { SetRecording(on); };
+        actions.recording = [this] { return recorder_->Enabled(); };
+        library_ = std::make_unique<LibraryWindow>(libraryPath, std::move(actions));
+        dialog_.CloseWithThis(library_.get());
+        program_.RenderWindowCommands().SetLibraryOpener([this] { ShowLibrary(); });
+        auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), &dialog_);
+        QObject::connect(shortcut, &QShortcut::activated, &dialog_, [this] { ShowLibrary(); });
+    }
     render_.Attach(&program_.RenderWindowCommands());
     render_.KeepReachable(&dialog_);
     dialog_.Attach(program_.Dialog());
@@ -32,6 +92,16 @@ void DesktopProgram::Quit() {
         if (!top || !top->close()) break;
     }
     dialog_.close();
+}
+
+void DesktopProgram::ShowLibrary() {
+    if (library_) library_->Open();
+}
+
+void DesktopProgram::SetRecording(bool on) {
+    if (!recorder_) return;
+    recorder_->SetEnabled(on);
+    QSettings().setValue(RecordingKey, on);
 }
 
 }  // namespace tessaro

@@ -2,10 +2,15 @@
 // event pump, the system clock and disk files, and the program they drive.
 #pragma once
 
+#include <memory>
+#include <string>
+
+#include "gui/library_window.h"
 #include "gui/parameter_window.h"
 #include "gui/qt_platform.h"
 #include "gui/render_window_widget.h"
 #include "gui/report_window.h"
+#include "program/library_recorder.h"
 #include "program/program.h"
 #include "program/system_platform.h"
 
@@ -16,9 +21,12 @@ public:
     // Loads the parameter window (lists, defaults, caption) and the hidden
     // render window. Needs a QApplication. `clock`, when given, stands in
     // for the system clock. Pictures are saved as `files` say; a missing
-    // desktop folder is made when the folder it belongs in exists.
+    // desktop folder is made when the folder it belongs in exists. With
+    // `libraryPath`, finished pictures are recorded into the library there,
+    // unless recording was switched off.
     explicit DesktopProgram(const ProgramOptions& options, Clock* clock = nullptr,
-                            const DiskPictureFiles::Options& files = {.makeMissingFolder = true});
+                            const DiskPictureFiles::Options& files = {.makeMissingFolder = true},
+                            const std::string& libraryPath = {});
     ~DesktopProgram();
     DesktopProgram(const DesktopProgram&) = delete;
     DesktopProgram& operator=(const DesktopProgram&) = delete;
@@ -34,6 +42,13 @@ public:
     ParameterWindow& Dialog() { return dialog_; }
     RenderWindowWidget& Render() { return render_; }
     ReportWindowWidget& Report() { return report_; }
+    // Null without a library.
+    LibraryRecorder* Recorder() { return recorder_.get(); }
+    LibraryWindow* Library() { return library_.get(); }
+    // Opens the library window (the popup menu's last item, Ctrl+L).
+    void ShowLibrary();
+    // Switches recording on or off, and keeps the choice for the next start.
+    void SetRecording(bool on);
 
 private:
     ParameterWindow dialog_;
@@ -44,7 +59,9 @@ private:
     DiskPictureFiles files_;
     QtEventPump events_;
     Platform platform_;
+    std::unique_ptr<LibraryRecorder> recorder_;
     Program program_;
+    std::unique_ptr<LibraryWindow> library_;
 };
 
 }  // namespace tessaro

@@ -42,7 +42,7 @@ int main(int argc, char* argv[]) {
     // The caption says only that a save failed; the path and the reason go here.
     options.failureLog = tessaro::SayOnStandardError;
 
-    tessaro::DesktopProgram program(options);
+    tessaro::DesktopProgram program(options, nullptr, {.makeMissingFolder = true}, tessaro::DefaultLibraryPath());
     // SIGINT, SIGTERM and SIGHUP close the program as its window does; the
     // shell then sees 128 + the signal, as if the signal had ended it.
     const tessaro::SignalWatch watch([&program](int) { program.Quit(); });

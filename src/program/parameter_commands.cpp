@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "program/library_recorder.h"
 #include "render/desktop_save.h"
 #include "render/window_size.h"
 #include "scene/build_scene.h"
@@ -80,6 +81,8 @@ void ParameterCommands::CommandPrologue() {
         }
     });
     Guarded([&] { ReseedFromDataNumber(state_.random, settings.dataNumber); });
+    if (dialog.restoredSeed && dialog.restoredSeedData == settings.dataNumber)
+        state_.random.ReseedFromSeed(*dialog.restoredSeed);
     Guarded([&] { state_.renderSettings.qualityStep = QualityStepOf(settings); });
     Guarded([&] { state_.renderSettings.sizeCode = SizeCodeOf(settings); });
     Guarded([&] { state_.renderSettings.zoom = ZoomOf(settings); });
@@ -100,7 +103,8 @@ void ParameterCommands::SavePreview() {
     try {
         const std::string stem = "TessaroNo" + SafeNamePart(dialog.settings.dataNumber) + "-" +
                                  FormatCompactClock(platform_.clock.TimeOfDay());
-        SaveWithoutReplacing(platform_.files, dialog.preview, state_.desktopFolder, stem);
+        const std::string path = SaveWithoutReplacing(platform_.files, dialog.preview, state_.desktopFolder, stem);
+        if (state_.pictureLog != nullptr) state_.pictureLog->Saved(state_.job.previewTicket, SavedAs::DesktopBmp, path);
         SetCaption(state_.texts[TextId::Saved]);
     } catch (const std::exception& e) {
         state_.LogFailure(std::string("save: ") + e.what());
@@ -140,6 +144,17 @@ void ParameterCommands::SwitchesChanged() {
 }
 
 void ParameterCommands::Command2_Click() { ApplyEye(); }
+
+void ParameterCommands::Restore(const Settings& from, std::optional<std::uint64_t> seed) {
+    Settings& settings = state_.dialog.settings;
+    for (std::size_t list = 0; list < settings.lists.size(); ++list)
+        settings.lists[list].SelectText(from.lists[list].Text());
+    settings.dataNumber = from.dataNumber;
+    settings.switches = from.switches;
+    state_.dialog.restoredSeed = seed;
+    state_.dialog.restoredSeedData = from.dataNumber;
+    SwitchesChanged();
+}
 
 void ParameterCommands::ApplyEye() {
     Guarded([&] {

@@ -3,6 +3,9 @@
 // the live view change (Command2_Click).
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include "program/program_state.h"
 #include "render/platform.h"
 
@@ -34,6 +37,10 @@ public:
     void SwitchesChanged();
     // Applies the eye lists at once, also to the rest of a drawing.
     void ApplyEye();
+    // Takes the data number, the lists and the object switches of a kept
+    // picture; with a seed (a later picture of a series), the next start
+    // draws the scene of that seed while the data number stays the same.
+    void Restore(const Settings& from, std::optional<std::uint64_t> seed);
 
     // The window's state: the settings its controls write, and what the
     // program shows in it.

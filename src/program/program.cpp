@@ -11,6 +11,7 @@ Program::Program(Platform& platform, const ProgramOptions& options)
     state_.dialog.settings = Settings(state_.texts);
     state_.windowsFolder = options.windowsFolder;
     state_.failureLog = options.failureLog;
+    state_.pictureLog = options.pictureLog;
     state_.desktopFolder = DesktopFolder(options.windowsFolder, options.userDesktop);
 }
 

@@ -28,6 +28,8 @@ struct ProgramOptions {
     // Where the reasons of failed saves and copies go; empty: nowhere.
     std::function<void(std::string_view)> failureLog;
     Language language = Language::Japanese;  // of every text the program writes
+    // Where finished pictures are recorded (the picture library); null: nowhere.
+    PictureLog* pictureLog = nullptr;
 };
 
 class Program {

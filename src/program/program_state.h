@@ -21,6 +21,8 @@
 
 namespace tessaro {
 
+class PictureLog;
+
 // Buttons of the parameter window, Command1(0..3).
 namespace Command {
 enum : int { Start = 0, Save = 1, NewNumber = 2, Report = 3 };
@@ -37,6 +39,10 @@ inline constexpr std::string_view FinishedMark = JapaneseText(TextId::FinishedMa
 // an activation of the render window.
 inline constexpr std::string_view FailedCaption = JapaneseText(TextId::Failed);
 inline constexpr std::string_view InitialTimeItem = "(Time)";
+// The picture library's messages; the reason or the new name follows.
+inline constexpr std::string_view LibraryOffMessage = "ライブラリに記録できないため、記録を止めました。\n";
+inline constexpr std::string_view LibrarySetAsideMessage =
+    "ライブラリのファイルが壊れていたため、新しく始めました。元のファイル：\n";
 
 // The parameter window: its settings and what the program writes to it.
 struct DialogState {
@@ -46,6 +52,10 @@ struct DialogState {
     std::string caption{TitleCaption};
     std::array<bool, 4> commandEnabled{true, false, true, true};
     Image preview;  // Image1
+    // A restored picture of a series: the seed its scene is drawn from
+    // while the data number is still the one restored with it.
+    std::optional<std::uint64_t> restoredSeed;
+    std::string restoredSeedData;
 };
 
 // Where the render job stands. It is set together with the parameter
@@ -90,6 +100,10 @@ struct JobState {
     std::optional<PictureSource> finishedFrom;
     bool saving = false;         // the smooth save is tracing its picture
     bool saveCancelled = false;  // ... and was cancelled; it leaves at its next yield
+    // The picture library's tickets of the last finished picture and of
+    // the preview; 0: not recorded.
+    std::uint64_t finishedTicket = 0;
+    std::uint64_t previewTicket = 0;
 };
 
 struct ProgramState {
@@ -115,6 +129,8 @@ struct ProgramState {
     void LogFailure(std::string_view line) const {
         if (failureLog) failureLog(line);
     }
+    // Where finished pictures and their saves are recorded; null: nowhere.
+    PictureLog* pictureLog = nullptr;
 };
 
 // The desktop folder pictures are saved into: "WinDir" followed by the

@@ -2,10 +2,9 @@
 
 #include <array>
 
+#include "program/library_recorder.h"
 #include "render/desktop_save.h"
-#include "scene/build_scene.h"
 #include "scene/conversions.h"
-#include "scene/data_number.h"
 
 namespace tessaro {
 
@@ -53,51 +52,21 @@ void RenderCommands::CopyToClipboard() {
 
 void RenderCommands::CopyToPreview() {
     state_.dialog.preview = job_.CaptureWindow();
+    state_.job.previewTicket = 0;
     platform_.dialog.StateChanged();
 }
 
 namespace {
-
-bool SameScene(const Scene& a, const Scene& b) {
-    if (a.objects != b.objects || a.materials != b.materials) return false;
-    auto sameRows = [](const Table& x, const Table& y, int last) {
-        for (int row = 0; row <= std::min(last, TableRows - 1); ++row)
-            if (x[static_cast<std::size_t>(row)] != y[static_cast<std::size_t>(row)]) return false;
-        return true;
-    };
-    return sameRows(a.objectTable, b.objectTable, a.objects) && sameRows(a.materialTable, b.materialTable, a.materials);
-}
 
 // The texts of the anti-aliased save: the settings, when the lists and the
 // data number (or the clock seed of a series picture) still give the scene
 // and view that were drawn; else only what is known for sure.
 std::vector<PictureText> SaveTexts(const ProgramState& state, PixelSize size) {
     std::vector<PictureText> texts{{"Software", std::string(TitleCaption)}};
-    const Settings& settings = state.dialog.settings;
-    try {
-        const RenderSettings renderSettings = ReadRenderSettings(settings);
-        const ViewBasis view = SetUpView(ReadViewParameters(settings), static_cast<float>(size.width), renderSettings);
-        if (renderSettings == state.renderSettings && view == state.view) {
-            RandomSource random;
-            ReseedFromDataNumber(random, settings.dataNumber);
-            Scene scene;
-            BuildScene(ReadSceneParameters(settings), random, scene);
-            std::optional<std::uint64_t> seed;
-            if (!SameScene(scene, state.scene)) {
-                seed = state.random.LastClockSeed();
-                random.ReseedFromSeed(*seed);
-                BuildScene(ReadSceneParameters(settings), random, scene);
-            }
-            if (SameScene(scene, state.scene)) {
-                for (PictureText& text : SettingsTexts(settings, size, AntiAliasSamples, seed))
-                    texts.push_back(std::move(text));
-                return texts;
-            }
-        }
-    } catch (const std::exception&) {
-        // Lists that no longer read as settings (a data number that is not
-        // one, say) cannot describe the picture: the file gets only what is
-        // known for sure, below, and is saved all the same.
+    if (const std::optional<PictureRecipe> recipe = CurrentRecipe(state, size)) {
+        for (PictureText& text : SettingsTexts(recipe->settings, size, AntiAliasSamples, recipe->seed))
+            texts.push_back(std::move(text));
+        return texts;
     }
     texts.push_back({"window", std::to_string(size.width) + "x" + std::to_string(size.height)});
     texts.push_back({"samples", std::to_string(AntiAliasSamples)});
@@ -155,7 +124,9 @@ void RenderCommands::SaveAntiAliased() {
             const std::string stem = "TessaroNo" + SafeNamePart(dialog.settings.dataNumber) + "-" +
                                      FormatCompactClock(platform_.clock.TimeOfDay());
             const PixelSize size{from.layout.width, from.layout.height};
-            SavePngWithoutReplacing(platform_.files, *smooth, SaveTexts(state_, size), state_.desktopFolder, stem);
+            const std::string path =
+                SavePngWithoutReplacing(platform_.files, *smooth, SaveTexts(state_, size), state_.desktopFolder, stem);
+            if (state_.pictureLog != nullptr) state_.pictureLog->Saved(state_.job.finishedTicket, SavedAs::SmoothPng, path);
             result = texts[TextId::Saved];
         } else {
             result = texts[TextId::Cancelled];
@@ -190,6 +161,7 @@ std::vector<MenuItem> RenderCommands::PopupMenu() const {
     items.push_back({MenuCommand::TimeItem, "m04", state_.job.timeItem, {}});
     // A way out of a finished or cancelled picture, which may fill the screen.
     if (still) items.push_back({MenuCommand::Close, "m06", texts.String(TextId::MenuClose), {}});
+    if (openLibrary_) items.push_back({MenuCommand::ShowLibrary, "m07", texts.String(TextId::MenuLibrary), {}});
     // Looking into one pixel of a finished picture, the point under the click.
     if (still && state_.job.finishedFrom)
         items.push_back({MenuCommand::InspectPoint, "m08", texts.String(TextId::MenuInspect), {}});
@@ -203,6 +175,7 @@ void RenderCommands::MenuChosen(MenuCommand command) {
         case MenuCommand::CopyToPreview: m03_Click(); break;
         case MenuCommand::SaveAntiAliased: m05_Click(); break;
         case MenuCommand::Close: m06_Click(); break;
+        case MenuCommand::ShowLibrary: m07_Click(); break;
         // The window opens the inspector: only it knows the point.
         case MenuCommand::InspectPoint:
         case MenuCommand::TimeItem:

@@ -3,6 +3,7 @@
 // and the popup menu they are offered in.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ enum class MenuCommand {
     TimeItem,         // m04: shows the time; choosing it does nothing
     SaveAntiAliased,  // m05
     Close,            // m06
+    ShowLibrary,      // m07
     InspectPoint,     // m08: the window opens the inspector on the point under the click
 };
 
@@ -64,6 +66,7 @@ public:
     void m03_Click() { CopyToPreview(); }
     void m05_Click() { SaveAntiAliased(); }
     void m06_Click() { Close(); }
+    void m07_Click() { ShowLibrary(); }
 
     // The popup menu's items in order, the time item with its current caption.
     std::vector<MenuItem> PopupMenu() const;
@@ -88,6 +91,12 @@ public:
     // Offered when no picture is being drawn or saved: hides the window, as
     // the window system's close does.
     void Close();
+    // Opens the picture library's window; offered, as the menu's last
+    // item, when the program has one (SetLibraryOpener).
+    void ShowLibrary() {
+        if (openLibrary_) openLibrary_();
+    }
+    void SetLibraryOpener(std::function<void()> open) { openLibrary_ = std::move(open); }
     // The window system asked to close the window (Alt+F4, a close request),
     // which only hides it: a picture being drawn is cancelled, as it would
     // otherwise go on unseen.
@@ -112,6 +121,7 @@ private:
     ProgramState& state_;
     Platform& platform_;
     RenderJob& job_;
+    std::function<void()> openLibrary_;
 };
 
 }  // namespace tessaro

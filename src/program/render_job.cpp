@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "program/library_recorder.h"
 #include "program/report_text.h"
 #include "render/desktop_save.h"
 #include "scene/build_scene.h"
@@ -371,8 +372,15 @@ bool RenderJob::CompletePicture() {
     if (!sourceChanged_)
         state_.job.finishedFrom =
             PictureSource{state_.scene.revision, state_.view, state_.dialog.settings.switches, layout_};
+    const double drawingSeconds = platform_.clock.MonotonicSeconds() - state_.job.renderStartSeconds;
     state_.dialog.preview = CaptureWindow();
     const Image& picture = state_.dialog.preview;
+    // Recorded from the lists as they are now: a handler in the capture's
+    // yield that changed them leaves the picture unrecorded.
+    state_.job.finishedTicket = state_.job.finishedFrom
+                                    ? RecordFinishedPicture(state_, picture, {layout_.width, layout_.height}, drawingSeconds)
+                                    : 0;
+    state_.job.previewTicket = state_.job.finishedTicket;
     platform_.dialog.StateChanged();
     platform_.renderWindow.SetTopmost(false);
 
@@ -381,8 +389,9 @@ bool RenderJob::CompletePicture() {
         return false;
     }
     try {
-        SaveWithoutReplacing(platform_.files, state_.dialog.preview, state_.desktopFolder,
-                             "Tessaro" + FormatCompactClock(platform_.clock.TimeOfDay()));
+        const std::string path = SaveWithoutReplacing(platform_.files, state_.dialog.preview, state_.desktopFolder,
+                                                      "Tessaro" + FormatCompactClock(platform_.clock.TimeOfDay()));
+        if (state_.pictureLog != nullptr) state_.pictureLog->Saved(state_.job.finishedTicket, SavedAs::SeriesFile, path);
     } catch (const std::exception& e) {
         // A series that cannot save stops here and keeps its picture.
         state_.LogFailure(std::string("series save: ") + e.what());

@@ -60,6 +60,7 @@ enum class TextId : int {
     MenuToPreview,
     MenuSmoothSave,
     MenuClose,
+    MenuLibrary,
     MenuInspect,
     // The items of the quality and size lists: the number before the colon
     // is what the program reads.
@@ -130,6 +131,7 @@ inline constexpr std::array<TextRow, static_cast<std::size_t>(TextId::Count)> Te
     {TextId::MenuToPreview, "プレビューへコピー", "To the preview"},
     {TextId::MenuSmoothSave, "なめらか保存 (PNG・デスクトップ)", "Smooth save (PNG, desktop)"},
     {TextId::MenuClose, "閉じる", "Close"},
+    {TextId::MenuLibrary, "ライブラリ", "Library"},
     {TextId::MenuInspect, "この点を調べる", "Look into this point"},
 
     {TextId::Quality1, "  1:超ハイクオリティ", "  1:Very high"},

@@ -155,7 +155,10 @@ std::optional<ComponentPicture> DrawComponent(const ComponentSource& source, Com
     std::uint32_t* pixels = image.WritablePixels();
     // The depth picture keeps each block's distance (-1: nothing hit) until
     // the nearest and farthest are known.
-    std::vector<double> distance(component == Component::Depth ? static_cast<std::size_t>(columns) * rows : 0);
+    const auto block = [columns](int row, int column) {
+        return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(column);
+    };
+    std::vector<double> distance(component == Component::Depth ? block(rows, 0) : 0);
     std::vector<std::atomic<bool>> objectSeen(TableRows);
 
     std::atomic<int> nextRow{0}, rowsDone{0};
@@ -177,12 +180,13 @@ std::optional<ComponentPicture> DrawComponent(const ComponentSource& source, Com
                 if (terms.object >= 0 && terms.object < TableRows)
                     objectSeen[static_cast<std::size_t>(terms.object)] = true;
                 if (component == Component::Depth) {
-                    distance[static_cast<std::size_t>(row) * columns + column] = terms.object < 0 ? -1 : terms.distance;
+                    distance[block(row, column)] = terms.object < 0 ? -1 : terms.distance;
                     continue;
                 }
                 const std::uint32_t colour = TermsColour(terms, component);
                 for (int py = y; py < std::min(y + step, source.height); ++py) {
-                    std::uint32_t* line = pixels + static_cast<std::size_t>(py) * source.width;
+                    std::uint32_t* line =
+                        pixels + static_cast<std::size_t>(py) * static_cast<std::size_t>(source.width);
                     std::fill(line + x, line + std::min(x + step, source.width), colour);
                 }
             }
@@ -217,7 +221,7 @@ std::optional<ComponentPicture> DrawComponent(const ComponentSource& source, Com
         const double farthest = hits.empty() ? 0 : *std::max_element(hits.begin(), hits.end());
         for (int row = 0; row < rows; ++row)
             for (int column = 0; column < columns; ++column) {
-                const double d = distance[static_cast<std::size_t>(row) * columns + column];
+                const double d = distance[block(row, column)];
                 const std::uint32_t colour = d < 0 ? 0 : DepthColour(d, nearest, farthest);
                 image.Fill(column * step, row * step, column * step + step, row * step + step, colour);
             }

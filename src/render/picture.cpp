@@ -10,17 +10,21 @@ namespace tessaro {
 namespace {
 
 // Every block in the colour trace(x, y) gives; in fine mode every pixel,
-// a row at a time: traceRow(y, row) fills pixel row y.
+// a row at a time: traceRow(y, row) fills pixel row y. `rowDone`, when
+// given, is called after each row of blocks or pixels.
 template <typename Trace, typename TraceRow>
-Image Render(const WalkLayout& layout, int threads, Trace&& trace, TraceRow&& traceRow) {
+Image Render(const WalkLayout& layout, int threads, Trace&& trace, TraceRow&& traceRow,
+             const std::function<void()>& rowDone = {}) {
     Image image(layout.width, layout.height);
     if (image.Empty()) return image;
     // Allocated here, before the threads write their rows into it.
     std::uint32_t* const pixels = image.WritablePixels();
     const auto width = static_cast<std::size_t>(layout.width);
     if (layout.fine) {
-        ForEachRow(layout.height, threads,
-                   [&](int y) { traceRow(y, pixels + static_cast<std::size_t>(y) * width); });
+        ForEachRow(layout.height, threads, [&](int y) {
+            traceRow(y, pixels + static_cast<std::size_t>(y) * width);
+            if (rowDone) rowDone();
+        });
         return image;
     }
     // One trace per block; a block row's threads write disjoint pixel rows.
@@ -36,6 +40,7 @@ Image Render(const WalkLayout& layout, int threads, Trace&& trace, TraceRow&& tr
                 std::fill(pixels + static_cast<std::size_t>(py) * width + x,
                           pixels + static_cast<std::size_t>(py) * width + right, colour);
         }
+        if (rowDone) rowDone();
     });
     return image;
 }
@@ -51,7 +56,8 @@ Image RenderPicture(const Scene& scene, const ViewBasis& view, const ObjectSwitc
 }
 
 Image RenderSampledPicture(const Scene& scene, const ViewBasis& view, const ObjectSwitches& switches,
-                           const WalkLayout& layout, int samples, int threads) {
+                           const WalkLayout& layout, int samples, int threads,
+                           const std::function<void()>& rowDone) {
     const PreparedScene prepared(scene, view, switches, layout.width, layout.height);
     // Four pixels of a row at a time.
     return Render(layout, threads, [&](int x, int y) { return prepared.TracePixel(x, y, samples); },
@@ -62,7 +68,8 @@ Image RenderSampledPicture(const Scene& scene, const ViewBasis& view, const Obje
                           prepared.TraceFour(x, y, (1u << count) - 1, samples, colours);
                           for (int i = 0; i < count; ++i) row[x + i] = PackRgb(colours[i]);
                       }
-                  });
+                  },
+                  rowDone);
 }
 
 }  // namespace tessaro

@@ -3,6 +3,8 @@
 // its block's traced pixel (block mode) or of its own trace (fine mode).
 #pragma once
 
+#include <functional>
+
 #include "render/image.h"
 #include "render/pixel_walk.h"
 #include "render/worker_threads.h"
@@ -18,9 +20,12 @@ Image RenderPicture(const Scene& scene, const ViewBasis& view, const ObjectSwitc
 
 // The same picture through a PreparedScene, each traced pixel sampled
 // samples x samples times (SamplePixel); with samples = 1 it equals
-// RenderPicture.
+// RenderPicture. `rowDone`, when given, is called on the tracing thread
+// after each row of blocks (or of pixels, in fine mode); what it throws
+// stops the tracing and is thrown from here.
 Image RenderSampledPicture(const Scene& scene, const ViewBasis& view, const ObjectSwitches& switches,
-                           const WalkLayout& layout, int samples, int threads);
+                           const WalkLayout& layout, int samples, int threads,
+                           const std::function<void()>& rowDone = {});
 
 // Calls rowFunction(y) for every y in [0, rows) on `threads` threads
 // (threads < 1: one per core), each row exactly once.

@@ -18,7 +18,8 @@ else
   # The limit counts every task of the user, so none can be added.
   run() { prlimit --nproc=1 "$@"; }
 fi
-HOME=$2 TMPDIR=$2 XDG_RUNTIME_DIR= QT_QPA_PLATFORM=offscreen run "$T" "$2" >"$2/out" 2>"$2/err"
+# A leak check at exit would need a task of its own, which the limit forbids.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" HOME=$2 TMPDIR=$2 XDG_RUNTIME_DIR= QT_QPA_PLATFORM=offscreen run "$T" "$2" >"$2/out" 2>"$2/err"
 status=$?
 said=$(grep -c "^tessaro: only 1 of [0-9]* threads could start; the picture is the same, drawn more slowly\$" "$2/err")
 if [ $status -ne 0 ] || [ "$said" != 1 ]; then

@@ -377,8 +377,9 @@ TEST(Options, UsageNamesEveryOptionWithItsValuesAndDefault) {
                                "--objects N", "--spread X,Y,Z", "--eye X,Y,Z", "--zoom N", "--color R,G,B",
                                "--ambient N", "--diffuse N", "--mirror N", "--highlight N", "--sharpness N",
                                "--no-ground", "--no-spheres", "--no-cubes", "--out FILE", "--dump-scene FILE",
-                               "--threads N", "--explain X,Y", "--brief", "--explain-format text|json",
-                               "--component TERM", "--quiet", "--help", "--version"})
+                               "--threads N", "--from FILE", "--library-list", "--favourites", "--explain X,Y",
+                               "--brief", "--explain-format text|json", "--component TERM", "--quiet", "--help",
+                               "--version"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     EXPECT_NE(usage.find("allowed: 1, 2, 4, 8, 16, 32\n"), std::string::npos);
     EXPECT_NE(usage.find("default: 20,40,20\n"), std::string::npos);
@@ -393,7 +394,8 @@ TEST(Options, ManPageNamesEveryOptionAndTheExitStatuses) {
     for (const char* option : {"\\-\\-data\\fR \\fITEXT", "\\-\\-quality\\fR \\fIN", "\\-\\-eye\\fR \\fIX,Y,Z",
                                "\\-\\-no\\-cubes", "\\fB\\-o\\fR, \\fB\\-\\-out\\fR \\fIFILE",
                                "\\fB\\-j\\fR, \\fB\\-\\-threads", "\\-\\-format\\fR \\fIbmp|png", "\\-\\-version",
-                               "\\-\\-explain\\fR \\fIX,Y", "\\-\\-component\\fR \\fITERM"})
+                               "\\-\\-explain\\fR \\fIX,Y", "\\-\\-component\\fR \\fITERM", "\\-\\-library\\-list",
+                               "\\-\\-favourites", "library:ID"})
         EXPECT_NE(page.find(option), std::string::npos) << option;
     for (const char* section : {".SH OUTPUT", ".SH PNG TEXT", ".SH EXIT STATUS", "128 + N"})
         EXPECT_NE(page.find(section), std::string::npos) << section;

@@ -1,0 +1,133 @@
+// The picture library's window on a library in a fresh folder: a drawn
+// picture shows up, is starred, restored after the lists changed and drawn
+// again the same; re-made into a folder; and the grid reads its entries a
+// page at a time.
+#include <algorithm>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QSettings>
+
+#include "gui_fixture.h"
+#include "program/library.h"
+
+using namespace tessaro;
+using namespace tessaro::test;
+
+namespace {
+
+constexpr int PictureTimeout = 60000;
+
+void DrawPicture(DesktopProgram& program) {
+    program.Dialog().Command(Command::Start).click();
+    QTRY_VERIFY_WITH_TIMEOUT(Caption(program).startsWith(QStringLiteral("描画終了！")), PictureTimeout);
+    QTRY_VERIFY(!program.Core().Job().Running());
+}
+
+void Choose(DesktopProgram& program, int list, int index) { program.Dialog().List(list).setCurrentIndex(index); }
+
+}  // namespace
+
+class LibraryWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        QVERIFY(config_.isValid());
+        // The recording switch is kept here, not in the user's settings.
+        qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
+        SetUpApplicationFonts();
+    }
+
+    void restoredPictureIsDrawnAgainTheSame() {
+        QTemporaryDir desktop, data;
+        ProgramOptions options;
+        options.userDesktop = desktop.path().toStdString();
+        const std::string path = data.filePath(QStringLiteral("library.sqlite3")).toStdString();
+        DesktopProgram program(options, nullptr, {.makeMissingFolder = true}, path);
+        program.Start();
+        ChooseQualityAndSize(program, " 32:ラフレイアウト", " 90:画面 1/6");
+        program.Dialog().DataNumber().setEditText(QStringLiteral("4711"));
+        DrawPicture(program);
+        const Image first = program.Core().State().dialog.preview;
+        program.Recorder()->Flush();
+
+        // The popup menu's library item opens the window.
+        const std::vector<MenuItem> menu = program.Core().RenderWindowCommands().PopupMenu();
+        const auto item = std::find_if(menu.begin(), menu.end(),
+                                       [](const MenuItem& i) { return i.command == MenuCommand::ShowLibrary; });
+        QVERIFY(item != menu.end());
+        QCOMPARE(QString::fromStdString(item->caption), QStringLiteral("ライブラリ"));
+        program.Core().RenderWindowCommands().MenuChosen(item->command);
+        LibraryWindow& library = *program.Library();
+        QVERIFY(library.isVisible());
+        QTRY_COMPARE(library.Model().rowCount(), 1);
+        QVERIFY(library.Model().data(library.Model().index(0), Qt::DisplayRole).toString().startsWith("4711\n"));
+        QVERIFY(!library.Model().data(library.Model().index(0), Qt::DecorationRole).isNull());
+
+        library.Select(0);
+        library.ToggleFavourite();
+        QVERIFY(library.Model().Entry(0)->favourite);
+        library.FavouritesOnly().setChecked(true);
+        QCOMPARE(library.Model().rowCount(), 1);
+        library.Search().setText(QStringLiteral("99"));
+        QCOMPARE(library.Model().rowCount(), 0);
+        library.Search().clear();
+        QCOMPARE(library.Model().rowCount(), 1);
+
+        // Other lists, another number: the restore brings the picture's back.
+        Choose(program, List::ObjectCount, 0);
+        Choose(program, List::Mirror, 0);
+        Choose(program, List::Quality, 0);
+        program.Dialog().DataNumber().setEditText(QStringLiteral("1"));
+        library.Select(0);
+        library.RestoreSelected();
+        QCOMPARE(program.Dialog().DataNumber().currentText(), QStringLiteral("4711"));
+        QCOMPARE(program.Dialog().List(List::Quality).currentText(), QStringLiteral(" 32:ラフレイアウト"));
+        DrawPicture(program);
+        QCOMPARE(program.Core().State().dialog.preview, first);
+
+        // Re-made into a folder, at the picture's size: the same pixels.
+        QTemporaryDir folder;
+        QString written;
+        library.Select(0);
+        const LibraryEntry entry = *library.Model().Entry(0);
+        library.RemakeSelected(entry.window, 1, folder.path(), [&](const QString& file) { written = file; });
+        QTRY_VERIFY_WITH_TIMEOUT(!written.isEmpty(), PictureTimeout);
+        QImage remade(written);
+        QCOMPARE(FromQImage(remade.convertToFormat(QImage::Format_RGB32)), first);
+
+        // Recording switched off, and kept so.
+        library.Recording().setChecked(false);
+        QVERIFY(!program.Recorder()->Enabled());
+        QCOMPARE(QSettings().value(QStringLiteral("library/recording")).toBool(), false);
+        library.Recording().setChecked(true);
+    }
+
+    void gridReadsAPageAtATime() {
+        QTemporaryDir data;
+        Library library(data.filePath(QStringLiteral("library.sqlite3")).toStdString());
+        const int entries = LibraryModel::PageSize * 2 + 5;
+        for (int i = 0; i < entries; ++i) {
+            LibraryEntry entry;
+            entry.dataNumber = std::to_string(i);
+            library.Record(entry);
+        }
+        LibraryModel model;
+        model.SetLibrary(&library);
+        QCOMPARE(model.rowCount(), LibraryModel::PageSize);
+        QCOMPARE(model.Entry(0)->dataNumber, std::to_string(entries - 1));
+        QVERIFY(model.canFetchMore({}));
+        model.fetchMore({});
+        model.fetchMore({});
+        QCOMPARE(model.rowCount(), entries);
+        QVERIFY(!model.canFetchMore({}));
+        QCOMPARE(model.Entry(entries - 1)->dataNumber, "0");
+    }
+
+private:
+    QTemporaryDir config_;
+};
+
+QTEST_MAIN(LibraryWindowTest)
+#include "library_window_test.moc"

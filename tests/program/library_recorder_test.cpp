@@ -1,0 +1,213 @@
+#include "program/library_recorder.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "program/program_fixture.h"
+
+namespace tessaro::test {
+
+std::string ReadOnlyFolder(const std::filesystem::path& writable);
+
+// The program's pictures recorded into a library in a fresh folder.
+class RecorderTest : public ProgramFixture {
+protected:
+    RecorderTest()
+        : folder_(std::filesystem::temp_directory_path() /
+                  ("tessaro-recorder-" + std::to_string(::getpid()) + "-" +
+                   testing::UnitTest::GetInstance()->current_test_info()->name())) {
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+    }
+    ~RecorderTest() override {
+        recorder_.reset();
+        std::filesystem::permissions(folder_ / "read-only", std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored_);
+        std::filesystem::remove_all(folder_);
+    }
+
+    LibraryRecorder& Recorder(const std::string& path) {
+        recorder_ = std::make_unique<LibraryRecorder>(LibraryRecorder::Options{
+            path, [this](const std::string& m) { messages_.push_back(m); }, nullptr, [] { return 1000; }});
+        State().pictureLog = recorder_.get();
+        return *recorder_;
+    }
+    std::string LibraryPath() const { return (folder_ / "library.sqlite3").string(); }
+
+    // Every entry, oldest first.
+    std::vector<LibraryEntry> Entries() {
+        recorder_->Flush();
+        Library library(LibraryPath());
+        std::vector<LibraryEntry> entries = library.List({}, 1000, 0);
+        std::reverse(entries.begin(), entries.end());
+        return entries;
+    }
+
+    std::filesystem::path folder_;
+    std::error_code ignored_;
+    std::unique_ptr<LibraryRecorder> recorder_;
+    std::vector<std::string> messages_;
+};
+
+TEST_F(RecorderTest, FinishedPictureAndItsSavesAreRecorded) {
+    Recorder(LibraryPath());
+    clock.secondsStep = 0.25;
+    Start();
+    const std::vector<LibraryEntry> entries = Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    const LibraryEntry& entry = entries[0];
+    EXPECT_EQ(entry.madeAt, 1000);
+    EXPECT_EQ(entry.dataNumber, "4711");
+    EXPECT_EQ(entry.seed, std::nullopt);
+    const std::vector<std::string> lists = SelectedTexts(Settings());
+    EXPECT_EQ(std::vector<std::string>(entry.lists.begin(), entry.lists.end()), lists);
+    EXPECT_EQ(entry.switches, Settings().switches);
+    EXPECT_EQ(entry.window, (PixelSize{320, 180}));
+    EXPECT_GT(entry.drawingSeconds, 0.0);
+    EXPECT_EQ(entry.thumbnail, ThumbnailPng(State().dialog.preview));
+    EXPECT_TRUE(entry.desktopBmp.empty());
+
+    program.RenderWindowCommands().SaveAntiAliased();
+    program.Dialog().SaveToDesktop();
+    ASSERT_EQ(files.order.size(), 2u);
+    const LibraryEntry saved = Entries().at(0);
+    EXPECT_EQ(saved.smoothPng, files.order[0]);
+    EXPECT_EQ(saved.desktopBmp, files.order[1]);
+    EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(RecorderTest, CancelledPicturesAndRecordingOffLeaveNoEntry) {
+    LibraryRecorder& recorder = Recorder(LibraryPath());
+    bool cancelled = false;
+    events.hook = [&] {
+        if (!cancelled && program.Job().WalkPoint() > 3) {
+            cancelled = true;
+            program.RenderWindowCommands().Cancel();
+        }
+    };
+    Start();
+    ASSERT_EQ(State().job.phase, JobPhase::Cancelled);
+    events.hook = nullptr;
+    recorder.SetEnabled(false);
+    Start();
+    ASSERT_EQ(State().job.phase, JobPhase::Finished);
+    // The save of a picture that was not recorded belongs to no entry.
+    program.Dialog().SaveToDesktop();
+    recorder.SetEnabled(true);
+    Start();
+    const std::vector<LibraryEntry> entries = Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_TRUE(entries[0].desktopBmp.empty());
+}
+
+TEST_F(RecorderTest, SeriesPicturesCarryTheirSeedAndFileAndRestoreToTheSamePicture) {
+    Recorder(LibraryPath());
+    Settings().series = true;
+    Start();
+    const std::vector<LibraryEntry> entries = Entries();
+    ASSERT_EQ(entries.size(), 11u);
+    ASSERT_EQ(files.order.size(), 10u);
+    EXPECT_EQ(entries[0].seed, std::nullopt);
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        EXPECT_EQ(entries[k].seed.has_value(), k > 0) << k;
+        EXPECT_EQ(entries[k].seriesFile, k < 10 ? files.order[k] : "") << k;
+    }
+
+    // The fourth picture again, after other lists were chosen.
+    const Image fourth = files.saved.at(files.order[3]);
+    Settings().series = false;
+    Settings().lists[List::Mirror].Select(0);
+    Settings().dataNumber = "1";
+    program.Dialog().Restore(SettingsOfEntry(entries[3]), entries[3].seed);
+    Start();
+    EXPECT_EQ(State().dialog.preview, fourth);
+    // It is recorded again, with the same recipe.
+    const LibraryEntry again = Entries().back();
+    EXPECT_EQ(again.seed, entries[3].seed);
+    EXPECT_EQ(again.lists, entries[3].lists);
+}
+
+TEST_F(RecorderTest, UnwritableLibraryTurnsRecordingOffAndDrawingGoesOn) {
+    LibraryRecorder& recorder = Recorder(ReadOnlyFolder(folder_) + "/tessaro/library.sqlite3");
+    Settings().series = true;
+    Start();
+    EXPECT_EQ(State().job.phase, JobPhase::Finished);
+    EXPECT_EQ(files.order.size(), 10u);
+    recorder.Flush();
+    EXPECT_TRUE(recorder.Failed());
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_TRUE(messages_[0].starts_with(LibraryOffMessage)) << messages_[0];
+    // Nothing more is handed to it for the rest of the session.
+    EXPECT_EQ(recorder.Record({}, Image(2, 2)), 0u);
+}
+
+TEST_F(RecorderTest, DamagedLibraryIsReportedAndRecordingGoesOn) {
+    {
+        std::ofstream(LibraryPath()) << std::string(4096, '#');
+    }
+    Recorder(LibraryPath());
+    Start();
+    ASSERT_EQ(Entries().size(), 1u);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_TRUE(messages_[0].starts_with(LibrarySetAsideMessage)) << messages_[0];
+}
+
+}  // namespace tessaro::test
+
+namespace tessaro::test {
+
+TEST_F(RecorderTest, RemadeEntryIsThePictureAndItsSmoothSave) {
+    Recorder(LibraryPath());
+    Start();
+    program.RenderWindowCommands().SaveAntiAliased();
+    const LibraryEntry entry = Entries().at(0);
+    const std::optional<Image> same = RemakeEntry(entry, entry.window, 1, 2, {}, {});
+    ASSERT_TRUE(same);
+    EXPECT_EQ(*same, State().dialog.preview);
+    int calls = 0, total = 0;
+    const std::optional<Image> smooth =
+        RemakeEntry(entry, entry.window, AntiAliasSamples, 2, {}, [&](int, int rows) { ++calls, total = rows; });
+    ASSERT_TRUE(smooth);
+    EXPECT_EQ(*smooth, files.saved.at(entry.smoothPng));
+    EXPECT_EQ(calls, total);
+    auto joined = [](const std::vector<PictureText>& texts) {
+        std::string all;
+        for (const PictureText& t : texts) all += t.keyword + "=" + t.text + "; ";
+        return all;
+    };
+    EXPECT_EQ(joined(RemadeTexts(entry, entry.window, AntiAliasSamples)), joined(files.pngTexts.at(entry.smoothPng)));
+
+    // A stop asked for ends it without a picture.
+    std::stop_source stop;
+    const std::optional<Image> stopped = RemakeEntry(entry, {640, 360}, 2, 2, stop.get_token(), [&](int done, int) {
+        if (done == 2) stop.request_stop();
+    });
+    EXPECT_FALSE(stopped);
+}
+
+TEST_F(RecorderTest, LibraryFollowsCloseInThePopupMenuWhenThereIsOne) {
+    RenderCommands& commands = program.RenderWindowCommands();
+    for (const MenuItem& item : commands.PopupMenu()) EXPECT_NE(item.command, MenuCommand::ShowLibrary);
+    int opened = 0;
+    commands.SetLibraryOpener([&] { ++opened; });
+    for (bool finished : {false, true}) {
+        if (finished) Start();
+        const std::vector<MenuItem> menu = commands.PopupMenu();
+        const auto library = std::find_if(menu.begin(), menu.end(),
+                                          [](const MenuItem& item) { return item.command == MenuCommand::ShowLibrary; });
+        ASSERT_NE(library, menu.end());
+        EXPECT_EQ(library->name, "m07");
+        EXPECT_EQ(library->caption, "ライブラリ");
+        ASSERT_NE(library, menu.begin());
+        EXPECT_EQ(std::prev(library)->name, "m06");
+        // Only the inspector's item may come after it.
+        if (std::next(library) != menu.end()) EXPECT_EQ(std::next(library)->command, MenuCommand::InspectPoint);
+        commands.MenuChosen(library->command);
+    }
+    EXPECT_EQ(opened, 2);
+}
+
+}  // namespace tessaro::test
