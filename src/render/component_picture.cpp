@@ -88,6 +88,11 @@ std::vector<PictureText> MappingTexts(Component component, const std::vector<dou
     return texts;
 }
 
+// The index of (row, column) in a grid `columns` wide, all three at least 0.
+std::size_t GridIndex(int row, int column, int columns) {
+    return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(column);
+}
+
 }  // namespace
 
 std::string_view ComponentName(Component component) { return Names[static_cast<std::size_t>(component)]; }
@@ -155,10 +160,7 @@ std::optional<ComponentPicture> DrawComponent(const ComponentSource& source, Com
     std::uint32_t* pixels = image.WritablePixels();
     // The depth picture keeps each block's distance (-1: nothing hit) until
     // the nearest and farthest are known.
-    const auto block = [columns](int row, int column) {
-        return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(column);
-    };
-    std::vector<double> distance(component == Component::Depth ? block(rows, 0) : 0);
+    std::vector<double> distance(component == Component::Depth ? GridIndex(rows, 0, columns) : 0);
     std::vector<std::atomic<bool>> objectSeen(TableRows);
 
     std::atomic<int> nextRow{0}, rowsDone{0};
@@ -180,13 +182,12 @@ std::optional<ComponentPicture> DrawComponent(const ComponentSource& source, Com
                 if (terms.object >= 0 && terms.object < TableRows)
                     objectSeen[static_cast<std::size_t>(terms.object)] = true;
                 if (component == Component::Depth) {
-                    distance[block(row, column)] = terms.object < 0 ? -1 : terms.distance;
+                    distance[GridIndex(row, column, columns)] = terms.object < 0 ? -1 : terms.distance;
                     continue;
                 }
                 const std::uint32_t colour = TermsColour(terms, component);
                 for (int py = y; py < std::min(y + step, source.height); ++py) {
-                    std::uint32_t* line =
-                        pixels + static_cast<std::size_t>(py) * static_cast<std::size_t>(source.width);
+                    std::uint32_t* line = pixels + GridIndex(py, 0, source.width);
                     std::fill(line + x, line + std::min(x + step, source.width), colour);
                 }
             }
@@ -221,7 +222,7 @@ std::optional<ComponentPicture> DrawComponent(const ComponentSource& source, Com
         const double farthest = hits.empty() ? 0 : *std::max_element(hits.begin(), hits.end());
         for (int row = 0; row < rows; ++row)
             for (int column = 0; column < columns; ++column) {
-                const double d = distance[block(row, column)];
+                const double d = distance[GridIndex(row, column, columns)];
                 const std::uint32_t colour = d < 0 ? 0 : DepthColour(d, nearest, farthest);
                 image.Fill(column * step, row * step, column * step + step, row * step + step, colour);
             }
