@@ -86,7 +86,8 @@ void LibraryModel::fetchMore(const QModelIndex& parent) {
     if (!canFetchMore(parent)) return;
     std::vector<LibraryEntry> page;
     try {
-        page = library_->List(query_, PageSize, static_cast<std::int64_t>(rows_.size()));
+        page = rows_.empty() ? library_->List(query_, PageSize, 0)
+                             : library_->ListBefore(query_, rows_.back().entry.id, PageSize);
     } catch (const LibraryFailure&) {
         total_ = static_cast<std::int64_t>(rows_.size());
         return;

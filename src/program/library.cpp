@@ -346,6 +346,17 @@ std::vector<LibraryEntry> Library::List(const LibraryQuery& query, int limit, st
     return entries;
 }
 
+std::vector<LibraryEntry> Library::ListBefore(const LibraryQuery& query, std::int64_t beforeId, int limit) const {
+    const std::string where = Where(query);
+    Statement select(db_, std::string("SELECT ") + EntryColumns + " FROM pictures" + where +
+                              (where.empty() ? " WHERE" : " AND") + " id < ?3 ORDER BY id DESC LIMIT ?2");
+    BindQuery(select, query);
+    select.Bind(2, std::int64_t{limit}).Bind(3, beforeId);
+    std::vector<LibraryEntry> entries;
+    while (select.Step()) entries.push_back(ReadEntry(select));
+    return entries;
+}
+
 std::int64_t Library::Count(const LibraryQuery& query) const {
     Statement count(db_, "SELECT count(*) FROM pictures" + Where(query));
     BindQuery(count, query);

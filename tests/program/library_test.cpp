@@ -110,10 +110,14 @@ TEST_F(LibraryTest, ListsNewestFirstInPagesWithFavouritesAndSearch) {
     EXPECT_EQ(numbers(library.List({}, 3, 0)), (std::vector<std::string>{"250", "240", "230"}));
     EXPECT_EQ(numbers(library.List({}, 3, 23)), (std::vector<std::string>{"20", "10"}));
     EXPECT_TRUE(library.List({}, 3, 25).empty());
+    // The page after an entry, without an offset.
+    const std::int64_t id230 = library.List({}, 1, 2).at(0).id;
+    EXPECT_EQ(numbers(library.ListBefore({}, id230, 2)), (std::vector<std::string>{"220", "210"}));
 
     const LibraryQuery favourites{true, ""};
     EXPECT_EQ(library.Count(favourites), 5);
     EXPECT_EQ(numbers(library.List(favourites, 2, 1)), (std::vector<std::string>{"200", "150"}));
+    EXPECT_EQ(numbers(library.ListBefore(favourites, id230, 2)), (std::vector<std::string>{"200", "150"}));
 
     const LibraryQuery search{false, "5"};  // 50, 150, 250
     EXPECT_EQ(library.Count(search), 3);
