@@ -1,5 +1,6 @@
-// The picture library at 100,000 entries: opening its window (the grid's
-// model reading its first page), scrolling a page further, and recording
+// The picture library at 100,000 entries: opening its window (what the
+// grid's model reads: a connection, the count and the first page; decoding
+// the thumbnails is the window's own), scrolling a page further, and recording
 // one 1920 x 1080 picture, both the part on the user-interface thread and
 // the part on the recorder's thread. The library is filled once, in
 // $TMPDIR/tessaro-library-bench, and kept for later runs.
@@ -9,7 +10,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include "gui/library_window.h"
 #include "program/library_recorder.h"
 #include "program/program_state.h"
 #include "render/picture.h"
@@ -64,15 +64,18 @@ const std::string& FilledLibrary() {
     return path;
 }
 
-// What the window does when it opens: a connection, the count and the first
-// page, its thumbnails decoded.
+// The grid's page, as LibraryModel::PageSize.
+constexpr int PageSize = 60;
+
+// What the window reads when it opens: a connection, the count and the
+// first page.
 void OpenWindow(benchmark::State& state) {
     const std::string& path = FilledLibrary();
     for (auto _ : state) {
         Library library(path);
-        LibraryModel model;
-        model.SetLibrary(&library);
-        benchmark::DoNotOptimize(model.rowCount());
+        benchmark::DoNotOptimize(library.Count({}));
+        const std::vector<LibraryEntry> page = library.List({}, PageSize, 0);
+        benchmark::DoNotOptimize(page.data());
     }
 }
 BENCHMARK(OpenWindow)->Unit(benchmark::kMillisecond);
@@ -83,7 +86,7 @@ void ScrollOnePage(benchmark::State& state) {
     Library library(FilledLibrary());
     const std::int64_t deep = library.List({}, 1, 90'000).at(0).id;
     for (auto _ : state) {
-        const std::vector<LibraryEntry> page = library.ListBefore({}, deep, LibraryModel::PageSize);
+        const std::vector<LibraryEntry> page = library.ListBefore({}, deep, PageSize);
         benchmark::DoNotOptimize(page.data());
     }
 }
@@ -92,7 +95,7 @@ BENCHMARK(ScrollOnePage)->Unit(benchmark::kMillisecond);
 void ScrollOnePageByOffset(benchmark::State& state) {
     Library library(FilledLibrary());
     for (auto _ : state) {
-        const std::vector<LibraryEntry> page = library.List({}, LibraryModel::PageSize, 90'000);
+        const std::vector<LibraryEntry> page = library.List({}, PageSize, 90'000);
         benchmark::DoNotOptimize(page.data());
     }
 }

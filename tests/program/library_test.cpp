@@ -266,6 +266,18 @@ TEST(EntryCommandTest, ArgumentsMakeTheEntryAgain) {
         << line;
     EXPECT_EQ(line.find("--no-ground"), std::string::npos) << line;
 
+    // What a PNG carries reads back as the same settings.
+    PixelSize window;
+    std::optional<std::uint64_t> seed;
+    const Settings settings = SettingsOfEntry(entry);
+    const Settings back = SettingsOfTexts(SettingsTexts(settings, entry.window, 1, entry.seed), window, seed);
+    EXPECT_EQ(SelectedTexts(back), SelectedTexts(settings));
+    EXPECT_EQ(back.dataNumber, entry.dataNumber);
+    EXPECT_EQ(back.switches, entry.switches);
+    EXPECT_EQ(window, entry.window);
+    EXPECT_EQ(seed, entry.seed);
+    EXPECT_THROW(SettingsOfTexts({{"data", "1"}}, window, seed), Failure);
+
     entry.lists[List::Zoom] = "no such zoom";
     EXPECT_THROW(EntryArguments(entry), Failure);
 }
