@@ -7,7 +7,11 @@
 //   default: data number 4711, default lists, 640 x 360, quality 1
 //   light:   the same with 2 objects and mirror level 0, 1920 x 1080
 //   heavy:   data number 4711, 50 objects, mirror level 9, size code 100,
-//            1920 x 1080, quality 1 (also at quality 32: the job's fixed cost)
+//            1920 x 1080, quality 1 (also at quality 32: the job's fixed
+//            cost; and each pixel sampled 4 x 4, as --samples 4 draws it)
+//
+// The bare trace takes four pixels of a row at a time, as the job does.
+// trace_bench counts the exact tests per ray.
 //
 //   job_bench
 //   job_bench --benchmark_filter=Default
@@ -120,7 +124,12 @@ void BareTrace(benchmark::State& state, const Picture& picture, int threads) {
         const PreparedScene prepared(scene, view, settings.switches, width, height);
         Image image(width, height);
         ForEachRow(height, threads, [&](int y) {
-            for (int x = 0; x < width; ++x) image.Set(x, y, PackRgb(prepared.TracePixel(x, y)));
+            for (int x = 0; x < width; x += 4) {
+                const int count = std::min(4, width - x);
+                Rgb colours[4];
+                prepared.TraceFour(x, y, (1u << count) - 1, 1, colours);
+                for (int i = 0; i < count; ++i) image.Set(x + i, y, PackRgb(colours[i]));
+            }
         });
         benchmark::DoNotOptimize(image.Row(0));
     }
@@ -128,8 +137,9 @@ void BareTrace(benchmark::State& state, const Picture& picture, int threads) {
     SetLabel(state, threads);
 }
 
-// The start command and the whole job, as tessaro-render runs them.
-void WholeJob(benchmark::State& state, const Picture& picture, int threads) {
+// The start command and the whole job, as tessaro-render runs them, each
+// traced pixel sampled samples x samples times.
+void SampledJob(benchmark::State& state, const Picture& picture, int threads, int samples) {
     MemoryRenderWindow window;
     window.FixSize(picture.size);
     MemoryClipboard clipboard;
@@ -139,7 +149,7 @@ void WholeJob(benchmark::State& state, const Picture& picture, int threads) {
     NullDialog dialog;
     NullReport report;
     Platform platform{window, clipboard, files, clock, events, dialog, report};
-    RowAheadTracer tracer(threads);
+    RowAheadTracer tracer(threads, {}, samples);
     ProgramOptions options;
     options.tracer = &tracer;
     Program program(platform, options);
@@ -154,6 +164,8 @@ void WholeJob(benchmark::State& state, const Picture& picture, int threads) {
     state.counters["longest_gap_ms"] = std::chrono::duration<double, std::milli>(events.longestGap).count();
     SetLabel(state, threads);
 }
+
+void WholeJob(benchmark::State& state, const Picture& picture, int threads) { SampledJob(state, picture, threads, 1); }
 
 void RegisterAll() {
     struct Run {
@@ -183,10 +195,19 @@ void RegisterAll() {
     // cost per picture.
     Picture coarse = HeavyPicture();
     coarse.settings.lists[List::Quality].Select(5);
-    benchmark::RegisterBenchmark("WholeJob/HeavyQuality32/threads:1", &WholeJob, coarse, 1)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->MinTime(2.0);
+    for (int threads : {1, 2})
+        benchmark::RegisterBenchmark(("WholeJob/HeavyQuality32/threads:" + std::to_string(threads)).c_str(),
+                                     &WholeJob, coarse, threads)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MinTime(2.0);
+    // Sixteen traces per pixel.
+    for (int threads : {1, 2})
+        benchmark::RegisterBenchmark(("WholeJob/HeavySamples4/threads:" + std::to_string(threads)).c_str(),
+                                     &SampledJob, HeavyPicture(), threads, 4)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(1);
 }
 
 }  // namespace

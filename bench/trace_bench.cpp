@@ -77,21 +77,29 @@ void DefaultScene(benchmark::State& state) { RunPicture(state, DefaultJob()); }
 void HeavyScene(benchmark::State& state) { RunPicture(state, HeavyJob()); }
 
 // Every pixel through a PreparedScene built for the picture, rows spread
-// over the threads.
+// over the threads; four pixels of a row at a time (TraceFour, as the
+// render job traces) or one at a time. Arguments: threads, four.
 void RunPrepared(benchmark::State& state, const Job& job) {
     const int threads = static_cast<int>(state.range(0)) < 1 ? DefaultThreadCount() : static_cast<int>(state.range(0));
+    const bool four = state.range(1) != 0;
     const int width = job.layout.width, height = job.layout.height;
-    std::vector<Rgb> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    std::vector<Rgb> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) + 4);
     for (auto _ : state) {
         const PreparedScene prepared(job.scene, job.view, job.switches, width, height);
         ForEachRow(height, threads, [&](int y) {
             Rgb* row = pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-            for (int x = 0; x < width; ++x) row[x] = prepared.TracePixel(x, y);
+            if (four) {
+                for (int x = 0; x < width; x += 4)
+                    prepared.TraceFour(x, y, x + 4 <= width ? 0xFu : (1u << (width - x)) - 1, 1, row + x);
+            } else {
+                for (int x = 0; x < width; ++x) row[x] = prepared.TracePixel(x, y);
+            }
         });
         benchmark::DoNotOptimize(pixels.data());
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(width) * height);
-    state.SetLabel(std::to_string(threads) + (threads == 1 ? " thread" : " threads"));
+    state.SetLabel(std::to_string(threads) + (threads == 1 ? " thread" : " threads") +
+                   (four ? ", four pixels at a time" : ", one pixel at a time"));
 }
 
 void PreparedDefault(benchmark::State& state) { RunPrepared(state, DefaultJob()); }
@@ -128,8 +136,8 @@ void ExactTestsHeavy(benchmark::State& state) {
 // Argument: threads, 0 = one per core.
 BENCHMARK(DefaultScene)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(HeavyScene)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(PreparedDefault)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
-BENCHMARK(PreparedHeavy)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(PreparedDefault)->ArgNames({"threads", "four"})->ArgsProduct({{1, 0}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(PreparedHeavy)->ArgNames({"threads", "four"})->ArgsProduct({{1, 0}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 // Argument: 0 the plain search, 1 the prepared scene.
 BENCHMARK(ExactTestsDefault)->ArgName("prepared")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ExactTestsHeavy)->ArgName("prepared")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -23,3 +23,18 @@ if(TESSARO_SANITIZE_THREAD)
   target_compile_options(tessaro_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
   target_link_options(tessaro_options INTERFACE -fsanitize=thread)
 endif()
+
+# The stricter set the core library is built with (not the windows, not the
+# tests): shadowed names, conversions that may change a value or its sign,
+# floats quietly widened to double, C casts, casts to the same type, format
+# strings that cannot be checked, and the like. A conversion the code means
+# is written as a static_cast where the value stays the same.
+add_library(tessaro_strict_warnings INTERFACE)
+target_compile_options(tessaro_strict_warnings INTERFACE
+  -Wshadow -Wconversion -Wsign-conversion -Wold-style-cast -Wformat=2 -Wnull-dereference -Wcast-align
+  -Wunused -Woverloaded-virtual -Wnon-virtual-dtor -Wimplicit-fallthrough
+  # GCC's own; and GCC's -Wdouble-promotion flags a float widened in
+  # arithmetic, where clang's also flags every float stored in a double
+  # (INFINITY in a double's initialiser), a widening that is always exact.
+  $<$<CXX_COMPILER_ID:GNU>:-Wdouble-promotion -Wuseless-cast -Wduplicated-cond -Wlogical-op>
+)

@@ -11,10 +11,12 @@ add_library(tessaro_gui STATIC
   ${_gui}/render_window_widget.cpp
   ${_gui}/doodle_pad.cpp
   ${_gui}/report_window.cpp
+  ${_gui}/inspector_window.cpp
   ${_gui}/parameter_window.cpp
   ${_gui}/library_window.cpp
   ${_gui}/desktop_program.cpp
   ${_gui}/startup.cpp
+  ${_gui}/signal_watch.cpp
 )
 # The windows connect their signals to lambdas; the meta-object compiler
 # runs for the library window alone, whose model and texts (tr) need it.

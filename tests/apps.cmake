@@ -56,6 +56,25 @@ tessaro_cli_smoke(cli.tiny_render EXIT 0
   FILES ${smoke_dir}/smoke.bmp ${smoke_dir}/smoke.json
   ARGS --window 64x36 --quality 1 --data 4711 --out ${smoke_dir}/smoke.bmp --dump-scene ${smoke_dir}/smoke.json)
 
+# --explain prints a pixel's story instead of drawing: at quality 8 pixel
+# (32, 30) shows the traced pixel (32, 24), whose components the picture of
+# the same options has there (80, 54, 40, read from the PNG).
+tessaro_cli_smoke(cli.explain EXIT 0
+  STDOUT "^pixel 32,30 of 64x48, quality 8.shows the traced pixel 32,24.pass 1 .primary ray.*hit: object 0 .box.*shadow: blocked by object 6 at 7.786870082912195.*components: 80, 54, 40.$"
+  ABSENT ${smoke_dir}/tessaro-1234.bmp
+  ARGS --data 1234 --window 64x48 --quiet --explain 32,30 --out ${smoke_dir}/tessaro-1234.bmp)
+tessaro_cli_smoke(cli.explain_json EXIT 0
+  STDOUT "^.\"pixel\":.32,30.,\"picture\":.64,48.,.*\"samples\":2,.*\"sampleTotals\":.*\"components\":.[0-9]+,[0-9]+,[0-9]+...$"
+  ARGS --data 1234 --window 64x48 --quiet --quality 1 --samples 2 --explain 32,30 --explain-format json --brief)
+tessaro_cli_smoke(cli.explain_outside EXIT 2
+  STDERR "^tessaro-render: --explain: 64,0 lies outside the picture; allowed: 0 to 63, 0 to 47.$"
+  ARGS --data 1234 --window 64x48 --quiet --explain 64,0)
+
+# --component draws one term of the picture instead of the picture.
+tessaro_cli_smoke(cli.component EXIT 0 STDERR "^wrote ${smoke_dir}/component.png.$"
+  FILES ${smoke_dir}/component.png
+  ARGS --window 32x18 --quality 2 --data 4711 --component depth --out ${smoke_dir}/component.png)
+
 # The picture does not depend on the number of threads.
 foreach(threads 1 2)
   tessaro_cli_smoke(cli.threads_${threads} EXIT 0 FILES ${smoke_dir}/threads-${threads}.bmp

@@ -12,6 +12,7 @@ tessaro_add_test(tracer_tests
   tracer/shading_test.cpp
   tracer/prepared_scene_test.cpp
   tracer/sampling_test.cpp
+  tracer/explain_test.cpp
 )
 tessaro_add_test(render_tests
   render/pixel_walk_test.cpp
@@ -19,6 +20,7 @@ tessaro_add_test(render_tests
   render/window_size_test.cpp
   render/picture_file_test.cpp
   render/worker_threads_test.cpp
+  render/component_picture_test.cpp
 )
 # The PNG tests inflate what the encoder wrote.
 find_package(ZLIB REQUIRED)
@@ -31,6 +33,7 @@ tessaro_add_test(program_tests
   program/render_commands_test.cpp
   program/row_ahead_test.cpp
   program/report_text_test.cpp
+  program/pixel_story_text_test.cpp
   program/file_save_test.cpp
   program/scene_dump_test.cpp
   program/random_pictures_test.cpp

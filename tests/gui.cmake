@@ -14,6 +14,23 @@ tessaro_add_gui_test(gui_windows_test gui/windows_test.cpp)
 tessaro_add_gui_test(gui_doodle_pad_test gui/doodle_pad_test.cpp)
 tessaro_add_gui_test(gui_close_test gui/close_test.cpp)
 tessaro_add_gui_test(gui_window_system_test gui/window_system_test.cpp)
+tessaro_add_gui_test(gui_desktop_saves_test gui/desktop_saves_test.cpp)
+# The smooth save's file is compared with the one the renderer makes from it.
+target_compile_definitions(gui_desktop_saves_test PRIVATE TESSARO_RENDER="$<TARGET_FILE:tessaro-render>")
+add_dependencies(gui_desktop_saves_test tessaro-render)
+tessaro_add_gui_test(gui_signal_test gui/signal_test.cpp)
+add_executable(gui_signal_child gui/signal_child.cpp)
+target_link_libraries(gui_signal_child PRIVATE tessaro_gui tessaro_core tessaro_options)
+target_compile_definitions(gui_signal_test PRIVATE SIGNAL_CHILD="$<TARGET_FILE:gui_signal_child>")
+add_dependencies(gui_signal_test gui_signal_child)
+# A picture drawn where the system lets no thread start beyond the first.
+add_executable(gui_draw_short_of_threads gui/draw_short_of_threads.cpp)
+target_link_libraries(gui_draw_short_of_threads PRIVATE tessaro_gui tessaro_core tessaro_options)
+add_test(NAME gui.short_of_threads
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/gui/short_of_threads.sh $<TARGET_FILE:gui_draw_short_of_threads>
+    ${CMAKE_CURRENT_BINARY_DIR}/gui-short-of-threads)
+set_tests_properties(gui.short_of_threads PROPERTIES SKIP_RETURN_CODE 77)
+tessaro_add_gui_test(gui_inspector_test gui/inspector_test.cpp)
 tessaro_add_gui_test(gui_library_window_test gui/library_window_test.cpp)
 
 # tessaro_start_smoke(NAME EXIT code [STDOUT regex] [STDERR regex] [ENV mods...] ARGS a...):
@@ -50,3 +67,5 @@ tessaro_start_smoke(gui.stale_display EXIT 1 ENV DISPLAY=set::7777 WAYLAND_DISPL
   STDERR "^tessaro: no display could be opened \\(DISPLAY=:7777\\);[^\n]* tessaro-render [^\n]*\n$")
 tessaro_start_smoke(gui.unknown_option EXIT 2 ENV QT_QPA_PLATFORM=set:offscreen
   STDERR "tessaro: --bogus: unknown option; see --help\n$" ARGS -platform offscreen --bogus)
+# Control characters in what it prints are escaped.
+add_test(NAME gui.messages COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/gui/messages_test.sh $<TARGET_FILE:tessaro>)

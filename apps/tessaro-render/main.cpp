@@ -23,14 +23,17 @@
 #include "options.h"
 #include "program/library.h"
 #include "program/memory_platform.h"
+#include "program/pixel_story_text.h"
 #include "program/program.h"
 #include "program/system_platform.h"
 #include "progress.h"
+#include "render/component_picture.h"
 #include "render/file_save.h"
 #include "render/picture_file.h"
 #include "scene/build_scene.h"
 #include "scene/conversions.h"
 #include "scene/scene_dump.h"
+#include "tracer/explain.h"
 
 #ifndef TESSARO_VERSION
 #error "TESSARO_VERSION must name the project version"
@@ -288,6 +291,52 @@ std::string SeriesListLine(const std::string& path, const std::string& redraw) {
     return PrintableText(path) + "\t" + PrintableText(redraw) + "\n";
 }
 
+// Prints the story of the pixel --explain names, in the picture the
+// options draw, instead of drawing it.
+void PrintStory(const Options& options, const ProgramState& state, PixelSize size) {
+    const PixelPoint pixel = *options.explain;
+    if (pixel.x >= size.width || pixel.y >= size.height)
+        throw UsageFailure("--explain: " + std::to_string(pixel.x) + "," + std::to_string(pixel.y) +
+                           " lies outside the picture; allowed: 0 to " + std::to_string(size.width - 1) + ", 0 to " +
+                           std::to_string(size.height - 1));
+    const PixelStory story =
+        ExplainPixel(state.scene, state.view, state.dialog.settings.switches, pixel.x, pixel.y, size.width,
+                     size.height, state.renderSettings.qualityStep, options.samples);
+    const std::string text = options.explainFormat == "json"
+                                 ? PixelStoryJson(story, options.brief)
+                                 : PixelStoryText(story, {.language = StoryLanguage::English, .brief = options.brief});
+    WriteToDescriptor(STDOUT_FILENO, text, "standard output");
+}
+
+// The scene's settings, tables and view, when --dump-scene asks for them.
+void SaveDump(const Options& options, const ProgramState& state, PixelSize size, std::optional<std::uint64_t> seed,
+              Outputs& outputs, Console& console) {
+    if (!outputs.dump) return;
+    outputs.dump->Save(SceneDumpJson({state.dialog.settings.dataNumber, SelectedTexts(state.dialog.settings),
+                                      state.dialog.settings.switches, size.width, size.height, state.renderSettings,
+                                      state.scene, state.view, seed, options.samples}));
+    console.Say("wrote " + WithDataNumber(options.dumpPath, options));
+}
+
+// Draws the picture of the one term --component names instead of the
+// picture, from the scene and view the start command set up, and writes it
+// with the settings and the mapping of its colours in its texts.
+void SaveComponent(const Options& options, const ProgramState& state, PixelSize size, Outputs& outputs,
+                   const std::string& outPath, Console& console) {
+    const Component component = *ComponentOfName(options.component);
+    const ComponentSource source{state.scene, state.view, state.dialog.settings.switches, size.width, size.height,
+                                 state.renderSettings.qualityStep};
+    std::optional<ComponentPicture> drawn =
+        DrawComponent(source, component, options.threads, [&console](int done, int total) { console.Progress(done, total); });
+    console.EndProgress();
+    std::vector<PictureText> texts = PictureTexts(options, TESSARO_VERSION, size, options.seed);
+    texts.insert(texts.end(), drawn->texts.begin(), drawn->texts.end());
+    const std::vector<std::uint8_t> picture = EncodePicture(drawn->image, options.format, texts);
+    if (outputs.picture) outputs.picture->Save(AsText(picture));
+    else WriteToDescriptor(STDOUT_FILENO, AsText(picture), "standard output");
+    console.Say("wrote " + (outputs.picture ? outPath : std::string("standard output")));
+}
+
 // Draws one picture through the same program and render job as the desktop
 // window, on an in-memory window, and writes its files; the rows are traced
 // ahead on several threads.
@@ -310,8 +359,6 @@ void DrawAndSave(Options& options, RowAheadTracer& tracer, Console& console) {
     state.dialog.settings = options.settings;
     state.dialog.settings.series = !options.seriesDir.empty();
     files.random = &state.random;
-    const std::string firstRedraw =
-        options.seed ? "--seed " + SeedText(*options.seed) : "--data " + options.settings.dataNumber;
 
     if (!options.dataGiven && !options.seed) {
         // A new number, as the new-number command picks one.
@@ -319,10 +366,15 @@ void DrawAndSave(Options& options, RowAheadTracer& tracer, Console& console) {
         options.settings.dataNumber = state.dialog.settings.dataNumber;
         console.Say("data number: " + options.settings.dataNumber);
     }
+    // Picture 1 comes from the data number or --seed, every later one of a
+    // series from a seed of the clock.
+    const std::string firstRedraw =
+        options.seed ? "--seed " + SeedText(*options.seed) : "--data " + options.settings.dataNumber;
     if (const std::string error = SettleTemplateFormat(options); !error.empty()) throw UsageFailure(error);
     const std::string outPath = OutputPath(options);
     Outputs outputs;
-    PrepareOutputs(options, outPath, outputs);
+    // The story goes to standard output and makes no file.
+    if (!options.explain) PrepareOutputs(options, outPath, outputs);
     // series.tsv keeps each picture of the series as soon as it is saved,
     // with every option that draws it again: the record of its seed even
     // when the run fails later.
@@ -346,6 +398,17 @@ void DrawAndSave(Options& options, RowAheadTracer& tracer, Console& console) {
         state.random.ReseedFromSeed(*options.seed);
         BuildScene(ReadSceneParameters(state.dialog.settings), state.random, state.scene);
     }
+    if (options.explain) {
+        PrintStory(options, state, {RoundToInt16(window.ClientWidth()), RoundToInt16(window.ClientHeight())});
+        return;
+    }
+    if (!options.component.empty()) {
+        SaveComponent(options, state, {RoundToInt16(window.ClientWidth()), RoundToInt16(window.ClientHeight())},
+                      outputs, outPath, console);
+        SaveDump(options, state, {RoundToInt16(window.ClientWidth()), RoundToInt16(window.ClientHeight())},
+                 options.seed, outputs, console);
+        return;
+    }
     program.Job().Form_Activate();
 
     if (state.job.outOfMemory || files.outOfMemory) throw std::bad_alloc();
@@ -353,8 +416,6 @@ void DrawAndSave(Options& options, RowAheadTracer& tracer, Console& console) {
     if (state.job.seriesSaveFailed)
         throw Failure("the series could not be saved: " + files.lastFailure);
 
-    // Picture 1 comes from the data number or --seed, every later one of a
-    // series from a seed of the clock.
     std::optional<std::uint64_t> seed = options.seed;
     if (!files.saved.empty()) seed = state.random.LastClockSeed();
 
@@ -365,12 +426,7 @@ void DrawAndSave(Options& options, RowAheadTracer& tracer, Console& console) {
     if (outputs.picture) outputs.picture->Save(AsText(picture));
     else WriteToDescriptor(STDOUT_FILENO, AsText(picture), "standard output");
     console.Say("wrote " + (outputs.picture ? outPath : std::string("standard output")));
-    if (outputs.dump) {
-        outputs.dump->Save(SceneDumpJson({state.dialog.settings.dataNumber, SelectedTexts(state.dialog.settings),
-                                          state.dialog.settings.switches, size.width, size.height,
-                                          state.renderSettings, state.scene, state.view, seed, options.samples}));
-        console.Say("wrote " + WithDataNumber(options.dumpPath, options));
-    }
+    SaveDump(options, state, size, seed, outputs, console);
     if (outputs.report) {
         outputs.report->Save(state.report);
         console.Say("wrote " + WithDataNumber(options.reportPath, options));
@@ -418,9 +474,7 @@ RowAheadTracer TracerFor(const Options& options, Console& console) {
 // A system short of threads starts fewer: the picture is the same, drawn
 // more slowly, and the user learns why.
 void SayThreads(const RowAheadTracer& tracer, Console& console) {
-    if (tracer.Threads() < tracer.ThreadsAsked())
-        console.Say("only " + std::to_string(tracer.Threads()) + " of " + std::to_string(tracer.ThreadsAsked()) +
-                    " threads could start; the picture is the same, drawn more slowly");
+    if (const std::optional<std::string> line = ShortOfThreadsLine(tracer)) console.Say(*line);
 }
 
 int RunOne(Options& options) {

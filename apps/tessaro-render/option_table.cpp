@@ -85,6 +85,20 @@ constexpr OptionDef Definitions[] = {
              "each file with the --data or --seed that draws it again, and adds it to DIR/series.tsv with every "
              "option that does",
      .path = &Options::seriesDir},
+    {.name = "explain", .kind = Kind::Point, .valueName = "X,Y",
+     .help = "instead of drawing the picture, print the story of its pixel X,Y (from the top left): each ray, the "
+             "objects tested, the hit, its material and light, the shadow, what each pass adds, and the rounding"},
+    {.name = "brief", .help = "with --explain, leave out the objects tested that were not the hit",
+     .flag = [](Options& options) { options.brief = true; }},
+    {.name = "explain-format", .kind = Kind::Choice, .valueName = "text|json",
+     .help = "how --explain prints the story: lines of text or one JSON document", .path = &Options::explainFormat,
+     .allowed = "text|json", .byDefault = "text"},
+    {.name = "component", .kind = Kind::Choice, .valueName = "TERM",
+     .help = "draw one term of the picture alone: the ambient, diffuse or highlight sums, the shadow mask, what the "
+             "reflections add, or the normals, hit distances or object numbers in false colour (the PNG's texts "
+             "hold the mapping)",
+     .path = &Options::component, .allowed = "ambient|diffuse|highlight|shadow|reflection|normal|depth|object",
+     .byDefault = "the picture itself", .showAllowed = true},
     {.name = "threads", .shortName = 'j', .kind = Kind::Count, .valueName = "N",
      .help = "threads to trace on; the picture is the same for every count", .count = &Options::threads,
      .maxCount = MaxThreads, .byDefault = "one per core"},
@@ -199,6 +213,18 @@ std::optional<std::uint64_t> ParseSeed(std::string_view text) {
     return seed;
 }
 
+// Whether `value` is one of the words a Choice allows.
+bool IsChoice(const OptionDef& def, std::string_view value) {
+    std::string_view words = def.allowed;
+    while (!words.empty()) {
+        const std::size_t bar = words.find('|');
+        if (words.substr(0, bar) == value && !value.empty()) return true;
+        if (bar == std::string_view::npos) break;
+        words.remove_prefix(bar + 1);
+    }
+    return false;
+}
+
 // Applies one option with its value; the error line, or empty.
 std::string Apply(const OptionDef& def, std::string_view value, Options& options) {
     Settings& settings = options.settings;
@@ -272,6 +298,20 @@ std::string Apply(const OptionDef& def, std::string_view value, Options& options
             options.*def.count = static_cast<int>(*count);
             return {};
         }
+        case Kind::Point: {
+            const std::size_t comma = value.find(',');
+            const std::optional<std::int64_t> x =
+                comma == std::string_view::npos ? std::nullopt : ParseWhole(value.substr(0, comma), MaxSide - 1);
+            const std::optional<std::int64_t> y =
+                comma == std::string_view::npos ? std::nullopt : ParseWhole(value.substr(comma + 1), MaxSide - 1);
+            if (!x || !y) return NotOffered(def, value);
+            options.explain = PixelPoint{static_cast<int>(*x), static_cast<int>(*y)};
+            return {};
+        }
+        case Kind::Choice:
+            if (!IsChoice(def, value)) return NotOffered(def, value);
+            options.*def.path = value;
+            return {};
         case Kind::Flag: break;
     }
     return {};
@@ -296,6 +336,13 @@ std::string AllowedFor(const OptionDef& def) {
         case Kind::Count: return "1 to " + std::to_string(def.maxCount);
         case Kind::Path: return def.allowed.empty() ? "a file name" : std::string(def.allowed);
         case Kind::Format: return "bmp, png";
+        case Kind::Point: return "X,Y, whole numbers from 0, inside the picture";
+        case Kind::Choice: {
+            std::string words(def.allowed);
+            for (std::size_t bar = words.find('|'); bar != std::string::npos; bar = words.find('|', bar))
+                words.replace(bar, 1, ", ");
+            return words;
+        }
         case Kind::Flag: return "no value";
     }
     return {};
@@ -453,6 +500,19 @@ namespace {
 // empty.
 std::string CheckCombinations(const Options& options) {
     if (options.shard && !options.dataRange) return "--shard: takes a share of a batch; give --data-range too";
+    if (options.explain) {
+        // The story is printed instead of a picture: nothing else is made.
+        if (options.dataRange) return "--explain: tells of one picture's pixel; leave out --data-range";
+        if (!options.seriesDir.empty()) return "--explain: tells of one picture's pixel; leave out --series";
+        if (!options.component.empty()) return "--explain: prints no picture; leave out --component";
+    }
+    if (!options.component.empty()) {
+        // One term of one picture: no run of the render job to report on, no series.
+        if (options.dataRange) return "--component: draws one picture's term; leave out --data-range";
+        if (!options.seriesDir.empty()) return "--component: draws one picture's term; leave out --series";
+        if (!options.reportPath.empty()) return "--component: draws no run to report on; leave out --report";
+    }
+    if (options.brief && !options.explain) return "--brief: shortens the story of --explain; give --explain too";
     // Without --data or --seed a number is picked before the picture is
     // named, so only a given one can leave {data} an empty name.
     if (!options.dataRange && !options.outPath.empty() && (options.dataGiven || options.seed) &&

@@ -13,7 +13,7 @@
 
 namespace tessaro {
 
-enum class Kind { Data, DataRange, Shard, Seed, List, Triple, Size, Count, Path, Format, Flag };
+enum class Kind { Data, DataRange, Shard, Seed, List, Triple, Size, Count, Path, Format, Point, Choice, Flag };
 
 struct OptionDef {
     std::string_view name = {};  // without the leading "--"
@@ -22,14 +22,16 @@ struct OptionDef {
     std::string_view valueName = {};
     std::string_view help = {};
     // Where the value goes, by kind: the lists a List or Triple option
-    // selects in; the member a Path or Count takes; what a Size or a Flag sets.
+    // selects in; the member a Path, Choice or Count takes; what a Size or a
+    // Flag sets. A Choice takes one of the words of its `allowed`, between
+    // the bars.
     std::array<int, 3> lists{};
     std::string Options::*path = nullptr;
     int Options::*count = nullptr;
     int maxCount = 0;
     PixelSize& (*size)(Options&) = nullptr;
     void (*flag)(Options&) = nullptr;
-    // For Path and Size, whose rows differ in these: the allowed values and
+    // For Path, Choice and Size, whose rows differ in these: the allowed values and
     // the default as --help shows them.
     std::string_view allowed = {};
     std::string_view byDefault = {};

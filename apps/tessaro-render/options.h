@@ -31,6 +31,13 @@ struct Shard {
     friend bool operator==(const Shard&, const Shard&) = default;
 };
 
+// A pixel of the picture, counted from its top left.
+struct PixelPoint {
+    int x = 0;
+    int y = 0;
+    friend bool operator==(const PixelPoint&, const PixelPoint&) = default;
+};
+
 struct Options {
     Settings settings;  // lists, data number text and object switches
     bool dataGiven = false;  // false: a new data number is picked from the clock
@@ -47,6 +54,10 @@ struct Options {
     std::string dumpPath;  // empty: no scene dump
     std::string reportPath;  // empty: no run report
     std::string seriesDir;   // not empty: an automatic series saved into this folder
+    std::optional<PixelPoint> explain;  // print this pixel's story instead of drawing the picture
+    bool brief = false;                 // the story without the objects that were not hit
+    std::string explainFormat = "text";  // text or json
+    std::string component;  // empty: the picture; else the one light term or quantity drawn alone
     int threads = 0;       // 0: one per core
     bool quiet = false;
     bool libraryList = false;     // print the library's entries instead of drawing

@@ -22,6 +22,8 @@ std::string DefaultFor(const OptionDef& def) {
         case Kind::Count:
         case Kind::Path: return def.byDefault.empty() ? "none" : std::string(def.byDefault);
         case Kind::Format: return "from the name's extension, else bmp";
+        case Kind::Point: return "none; the picture is drawn";
+        case Kind::Choice: return std::string(def.byDefault);
         case Kind::Flag: return {};
     }
     return {};

@@ -1,5 +1,6 @@
 #include "gui/desktop_program.h"
 
+#include <QApplication>
 #include <QDropEvent>
 #include <QFile>
 #include <QMessageBox>
@@ -84,8 +85,10 @@ private:
 
 }  // namespace
 
-DesktopProgram::DesktopProgram(const ProgramOptions& options, Clock* clock, const std::string& libraryPath)
+DesktopProgram::DesktopProgram(const ProgramOptions& options, Clock* clock, const DiskPictureFiles::Options& files,
+                               const std::string& libraryPath)
     : report_(&dialog_),
+      files_(files),
       platform_{render_, clipboard_, files_, clock ? *clock : clock_, events_, dialog_, report_},
       recorder_(MakeRecorder(libraryPath, &dialog_, [this] {
           if (library_) library_->LibraryChanged();
@@ -133,6 +136,17 @@ void DesktopProgram::DropFile(const QString& path) {
     } catch (const std::exception&) {
         commands.NotRestored();
     }
+}
+
+void DesktopProgram::Quit() {
+    // A popup menu or a modal dialog runs an event loop of its own, which
+    // would otherwise go on.
+    for (int open = 0; open < 16; ++open) {
+        QWidget* top = QApplication::activePopupWidget();
+        if (!top) top = QApplication::activeModalWidget();
+        if (!top || !top->close()) break;
+    }
+    dialog_.close();
 }
 
 void DesktopProgram::ShowLibrary() {

@@ -20,15 +20,23 @@ class DesktopProgram {
 public:
     // Loads the parameter window (lists, defaults, caption) and the hidden
     // render window. Needs a QApplication. `clock`, when given, stands in
-    // for the system clock. With `libraryPath`, finished pictures are
-    // recorded into the library there, unless recording was switched off.
-    explicit DesktopProgram(const ProgramOptions& options, Clock* clock = nullptr, const std::string& libraryPath = {});
+    // for the system clock. Pictures are saved as `files` say; a missing
+    // desktop folder is made when the folder it belongs in exists. With
+    // `libraryPath`, finished pictures are recorded into the library there,
+    // unless recording was switched off.
+    explicit DesktopProgram(const ProgramOptions& options, Clock* clock = nullptr,
+                            const DiskPictureFiles::Options& files = {.makeMissingFolder = true},
+                            const std::string& libraryPath = {});
     ~DesktopProgram();
     DesktopProgram(const DesktopProgram&) = delete;
     DesktopProgram& operator=(const DesktopProgram&) = delete;
 
     // Places the parameter window at the lower right of the screen and shows it.
     void Start();
+    // Ends the program as closing the parameter window does, a menu or
+    // dialog that is open included: a picture or smooth save being drawn
+    // stops and saves nothing; a save being written has been written.
+    void Quit();
 
     Program& Core() { return program_; }
     ParameterWindow& Dialog() { return dialog_; }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "gui/desktop_program.h"
+#include "gui/signal_watch.h"
 #include "gui/startup.h"
 #include "render/pixel_tracer.h"
 
@@ -27,13 +28,20 @@ int main(int argc, char* argv[]) {
 
     // Block rows are traced ahead on every core; a change made during a
     // picture still shows from the next pixel on.
-    tessaro::RowAheadTracer tracer(0);
+    const std::unique_ptr<tessaro::RowAheadTracer> tracer = tessaro::StartTracer();
     tessaro::ProgramOptions options;
-    options.tracer = &tracer;
+    options.tracer = tracer.get();
     if (const char* winDir = std::getenv("WinDir")) options.windowsFolder = winDir;
     options.userDesktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation).toStdString();
+    // The caption says only that a save failed; the path and the reason go here.
+    options.failureLog = tessaro::SayOnStandardError;
 
-    tessaro::DesktopProgram program(options, nullptr, tessaro::DefaultLibraryPath());
+    tessaro::DesktopProgram program(options, nullptr, {.makeMissingFolder = true}, tessaro::DefaultLibraryPath());
+    // SIGINT, SIGTERM and SIGHUP close the program as its window does; the
+    // shell then sees 128 + the signal, as if the signal had ended it.
+    const tessaro::SignalWatch watch([&program](int) { program.Quit(); });
+    if (!watch.Problem().empty()) tessaro::SayOnStandardError(watch.Problem());
     program.Start();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    return watch.Received() != 0 ? 128 + watch.Received() : status;
 }

@@ -300,7 +300,9 @@ void RenderWindowWidget::keyPressEvent(QKeyEvent* event) {
 void RenderWindowWidget::mousePressEvent(QMouseEvent* event) {
     BringBackReachable();
     if (Live() && RenderCommands::Form_MouseDown(ButtonNumber(event->button())))
-        OpenPopupMenu(event->globalPosition().toPoint());
+        OpenPopupMenu(event->globalPosition().toPoint(),
+                      QPoint(static_cast<int>(std::floor(event->position().x() * devicePixelRatio())),
+                             static_cast<int>(std::floor(event->position().y() * devicePixelRatio()))));
 }
 
 void RenderWindowWidget::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -312,7 +314,19 @@ void RenderWindowWidget::mouseDoubleClickEvent(QMouseEvent* event) {
     if (RenderCommands* commands = Live()) commands->Form_DblClick();
 }
 
-void RenderWindowWidget::OpenPopupMenu(const QPoint& globalPosition) {
+InspectorWindow* RenderWindowWidget::InspectPoint(QPoint pixel) {
+    RenderCommands* commands = Live();
+    if (!commands) return nullptr;
+    std::optional<InspectedPicture> picture = commands->PictureToInspect();
+    if (!picture) return nullptr;
+    // A window of its own, which stays when this one hides and goes with it.
+    inspector_ = new InspectorWindow(std::move(*picture), pixel.x(), pixel.y(), 0, this);
+    inspector_->show();
+    inspector_->raise();
+    return inspector_;
+}
+
+void RenderWindowWidget::OpenPopupMenu(const QPoint& globalPosition, QPoint pixel) {
     RenderCommands* commands = Live();
     if (!commands) return;
     const std::vector<MenuItem> items = commands->PopupMenu();
@@ -339,6 +353,10 @@ void RenderWindowWidget::OpenPopupMenu(const QPoint& globalPosition) {
                 if (RenderCommands* live = Live()) live->MenuChosen(MenuCommand::SaveAntiAliased);
             },
             Qt::QueuedConnection);
+        return;
+    }
+    if (chosen == MenuCommand::InspectPoint) {
+        InspectPoint(pixel);
         return;
     }
     if (RenderCommands* live = Live()) live->MenuChosen(chosen);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/inspector_window.h"
 #include "program/render_commands.h"
 #include "render/platform.h"
 
@@ -72,6 +73,12 @@ public:
     Image Capture() override;
     void SetTimeItem(std::string_view caption) override;
 
+    // Opens the inspector on the device pixel `pixel` of the finished
+    // picture; nothing when the window no longer shows one. The inspector
+    // opened last, while it is open.
+    InspectorWindow* InspectPoint(QPoint pixel);
+    InspectorWindow* Inspector() const { return inspector_; }
+
     const QImage& Surface() const { return surface_; }
     const QString& TimeItem() const { return timeItem_; }
 
@@ -92,7 +99,8 @@ private:
     // Starts a job from the event loop, never nested in the event that
     // showed or activated the window.
     void QueueActivation();
-    void OpenPopupMenu(const QPoint& globalPosition);
+    // `pixel`: the device pixel under the click.
+    void OpenPopupMenu(const QPoint& globalPosition, QPoint pixel);
     void BringBackReachable();
     // Makes the surface match the window's device size, keeping what fits.
     void FitSurface();
@@ -113,6 +121,7 @@ private:
     bool updateQueued_ = false;
     bool activationQueued_ = false;
     std::unique_ptr<TimeItemStyle> menuStyle_;
+    QPointer<InspectorWindow> inspector_;
 };
 
 }  // namespace tessaro

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "scene/conversions.h"
+
 namespace tessaro {
 
 namespace {
@@ -34,8 +36,20 @@ struct Options {
     }
 };
 
-void PrintLine(std::FILE* to, const QString& text) {
-    std::fprintf(to, "%s\n", text.toLocal8Bit().constData());
+// The text with every control character escaped but its line feeds, which
+// still part its lines.
+QString EscapedLines(const QString& text) {
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines) line = QString::fromStdString(PrintableText(line.toStdString()));
+    return lines.join(QLatin1Char('\n'));
+}
+
+// Where the toolkit's messages go once the display is open: to its own
+// output, their control characters escaped (a file name, a variable).
+QtMessageHandler toolkitOutput = nullptr;
+
+void EscapeMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    toolkitOutput(type, context, EscapedLines(text));
 }
 
 // Messages the toolkit writes while it connects to the display are held
@@ -124,16 +138,17 @@ std::optional<int> RejectUnknownOptions(const QStringList& arguments) {
         error = QStringLiteral("%1: unexpected argument").arg(options.parser.positionalArguments().constFirst());
     }
     if (error.isEmpty()) return std::nullopt;
-    PrintLine(stderr, QStringLiteral("%1: %2; see --help").arg(QString::fromLatin1(ProgramName), error));
+    SayOnStandardError((error + QStringLiteral("; see --help")).toStdString());
     return 2;
 }
 
 std::unique_ptr<QApplication> OpenDisplay(int& argc, char* argv[]) {
-    noDisplayLine = std::string(ProgramName) + ": no display could be opened (" + DisplayTried() +
+    noDisplayLine = std::string(ProgramName) + ": no display could be opened (" + PrintableText(DisplayTried()) +
                     "); to draw pictures without a display, use tessaro-render (see tessaro-render --help)";
     const QtMessageHandler previous = qInstallMessageHandler(HoldMessage);
     auto application = std::make_unique<QApplication>(argc, argv);
-    qInstallMessageHandler(previous);
+    toolkitOutput = previous;
+    qInstallMessageHandler(EscapeMessage);
 
     std::vector<HeldMessage> messages;
     {
@@ -147,6 +162,16 @@ std::unique_ptr<QApplication> OpenDisplay(int& argc, char* argv[]) {
         qt_message_output(m.type, context, m.text);
     }
     return application;
+}
+
+void SayOnStandardError(std::string_view line) {
+    std::fprintf(stderr, "%s: %s\n", ProgramName, PrintableText(line).c_str());
+}
+
+std::unique_ptr<RowAheadTracer> StartTracer() {
+    auto tracer = std::make_unique<RowAheadTracer>(0);
+    if (const std::optional<std::string> line = ShortOfThreadsLine(*tracer)) SayOnStandardError(*line);
+    return tracer;
 }
 
 }  // namespace tessaro

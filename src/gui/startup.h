@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <memory>
 #include <optional>
+#include <string_view>
+
+#include "render/pixel_tracer.h"
 
 namespace tessaro {
 
@@ -19,7 +22,18 @@ std::optional<int> RejectUnknownOptions(const QStringList& arguments);
 
 // Opens the display. When none can be opened, prints one line saying so and
 // naming tessaro-render, and ends the process with status 1 rather than
-// letting the toolkit abort.
+// letting the toolkit abort. The toolkit's messages, then and later, have
+// their control characters escaped.
 std::unique_ptr<QApplication> OpenDisplay(int& argc, char* argv[]);
+
+// Prints "tessaro: " and the line on standard error, every control
+// character in it escaped, so that no text (a file name, say) can steer the
+// terminal.
+void SayOnStandardError(std::string_view line);
+
+// The row-ahead tracer on one thread per core. A system short of threads
+// starts fewer, perhaps only the calling thread: the pictures are the same,
+// and one line on standard error says so.
+std::unique_ptr<RowAheadTracer> StartTracer();
 
 }  // namespace tessaro

@@ -38,7 +38,7 @@ void MemoryRenderWindow::PrintLine(std::string_view text) {
     printed_.push_back({textX_, textY_, std::string(text)});
     textX_ = 0;
     // A line is about the font's height: points at 96 dots per inch.
-    textY_ += std::ceil(fontPoints_ * 96.0 / 72.0);
+    textY_ += std::ceil(static_cast<double>(fontPoints_) * 96.0 / 72.0);
 }
 
 void MemoryRenderWindow::SetBackground(const Image* picture) {

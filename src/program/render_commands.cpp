@@ -88,6 +88,16 @@ PictureSource RenderCommands::ShownPicture() const {
     return *from;
 }
 
+std::optional<InspectedPicture> RenderCommands::PictureToInspect() const {
+    if (Drawing() || state_.job.saving) return std::nullopt;
+    try {
+        const PictureSource from = ShownPicture();
+        return InspectedPicture{state_.scene, from.view, from.switches, from.layout, platform_.renderWindow.Capture()};
+    } catch (const Failure&) {
+        return std::nullopt;
+    }
+}
+
 void RenderCommands::SaveAntiAliased() {
     if (state_.job.saving || Drawing()) return;
     DialogState& dialog = state_.dialog;
@@ -150,6 +160,8 @@ std::vector<MenuItem> RenderCommands::PopupMenu() const {
     // A way out of a finished or cancelled picture, which may fill the screen.
     if (still) items.push_back({MenuCommand::Close, "m06", "閉じる", {}});
     if (openLibrary_) items.push_back({MenuCommand::ShowLibrary, "m07", "ライブラリ", {}});
+    // Looking into one pixel of a finished picture, the point under the click.
+    if (still && state_.job.finishedFrom) items.push_back({MenuCommand::InspectPoint, "m08", "この点を調べる", {}});
     return items;
 }
 
@@ -161,6 +173,8 @@ void RenderCommands::MenuChosen(MenuCommand command) {
         case MenuCommand::SaveAntiAliased: m05_Click(); break;
         case MenuCommand::Close: m06_Click(); break;
         case MenuCommand::ShowLibrary: m07_Click(); break;
+        // The window opens the inspector: only it knows the point.
+        case MenuCommand::InspectPoint:
         case MenuCommand::TimeItem:
         case MenuCommand::None: break;
     }

@@ -26,6 +26,17 @@ enum class MenuCommand {
     SaveAntiAliased,  // m05
     Close,            // m06
     ShowLibrary,      // m07
+    InspectPoint,     // m08: the window opens the inspector on the point under the click
+};
+
+// A finished picture as the inspector looks into it: what it was traced
+// from and what the window shows.
+struct InspectedPicture {
+    Scene scene;
+    ViewBasis view;
+    ObjectSwitches switches;
+    WalkLayout layout;
+    Image picture;
 };
 
 struct MenuItem {
@@ -90,6 +101,11 @@ public:
     // which only hides it: a picture being drawn is cancelled, as it would
     // otherwise go on unseen.
     void CloseRequested();
+
+    // The finished picture the window shows, with what it was traced from;
+    // nothing when the scene, view, switches or window size have changed
+    // since it finished.
+    std::optional<InspectedPicture> PictureToInspect() const;
 
     // A drawing is under way, or a cancelled one has not left yet.
     bool Drawing() const { return state_.job.active || job_.Running(); }

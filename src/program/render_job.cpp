@@ -18,6 +18,10 @@ constexpr int RecoveryLimit = 10;
 
 std::string Decimal(int value) { return std::to_string(value); }
 
+// A count of rows as the estimate takes it: rounded to single precision,
+// then used in double arithmetic.
+double RowsAsSingle(double rows) { return static_cast<double>(static_cast<float>(rows)); }
+
 }  // namespace
 
 std::vector<std::string> InformationLines(const Settings& settings, DayFraction now) {
@@ -97,7 +101,7 @@ private:
             window_.SetTextPosition(0, height / 1.7);
             for (int i = 0; i < 6; ++i) window_.PrintLine("");
             const DayFraction end =
-                state_.job.renderStartTime + state_.job.rowTime * static_cast<float>(height / static_cast<double>(s));
+                state_.job.renderStartTime + state_.job.rowTime * RowsAsSingle(height / static_cast<double>(s));
             window_.PrintLine("  ▼終了予定　：" + FormatJapaneseClock(end));
         }
         return true;
@@ -213,8 +217,8 @@ void RenderJob::ShowProgress(const WalkLayout& layout, int row, double startSeco
     // Measured to a fraction of a second: a picture of a few seconds still
     // gets a real estimate, also across midnight.
     const double elapsed = platform_.clock.MonotonicSeconds() - startSeconds;
-    if (y > 0) rowTime = elapsed / SecondsPerDay / static_cast<float>(y / static_cast<double>(s));
-    const DayFraction remaining = static_cast<float>((height - y) / static_cast<double>(s)) * rowTime;
+    if (y > 0) rowTime = elapsed / SecondsPerDay / RowsAsSingle(y / static_cast<double>(s));
+    const DayFraction remaining = RowsAsSingle((height - y) / static_cast<double>(s)) * rowTime;
     SetCaption(ProgressCaption(y, height, pictureCount_, remaining));
     state_.job.timeItem = "あと " + FormatClock(remaining);
     platform_.renderWindow.SetTimeItem(state_.job.timeItem);
@@ -401,7 +405,7 @@ void RenderJob::EndJob(const Image& picture, bool seriesSaveFailed) {
     window.KeepImage(true);
     window.SetBackground(&picture);
     for (int command : {Command::Start, Command::Save, Command::NewNumber})
-        state_.dialog.commandEnabled[command] = true;
+        state_.dialog.commandEnabled[static_cast<std::size_t>(command)] = true;
     const DayFraction now = platform_.clock.TimeOfDay();
     state_.report = BuildReport(state_.dialog.settings, state_.job.renderStartTime, now);
     platform_.report.SetText(state_.report);
@@ -464,7 +468,8 @@ void RenderJob::EndAfterFailedRecovery() {
         // program stuck: the job ends all the same.
     }
     state_.job.active = false;
-    for (int command : {Command::Start, Command::NewNumber}) state_.dialog.commandEnabled[command] = true;
+    for (int command : {Command::Start, Command::NewNumber})
+        state_.dialog.commandEnabled[static_cast<std::size_t>(command)] = true;
     state_.job.phase = JobPhase::Failed;
     SetCaption(std::string(FailedCaption));
 }

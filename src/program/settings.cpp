@@ -54,7 +54,8 @@ Settings::Settings() {
                                     " 93:画面 1/4", " 90:画面 1/6"},
                                    3);
     lists[List::ObjectCount] = ChoiceList(Counting(2, 50), 13);
-    for (int list : {List::SpreadX, List::SpreadY, List::SpreadZ}) lists[list] = ChoiceList(Counting(0, 50), 30);
+    for (int list : {List::SpreadX, List::SpreadY, List::SpreadZ})
+        lists[static_cast<std::size_t>(list)] = ChoiceList(Counting(0, 50), 30);
     // The eye never stands on the target: the distance list offers 1, not 0.
     lists[List::EyeX] = ChoiceList(EyeItems("0"), 14);
     lists[List::EyeY] = ChoiceList(EyeItems("0"), 18);
@@ -63,7 +64,7 @@ Settings::Settings() {
     const std::pair<int, int> levels[] = {{List::Ambient, 5}, {List::Diffuse, 6}, {List::Mirror, 3},
                                           {List::Highlight, 5}, {List::Red, 5}, {List::Green, 5},
                                           {List::Blue, 5}};
-    for (auto [list, selected] : levels) lists[list] = ChoiceList(Counting(0, 9), selected);
+    for (auto [list, selected] : levels) lists[static_cast<std::size_t>(list)] = ChoiceList(Counting(0, 9), selected);
     lists[List::Zoom] = ChoiceList(Counting(2, -4, -1), 2);
 }
 
@@ -153,7 +154,8 @@ std::vector<PictureText> SettingsTexts(const Settings& settings, PixelSize windo
     std::vector<PictureText> texts{{"data", settings.dataNumber}};
     for (const Keyword& keyword : Keywords) {
         std::string value;
-        for (int i = 0; i < keyword.count; ++i) (value += i > 0 ? "," : "") += SelectedValue(settings, keyword.lists[i]);
+        for (int i = 0; i < keyword.count; ++i)
+            (value += i > 0 ? "," : "") += SelectedValue(settings, keyword.lists[static_cast<std::size_t>(i)]);
         texts.push_back({std::string(keyword.name), value});
     }
     const ObjectSwitches& s = settings.switches;

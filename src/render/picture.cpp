@@ -9,9 +9,12 @@ namespace tessaro {
 
 namespace {
 
-// Every pixel (fine mode) or every block in the colour trace(x, y) gives.
-template <typename Trace>
-Image Render(const WalkLayout& layout, int threads, Trace&& trace, const std::function<void()>& rowDone = {}) {
+// Every block in the colour trace(x, y) gives; in fine mode every pixel,
+// a row at a time: traceRow(y, row) fills pixel row y. `rowDone`, when
+// given, is called after each row of blocks or pixels.
+template <typename Trace, typename TraceRow>
+Image Render(const WalkLayout& layout, int threads, Trace&& trace, TraceRow&& traceRow,
+             const std::function<void()>& rowDone = {}) {
     Image image(layout.width, layout.height);
     if (image.Empty()) return image;
     // Allocated here, before the threads write their rows into it.
@@ -19,8 +22,7 @@ Image Render(const WalkLayout& layout, int threads, Trace&& trace, const std::fu
     const auto width = static_cast<std::size_t>(layout.width);
     if (layout.fine) {
         ForEachRow(layout.height, threads, [&](int y) {
-            std::uint32_t* row = pixels + static_cast<std::size_t>(y) * width;
-            for (int x = 0; x < layout.width; ++x) row[x] = PackRgb(trace(x, y));
+            traceRow(y, pixels + static_cast<std::size_t>(y) * width);
             if (rowDone) rowDone();
         });
         return image;
@@ -47,8 +49,9 @@ Image Render(const WalkLayout& layout, int threads, Trace&& trace, const std::fu
 
 Image RenderPicture(const Scene& scene, const ViewBasis& view, const ObjectSwitches& switches,
                     const WalkLayout& layout, int threads) {
-    return Render(layout, threads, [&](int x, int y) {
-        return TracePixel(scene, view, switches, x, y, layout.width, layout.height);
+    auto trace = [&](int x, int y) { return TracePixel(scene, view, switches, x, y, layout.width, layout.height); };
+    return Render(layout, threads, trace, [&](int y, std::uint32_t* row) {
+        for (int x = 0; x < layout.width; ++x) row[x] = PackRgb(trace(x, y));
     });
 }
 
@@ -56,7 +59,17 @@ Image RenderSampledPicture(const Scene& scene, const ViewBasis& view, const Obje
                            const WalkLayout& layout, int samples, int threads,
                            const std::function<void()>& rowDone) {
     const PreparedScene prepared(scene, view, switches, layout.width, layout.height);
-    return Render(layout, threads, [&](int x, int y) { return prepared.TracePixel(x, y, samples); }, rowDone);
+    // Four pixels of a row at a time.
+    return Render(layout, threads, [&](int x, int y) { return prepared.TracePixel(x, y, samples); },
+                  [&](int y, std::uint32_t* row) {
+                      for (int x = 0; x < layout.width; x += 4) {
+                          const int count = std::min(4, layout.width - x);
+                          Rgb colours[4];
+                          prepared.TraceFour(x, y, (1u << count) - 1, samples, colours);
+                          for (int i = 0; i < count; ++i) row[x + i] = PackRgb(colours[i]);
+                      }
+                  },
+                  rowDone);
 }
 
 }  // namespace tessaro

@@ -99,9 +99,9 @@ void PutText(std::vector<std::uint8_t>& out, const PictureText& text) {
 // The zlib stream of `raw`, deflated at level 6: little slower than the
 // fastest level on these pictures and nearly as small as the slowest.
 std::vector<std::uint8_t> Deflate(const std::vector<std::uint8_t>& raw) {
-    uLongf size = ::compressBound(static_cast<uLong>(raw.size()));
+    uLongf size = ::compressBound(raw.size());
     std::vector<std::uint8_t> zlib(size);
-    if (::compress2(zlib.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 6) != Z_OK)
+    if (::compress2(zlib.data(), &size, raw.data(), raw.size(), 6) != Z_OK)
         throw Failure("the picture could not be compressed");
     zlib.resize(size);
     return zlib;

@@ -154,9 +154,14 @@ void RowAheadTracer::TraceUnit(const PreparedScene& scene, int row, int unit, bo
     const int x = unit / 4 * 4;
     const int sy = unit % 4;
     std::uint32_t* out = pixels + sy * stride_ + x;
+    // The tile row's four pixels together.
+    unsigned lanes = 0;
     for (int sx = 0; sx < 4; ++sx)
-        if ((x + sx < layout_.width && y + sy < layout_.height) ? inside : beyond)
-            out[sx] = PackRgb(scene.TracePixel(x + sx, y + sy, pictureSamples_));
+        if ((x + sx < layout_.width && y + sy < layout_.height) ? inside : beyond) lanes |= 1u << sx;
+    Rgb colours[4];
+    scene.TraceFour(x, y + sy, lanes, pictureSamples_, colours);
+    for (int sx = 0; sx < 4; ++sx)
+        if (lanes >> sx & 1u) out[sx] = PackRgb(colours[sx]);
 }
 
 int RowAheadTracer::TraceItem(const Item& item, std::exception_ptr& failure) {
@@ -277,6 +282,12 @@ void RowAheadTracer::EndPicture() {
     std::unique_lock lock(mutex_);
     active_ = false;
     Invalidate(lock);
+}
+
+std::optional<std::string> ShortOfThreadsLine(const RowAheadTracer& tracer) {
+    if (tracer.Threads() >= tracer.ThreadsAsked()) return std::nullopt;
+    return "only " + std::to_string(tracer.Threads()) + " of " + std::to_string(tracer.ThreadsAsked()) +
+           " threads could start; the picture is the same, drawn more slowly";
 }
 
 }  // namespace tessaro

@@ -32,6 +32,7 @@
 #include <mutex>
 #include <optional>
 #include <stop_token>
+#include <string>
 #include <vector>
 
 #include "render/pixel_walk.h"
@@ -168,5 +169,9 @@ private:
     ObjectSwitches switches_;
     bool beyondEdges_ = false;
 };
+
+// When the system started fewer of the tracer's threads than were asked
+// for, the one line that tells the user so; nothing when all started.
+std::optional<std::string> ShortOfThreadsLine(const RowAheadTracer& tracer);
 
 }  // namespace tessaro

@@ -62,10 +62,10 @@ bool WalkPicture(const WalkLayout& layout, WalkSteps& steps) {
             }
             for (int sy = 0; sy < 4; ++sy) {
                 std::array<Rgb, 4> row;
-                for (int sx = 0; sx < 4; ++sx) row[sx] = steps.Trace(x + sx, y + sy);
+                for (int sx = 0; sx < 4; ++sx) row[static_cast<std::size_t>(sx)] = steps.Trace(x + sx, y + sy);
                 for (int i = 0; i < 4; ++i) {
                     steps.BeforePaint();
-                    steps.SetPixel(x + i, y + sy, PackRgb(row[i]));
+                    steps.SetPixel(x + i, y + sy, PackRgb(row[static_cast<std::size_t>(i)]));
                 }
             }
         }

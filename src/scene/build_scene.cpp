@@ -44,19 +44,20 @@ void BuildScene(const SceneParameters& parameters, RandomSource& random, Scene& 
 
     // The two checker materials; the first draw of each is thrown away.
     for (int m = 0; m <= 1; ++m) {
-        auto& row = scene.materialTable[m];
+        auto& row = scene.materialTable[static_cast<std::size_t>(m)];
         r();
         DrawMaterial(levels, random, 0.1, row);
         row[Material::Sharpness] = std::floor(r() * levels.sharpness) + 1;
     }
     // The second checker colour is the first minus the second, never negative.
-    for (int c : {Material::Red, Material::Green, Material::Blue}) {
+    constexpr std::size_t colours[] = {Material::Red, Material::Green, Material::Blue};
+    for (std::size_t c : colours) {
         const double difference = scene.materialTable[0][c] - scene.materialTable[1][c];
         scene.materialTable[1][c] = difference < 0 ? 0.0 : difference;
     }
 
     for (int k = 1; k <= n; ++k) {
-        auto& row = scene.objectTable[k];
+        auto& row = scene.objectTable[static_cast<std::size_t>(k)];
         row[Column::CentreX] = r() * spreadX - spreadX / 2;
         row[Column::CentreY] = r() * spreadY - spreadY / 2;
         row[Column::CentreZ] = r() * spreadZ - spreadZ / 2;
@@ -87,7 +88,7 @@ void BuildScene(const SceneParameters& parameters, RandomSource& random, Scene& 
     }
 
     for (int m = 2; m <= n; ++m) {
-        auto& row = scene.materialTable[m];
+        auto& row = scene.materialTable[static_cast<std::size_t>(m)];
         DrawMaterial(levels, random, 0.01, row);
         row[Material::Sharpness] = std::floor(r() * levels.sharpness);
     }

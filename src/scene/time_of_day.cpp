@@ -20,12 +20,13 @@ ClockParts Split(DayFraction t) {
     return {static_cast<int>(s / 3600), static_cast<int>(s / 60 % 60), static_cast<int>(s % 60)};
 }
 
-// The hour, minute and second of t's time-of-day part through a printf
-// pattern with three %02d.
-std::string Format(DayFraction t, const char* pattern) {
+// The hour, minute and second of t's time-of-day part, two digits each,
+// each followed by its mark.
+std::string Format(DayFraction t, const char* hourMark, const char* minuteMark, const char* secondMark) {
     const ClockParts p = Split(t);
     char buffer[40];
-    std::snprintf(buffer, sizeof buffer, pattern, p.hour, p.minute, p.second);
+    std::snprintf(buffer, sizeof buffer, "%02d%s%02d%s%02d%s", p.hour, hourMark, p.minute, minuteMark, p.second,
+                  secondMark);
     return buffer;
 }
 
@@ -37,10 +38,10 @@ DayFraction Elapsed(DayFraction later, DayFraction earlier) {
     return d;
 }
 
-std::string FormatClock(DayFraction t) { return Format(t, "%02d:%02d:%02d"); }
+std::string FormatClock(DayFraction t) { return Format(t, ":", ":", ""); }
 
-std::string FormatJapaneseClock(DayFraction t) { return Format(t, "%02d時%02d分%02d秒"); }
+std::string FormatJapaneseClock(DayFraction t) { return Format(t, "時", "分", "秒"); }
 
-std::string FormatCompactClock(DayFraction t) { return Format(t, "%02d%02d%02d"); }
+std::string FormatCompactClock(DayFraction t) { return Format(t, "", "", ""); }
 
 }  // namespace tessaro

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <numeric>
 #include <vector>
@@ -80,6 +81,10 @@ struct PreparedScene::Data {
     // Traces the point (x, y), which lies in pixel (px, py): |x - px| and
     // |y - py| are at most 1/2. The pixel chooses the screen tile.
     Rgb (*trace)(const Data&, int px, int py, double x, double y, TraceCounts* counts) = nullptr;
+    // Traces the points (x[i], y) of lanes i in `lanes` (bits 0-3), which lie
+    // in pixels (px + i, py), into out[i]: each as trace would.
+    void (*traceFour)(const Data&, int px, int py, const double* x, double y, unsigned lanes, Rgb* out,
+                      TraceCounts* counts) = nullptr;
     bool avx2 = false;
 
     std::vector<PreparedObject> objects;  // switched-on objects in index order
@@ -256,6 +261,174 @@ inline void NearestFromEye(const Data& data, TraceState& st, int px, int py, std
     }
 }
 
+// Four primary rays at once: the rays of four neighbouring pixels of a row
+// (or the same sample of each), all from the eye and all in one screen
+// tile. They walk the tile's candidates together, each object's exact test
+// is made for the four in one go, and each ray keeps or drops its lane's
+// result by NearestFromEye's own rules, so it ends with the hit it would
+// have found alone.
+
+// Four ray directions, coordinate by coordinate.
+struct alignas(32) FourDirections {
+    double x[4], y[4], z[4];
+};
+
+// One object's exact test for four rays from one origin: the distance, the
+// chosen face's axis of a box, and the slope b of an ellipsoid
+// (EllipsoidSlope), each as the one-ray test gives it.
+struct alignas(32) FourDistances {
+    double t[4];
+    double slope[4];
+    int axis[4];
+};
+
+// o: the origin relative to the object's centre, the same for every lane.
+inline void FourDistancesScalar(const PreparedObject& object, Vec3 o, const FourDirections& d, double far,
+                                FourDistances& out) {
+    for (int lane = 0; lane < 4; ++lane) {
+        const Vec3 direction{d.x[lane], d.y[lane], d.z[lane]};
+        if (object.test == TestKind::Ellipsoid) {
+            out.slope[lane] = EllipsoidSlope(o, object.size, direction);
+            out.t[lane] = EllipsoidTestDistance(o, object.size, direction, far).t;
+        } else {
+            const BoxDistance hit = BoxTestDistance(o, object.size, direction, far);
+            out.t[lane] = hit.t;
+            out.axis[lane] = hit.axis;
+        }
+    }
+}
+
+#if TESSARO_AVX2_PATH
+// The AVX2 forms of BoxTestDistance and EllipsoidTestDistance: every lane
+// does the one-ray test's IEEE operations in its order (a blend picks one
+// of two results, as the branch would), and what depends on the origin
+// alone is worked out once, as a scalar, by the same expression.
+[[gnu::target("avx2")]] inline __m256d AbsAvx2(__m256d v) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), v); }
+
+// The face distance on one axis: far where da = 0, else -(oa ± sa) / da.
+[[gnu::target("avx2")]] inline __m256d FaceDistanceAvx2(double oa, double sa, __m256d da, __m256d far) {
+    const double numerator = oa < 0 ? -(oa + sa) : -(oa - sa);
+    const __m256d t = _mm256_div_pd(_mm256_set1_pd(numerator), da);
+    return _mm256_blendv_pd(t, far, _mm256_cmp_pd(da, _mm256_setzero_pd(), _CMP_EQ_OQ));
+}
+
+// t where |ob + t·db| <= sb and |oc + t·dc| <= sc, else far.
+[[gnu::target("avx2")]] inline __m256d FaceCheckAvx2(__m256d t, double ob, double sb, __m256d db, double oc,
+                                                     double sc, __m256d dc, __m256d far) {
+    const __m256d pb = AbsAvx2(_mm256_add_pd(_mm256_set1_pd(ob), _mm256_mul_pd(t, db)));
+    const __m256d pc = AbsAvx2(_mm256_add_pd(_mm256_set1_pd(oc), _mm256_mul_pd(t, dc)));
+    const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(pb, _mm256_set1_pd(sb), _CMP_LE_OQ),
+                                         _mm256_cmp_pd(pc, _mm256_set1_pd(sc), _CMP_LE_OQ));
+    return _mm256_blendv_pd(far, t, inside);
+}
+
+[[gnu::target("avx2")]] inline __m256d SquareAvx2(__m256d v) { return _mm256_mul_pd(v, v); }
+[[gnu::target("avx2")]] inline __m256d TimesAvx2(double k, __m256d v) { return _mm256_mul_pd(_mm256_set1_pd(k), v); }
+
+// Lanes where p <= q and p <= r.
+[[gnu::target("avx2")]] inline __m256d AtMostAvx2(__m256d p, __m256d q, __m256d r) {
+    return _mm256_and_pd(_mm256_cmp_pd(p, q, _CMP_LE_OQ), _mm256_cmp_pd(p, r, _CMP_LE_OQ));
+}
+
+[[gnu::target("avx2")]] inline void FourDistancesAvx2(const PreparedObject& object, Vec3 o, const FourDirections& d,
+                                                      double far, FourDistances& out) {
+    const __m256d dx = _mm256_load_pd(d.x), dy = _mm256_load_pd(d.y), dz = _mm256_load_pd(d.z);
+    const Vec3 s = object.size;
+    if (object.test == TestKind::Ellipsoid) {
+        const __m256d a = _mm256_add_pd(_mm256_add_pd(TimesAvx2(s.x, SquareAvx2(dx)), TimesAvx2(s.y, SquareAvx2(dy))),
+                                        TimesAvx2(s.z, SquareAvx2(dz)));
+        const __m256d b = _mm256_add_pd(_mm256_add_pd(TimesAvx2(s.x * o.x, dx), TimesAvx2(s.y * o.y, dy)),
+                                        TimesAvx2(s.z * o.z, dz));
+        const double c = s.x * (o.x * o.x) + s.y * (o.y * o.y) + s.z * (o.z * o.z) - 1;
+        const __m256d discriminant = _mm256_sub_pd(SquareAvx2(b), TimesAvx2(c, a));
+        const __m256d root = _mm256_sqrt_pd(discriminant);
+        const __m256d minusB = _mm256_xor_pd(b, _mm256_set1_pd(-0.0));
+        const __m256d t1 = _mm256_div_pd(_mm256_sub_pd(minusB, root), a);
+        const __m256d t2 = _mm256_div_pd(_mm256_add_pd(minusB, root), a);
+        __m256d t = _mm256_blendv_pd(t2, t1, _mm256_cmp_pd(t1, t2, _CMP_LT_OQ));
+        t = _mm256_blendv_pd(t, _mm256_set1_pd(far), _mm256_cmp_pd(discriminant, _mm256_setzero_pd(), _CMP_LT_OQ));
+        _mm256_store_pd(out.t, t);
+        _mm256_store_pd(out.slope, b);
+        return;
+    }
+    const __m256d farLanes = _mm256_set1_pd(far);
+    const __m256d tx = FaceCheckAvx2(FaceDistanceAvx2(o.x, s.x, dx, farLanes), o.y, s.y, dy, o.z, s.z, dz, farLanes);
+    const __m256d ty = FaceCheckAvx2(FaceDistanceAvx2(o.y, s.y, dy, farLanes), o.z, s.z, dz, o.x, s.x, dx, farLanes);
+    const __m256d tz = FaceCheckAvx2(FaceDistanceAvx2(o.z, s.z, dz, farLanes), o.x, s.x, dx, o.y, s.y, dy, farLanes);
+    // Later tests replace earlier ones, as in BoxTestDistance.
+    const int xWins = _mm256_movemask_pd(AtMostAvx2(tx, ty, tz));
+    const int yWins = _mm256_movemask_pd(AtMostAvx2(ty, tz, tx));
+    const int zWins = _mm256_movemask_pd(AtMostAvx2(tz, tx, ty));
+    alignas(32) double t[3][4];
+    _mm256_store_pd(t[0], tx);
+    _mm256_store_pd(t[1], ty);
+    _mm256_store_pd(t[2], tz);
+    for (int lane = 0; lane < 4; ++lane) {
+        const int axis = (zWins >> lane & 1) ? 2 : (yWins >> lane & 1) ? 1 : (xWins >> lane & 1) ? 0 : -1;
+        out.axis[lane] = axis;
+        out.t[lane] = axis < 0 ? far : t[axis][lane];
+    }
+}
+#endif
+
+using FourDistancesFunction = void (*)(const PreparedObject&, Vec3, const FourDirections&, double, FourDistances&);
+
+// The primary rays of the lanes in `lanes` (pixels px + i, py, one tile,
+// st[i].origin the eye): NearestFromEye for each, four at a time. A lane
+// leaves once the next candidate's eyeDistance is beyond its nearest hit.
+template <FourDistancesFunction Distances>
+inline void NearestFromEyeFour(const Data& data, TraceState* st, int px, int py, unsigned lanes,
+                               std::int64_t* tests) {
+    FourDirections d;
+    const int first = std::countr_zero(lanes);
+    for (int lane = 0; lane < 4; ++lane) {
+        // A lane not traced copies a traced one, so that it computes nothing odd.
+        const Vec3 direction = st[(lanes >> lane & 1) ? lane : first].direction;
+        d.x[lane] = direction.x;
+        d.y[lane] = direction.y;
+        d.z[lane] = direction.z;
+    }
+    const Vec3 eye = st[first].origin;
+    const int tile = (py / data.tileHeight) * data.tileColumns + (px + first) / data.tileWidth;
+    const std::uint16_t* item = data.tileLists.items.data() + data.tileLists.start[static_cast<std::size_t>(tile)];
+    const std::uint16_t* end = data.tileLists.items.data() + data.tileLists.start[static_cast<std::size_t>(tile) + 1];
+    const double* eyeDistance = data.eyeDistance.data();
+    const PixelRect* pixelRects = data.pixelRects.data();
+    const PreparedObject* objects = data.objects.data();
+    const ViewBasis& view = data.view;
+    double nearest[4];
+    for (int lane = 0; lane < 4; ++lane) nearest[lane] = st[lane].nearest;
+    for (; item != end && lanes != 0; ++item) {
+        for (int lane = 0; lane < 4; ++lane)
+            if (eyeDistance[*item] > nearest[lane]) lanes &= ~(1u << lane);
+        // The lanes px .. px + 3 that the object's pixel rectangle holds.
+        const PixelRect& rect = pixelRects[*item];
+        if (py < rect.top || py > rect.bottom) continue;
+        const int low = std::max(rect.left - px, 0), high = std::min(rect.right - px, 3);
+        if (low > high) continue;
+        const unsigned wanted = lanes & ((2u << high) - 1) & ~((1u << low) - 1);
+        if (wanted == 0) continue;
+        const PreparedObject& object = objects[*item];
+        const Vec3 o = eye - object.centre;
+        FourDistances hit;
+        Distances(object, o, d, view.farDistance, hit);
+        for (unsigned rest = wanted; rest != 0; rest &= rest - 1) {
+            const int lane = std::countr_zero(rest);
+            TraceState& ray = st[lane];
+            // As TryObject: an ellipsoid whose b is not below 0 is spared.
+            if (object.test == TestKind::Ellipsoid && !(hit.slope[lane] < 0)) continue;
+            Count(tests);
+            const double t = hit.t[lane];
+            if (!Accepts(t, object.index, ray, view)) continue;
+            ray.nearest = nearest[lane] = t;
+            ray.hitObject = object.index;
+            ray.hitNormal = object.test == TestKind::Ellipsoid
+                                ? EllipsoidNormal(o, object.size, ray.direction, t)
+                                : BoxNormal({t, hit.axis[lane]}, ray.direction, view.farDistance);
+        }
+    }
+}
+
 // A ray set up for box tests: the reciprocal of each direction component.
 // A component below 1e-300 in size (0 included) gets ±1e300 instead of an
 // infinite or overflowing reciprocal, so that no 0 · inf = NaN can arise;
@@ -285,19 +458,24 @@ inline SlabRay SlabRayOf(Vec3 origin, Vec3 d) {
 // Each version does the same IEEE operations lane by lane (a minimum or
 // maximum picks one of its operands), so all give the same answers.
 inline unsigned MeetQuadScalar(const BoxQuad& quad, const SlabRay& ray, double tMin, double tMax, double tNear[4]) {
+    // The bound each axis enters and leaves by, chosen once for the four.
+    const double* enterX = ray.ix < 0 ? quad.maxX : quad.minX;
+    const double* leaveX = ray.ix < 0 ? quad.minX : quad.maxX;
+    const double* enterY = ray.iy < 0 ? quad.maxY : quad.minY;
+    const double* leaveY = ray.iy < 0 ? quad.minY : quad.maxY;
+    const double* enterZ = ray.iz < 0 ? quad.maxZ : quad.minZ;
+    const double* leaveZ = ray.iz < 0 ? quad.minZ : quad.maxZ;
     unsigned meets = 0;
     for (int lane = 0; lane < 4; ++lane) {
-        auto slab = [lane](const double* min, const double* max, double o, double inverse, double& entry,
-                           double& exit) {
-            entry = std::max(entry, ((inverse < 0 ? max : min)[lane] - o) * inverse);
-            exit = std::min(exit, ((inverse < 0 ? min : max)[lane] - o) * inverse);
-        };
         double entry = tMin, exit = tMax;
-        slab(quad.minX, quad.maxX, ray.ox, ray.ix, entry, exit);
-        slab(quad.minY, quad.maxY, ray.oy, ray.iy, entry, exit);
-        slab(quad.minZ, quad.maxZ, ray.oz, ray.iz, entry, exit);
+        entry = std::max(entry, (enterX[lane] - ray.ox) * ray.ix);
+        exit = std::min(exit, (leaveX[lane] - ray.ox) * ray.ix);
+        entry = std::max(entry, (enterY[lane] - ray.oy) * ray.iy);
+        exit = std::min(exit, (leaveY[lane] - ray.oy) * ray.iy);
+        entry = std::max(entry, (enterZ[lane] - ray.oz) * ray.iz);
+        exit = std::min(exit, (leaveZ[lane] - ray.oz) * ray.iz);
         tNear[lane] = entry;
-        if (entry <= exit) meets |= 1u << lane;
+        meets |= static_cast<unsigned>(entry <= exit) << lane;
     }
     return meets;
 }
@@ -367,7 +545,7 @@ inline void NearestByBoxes(const Data& data, TraceState& st, int leaving, std::i
                                        : groupBoxes[group];
             double boxNear[4];
             for (unsigned met = MeetQuad(boxes, ray, tMin, tMax, boxNear); met != 0; met &= met - 1) {
-                const int lane = std::countr_zero(met);
+                const auto lane = static_cast<std::size_t>(std::countr_zero(met));
                 candidates[static_cast<std::size_t>(count++)] = {boxNear[lane], groupMembers[group][lane]};
             }
         }
@@ -426,14 +604,29 @@ inline int SparedObject(const Data& data, const TraceState& st, Vec3 d) {
     return LeavesBox(object, st.origin, st.hitNormal, d) ? k : -1;
 }
 
+// Whether pixel (px, py)'s primary rays take the screen tiles.
+inline bool OnScreen(const Data& data, int px, int py) {
+    return data.tiles && px >= 0 && px < data.width && py >= 0 && py < data.height;
+}
+
+// Traces the point (x, y) in pixel (px, py). With `primary`, the primary
+// ray's search is already made: its direction, nearest, hitObject and
+// hitNormal are taken over, and the ray was counted.
 template <MeetQuadFunction MeetQuad>
-inline Rgb TraceCulled(const Data& data, int px, int py, double x, double y, TraceCounts* counts) {
-    const Vec3 direction = PrimaryRay(data.view, x, y, data.width, data.height);
-    const bool onScreen = data.tiles && px >= 0 && px < data.width && py >= 0 && py < data.height;
+inline Rgb TraceCulled(const Data& data, int px, int py, double x, double y, TraceCounts* counts,
+                       const TraceState* primary = nullptr) {
+    const Vec3 direction = primary ? primary->direction : PrimaryRay(data.view, x, y, data.width, data.height);
+    const bool onScreen = OnScreen(data, px, py);
     auto findNearest = [&](TraceState& st) {
         // A ray with a value that is not finite takes the plain loop, as
         // does a pixel outside the picture.
         if (st.reflections == 0) {
+            if (primary) {
+                st.nearest = primary->nearest;
+                st.hitObject = primary->hitObject;
+                st.hitNormal = primary->hitNormal;
+                return;
+            }
             if (counts) ++counts->primaryRays;
             std::int64_t* tests = counts ? &counts->primaryTests : nullptr;
             if (onScreen && Finite(st.direction))
@@ -458,6 +651,38 @@ inline Rgb TraceCulled(const Data& data, int px, int py, double x, double y, Tra
     return TraceRays(data.scene, data.view, direction, findNearest, blocked);
 }
 
+// Four points (x[i], y) in pixels (px + i, py), lane i traced when bit i of
+// `lanes` is set. The lanes whose pixel lies on the picture in the first
+// such lane's tile, with a finite primary ray, search from the eye together
+// (NearestFromEyeFour); every lane then goes on alone, from its primary hit.
+template <MeetQuadFunction MeetQuad, FourDistancesFunction Distances>
+inline void TraceFourCulled(const Data& data, int px, int py, const double* x, double y, unsigned lanes, Rgb* out,
+                            TraceCounts* counts) {
+    TraceState st[4];
+    int pixel[4];
+    unsigned together = 0;
+    int tileColumn = -1;
+    for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
+        const int lane = std::countr_zero(rest);
+        pixel[lane] = px + lane;
+        st[lane].origin = data.view.eye;
+        st[lane].direction = PrimaryRay(data.view, x[lane], y, data.width, data.height);
+        st[lane].nearest = data.view.farDistance;
+        if (!OnScreen(data, pixel[lane], py) || !Finite(st[lane].direction)) continue;
+        if (tileColumn < 0) tileColumn = pixel[lane] / data.tileWidth;
+        if (pixel[lane] / data.tileWidth == tileColumn) together |= 1u << lane;
+    }
+    if (together != 0) {
+        if (counts) counts->primaryRays += std::popcount(together);
+        NearestFromEyeFour<Distances>(data, st, px, py, together, counts ? &counts->primaryTests : nullptr);
+    }
+    for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
+        const int lane = std::countr_zero(rest);
+        const bool searched = (together >> lane & 1) != 0;
+        out[lane] = TraceCulled<MeetQuad>(data, pixel[lane], py, x[lane], y, counts, searched ? &st[lane] : nullptr);
+    }
+}
+
 // The entry points. flatten inlines every call beneath, so the AVX2 one
 // runs its whole search with AVX2 instructions. Neither the instruction set
 // nor the inlining changes a result: each lane does the same IEEE operation
@@ -467,13 +692,30 @@ inline Rgb TraceCulled(const Data& data, int px, int py, double x, double y, Tra
     return TraceCulled<MeetQuadScalar>(data, px, py, x, y, counts);
 }
 
+[[gnu::flatten]] void TraceFourPortable(const Data& data, int px, int py, const double* x, double y, unsigned lanes,
+                                        Rgb* out, TraceCounts* counts) {
+    TraceFourCulled<MeetQuadScalar, FourDistancesScalar>(data, px, py, x, y, lanes, out, counts);
+}
+
 #if TESSARO_AVX2_PATH
 [[gnu::flatten, gnu::target("avx2")]] Rgb TraceAvx2(const Data& data, int px, int py, double x, double y,
                                                    TraceCounts* counts) {
     return TraceCulled<MeetQuadAvx2>(data, px, py, x, y, counts);
 }
 
+[[gnu::flatten, gnu::target("avx2")]] void TraceFourAvx2(const Data& data, int px, int py, const double* x,
+                                                        double y, unsigned lanes, Rgb* out, TraceCounts* counts) {
+    TraceFourCulled<MeetQuadAvx2, FourDistancesAvx2>(data, px, py, x, y, lanes, out, counts);
+}
+
 bool HasAvx2() { return __builtin_cpu_supports("avx2"); }
+
+// TESSARO_PORTABLE set and neither empty nor "0" keeps the AVX2 path out,
+// so that whole runs of both paths can be compared on one machine.
+bool PortableAsked() {
+    const char* value = std::getenv("TESSARO_PORTABLE");
+    return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
+}
 #endif
 
 Rgb TracePlainLoops(const Data& data, int, int, double x, double y, TraceCounts* counts) {
@@ -488,6 +730,15 @@ Rgb TracePlainLoops(const Data& data, int, int, double x, double y, TraceCounts*
     };
     return TraceRays(data.scene, data.view, PrimaryRay(data.view, x, y, data.width, data.height), findNearest,
                      blocked);
+}
+
+// One lane after another, for the plain search.
+void TraceFourPlain(const Data& data, int px, int py, const double* x, double y, unsigned lanes, Rgb* out,
+                    TraceCounts* counts) {
+    for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
+        const int lane = std::countr_zero(rest);
+        out[lane] = data.trace(data, px + lane, py, x[lane], y, counts);
+    }
 }
 
 // Preparation.
@@ -823,10 +1074,10 @@ void BuildShadowGrid(Data& data, double extent) {
         // neither rises nor falls within the box's two bounds. The values
         // are exact: the point is compared as it is.
         const Bounds& b = data.bounds[k];
-        data.shadowWindow[k] = {{light.x > 0 ? -INFINITY : b.min.x, light.y > 0 ? -INFINITY : b.min.y,
-                                 light.z > 0 ? -INFINITY : b.min.z},
-                                {light.x < 0 ? INFINITY : b.max.x, light.y < 0 ? INFINITY : b.max.y,
-                                 light.z < 0 ? INFINITY : b.max.z}};
+        data.shadowWindow[k] = {{light.x > 0 ? -HUGE_VAL : b.min.x, light.y > 0 ? -HUGE_VAL : b.min.y,
+                                 light.z > 0 ? -HUGE_VAL : b.min.z},
+                                {light.x < 0 ? HUGE_VAL : b.max.x, light.y < 0 ? HUGE_VAL : b.max.y,
+                                 light.z < 0 ? HUGE_VAL : b.max.z}};
         all.min = {std::min(all.min.x, r.min.x), std::min(all.min.y, r.min.y), 0};
         all.max = {std::max(all.max.x, r.max.x), std::max(all.max.y, r.max.y), 0};
     }
@@ -892,6 +1143,7 @@ std::shared_ptr<Data> Build(const Scene& scene, const ViewBasis& view, const Obj
         data->preparedOf[static_cast<std::size_t>(data->objects[i].index)] = static_cast<int>(i);
 
     data->trace = TracePlainLoops;
+    data->traceFour = TraceFourPlain;
     bool culls = method != TraceMethod::Plain && ValidView(view);
     for (const PreparedObject& object : data->objects) culls = culls && Valid(object);
     if (!culls) return data;
@@ -932,10 +1184,12 @@ std::shared_ptr<Data> Build(const Scene& scene, const ViewBasis& view, const Obj
     BuildShadowGrid(*data, extent);
     data->culls = true;
 #if TESSARO_AVX2_PATH
-    data->avx2 = method == TraceMethod::Fastest && HasAvx2();
+    data->avx2 = method == TraceMethod::Fastest && HasAvx2() && !PortableAsked();
     data->trace = data->avx2 ? TraceAvx2 : TracePortable;
+    data->traceFour = data->avx2 ? TraceFourAvx2 : TraceFourPortable;
 #else
     data->trace = TracePortable;
+    data->traceFour = TraceFourPortable;
 #endif
     return data;
 }
@@ -965,6 +1219,35 @@ Rgb PreparedScene::TracePixel(int px, int py, int samples) const {
     // Every sample lies within its pixel, at most 1/2 from (px, py).
     return SamplePixel(px, py, samples,
                        [this, px, py](double x, double y) { return data_->trace(*data_, px, py, x, y, nullptr); });
+}
+
+void PreparedScene::TraceFour(int px, int py, unsigned lanes, int samples, Rgb* out, TraceCounts* counts) const {
+    lanes &= 0xFu;
+    if (samples == 1) {
+        const double x[4] = {px + 0.0, px + 1.0, px + 2.0, px + 3.0};
+        data_->traceFour(*data_, px, py, x, py, lanes, out, counts);
+        return;
+    }
+    // Sample by sample, the same sample of the four pixels together; each
+    // pixel's samples summed as SamplePixel sums them.
+    int red[4] = {}, green[4] = {}, blue[4] = {};
+    for (int j = 0; j < samples; ++j)
+        for (int i = 0; i < samples; ++i) {
+            double x[4];
+            for (int lane = 0; lane < 4; ++lane) x[lane] = SamplePosition(px + lane, i, samples);
+            Rgb colours[4];
+            data_->traceFour(*data_, px, py, x, SamplePosition(py, j, samples), lanes, colours, counts);
+            for (int lane = 0; lane < 4; ++lane) {
+                red[lane] += colours[lane].red;
+                green[lane] += colours[lane].green;
+                blue[lane] += colours[lane].blue;
+            }
+        }
+    for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
+        const auto lane = static_cast<std::size_t>(std::countr_zero(rest));
+        out[lane] = {AverageOfSamples(red[lane], samples), AverageOfSamples(green[lane], samples),
+                     AverageOfSamples(blue[lane], samples)};
+    }
 }
 
 bool PreparedScene::UsesAvx2() const { return data_->avx2; }

@@ -35,7 +35,8 @@ struct TraceCounts {
 
 // How a PreparedScene searches. All three give the same colours.
 enum class TraceMethod {
-    Fastest,   // culled, four boxes at a time with AVX2 where the processor has it
+    Fastest,   // culled, four boxes or four pixels at a time with AVX2 where the
+               // processor has it (and TESSARO_PORTABLE is not set)
     Portable,  // culled, without AVX2 instructions
     Plain,     // every switched-on object in index order, as TracePixel does
 };
@@ -55,6 +56,13 @@ public:
     Rgb TraceAt(double x, double y) const;
     // Pixel (px, py) sampled n x n times (SamplePixel): with n = 1, TracePixel(px, py).
     Rgb TracePixel(int px, int py, int samples) const;
+
+    // Pixels (px + i, py) for each bit i of `lanes` (bits 0 to 3), each
+    // sampled samples x samples times, into out[i]: out[i] equals
+    // TracePixel(px + i, py, samples). The four are traced together where
+    // they can be, which is fastest for px a multiple of 4. A Failure of
+    // any of them is thrown (they are traced as one).
+    void TraceFour(int px, int py, unsigned lanes, int samples, Rgb* out, TraceCounts* counts = nullptr) const;
 
     int Width() const { return width_; }
     int Height() const { return height_; }

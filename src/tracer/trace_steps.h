@@ -32,6 +32,15 @@ struct TraceState {
     bool continueRay = false;
 };
 
+// What a trace reports while it runs. The picture traces with NoObserver,
+// whose `enabled` is false: every report is left out at compile time, so the
+// picture's steps and arithmetic are those without any observer. An
+// observer with `enabled` true (tracer/explain.h) has one member function
+// per report below, called where that step of the trace happens.
+struct NoObserver {
+    static constexpr bool enabled = false;
+};
+
 // Whether a hit at distance t lies in (epsilon, nearest), both ends open:
 // beyond the hit epsilon, so a ray leaving a surface does not meet it again,
 // and strictly nearer than `nearest` (the nearest hit so far, or the far
@@ -149,9 +158,10 @@ inline Vec3 EllipsoidNormal(Vec3 o, Vec3 s, Vec3 d, double t) {
 // The material row of a hit on `object` at hitPoint: a fixed row, or the
 // checkerboard of rows 0 and 1 in cubic cells whose corners lie at -100 + 4n
 // (the cell numbers are floats). A row outside the table is a Failure.
-inline const std::array<double, TableColumns>& MaterialOfHit(const Scene& scene,
-                                                             const std::array<double, TableColumns>& object,
-                                                             Vec3 hitPoint, const ViewBasis& view) {
+template <class Observer>
+const std::array<double, TableColumns>& MaterialOfHit(const Scene& scene,
+                                                      const std::array<double, TableColumns>& object, Vec3 hitPoint,
+                                                      const ViewBasis& view, Observer& observer) {
     double materialValue = object[Column::Material];
     if (materialValue == CheckeredMaterial) {
         auto cell = [&view](double coordinate) {
@@ -160,7 +170,9 @@ inline const std::array<double, TableColumns>& MaterialOfHit(const Scene& scene,
             if (v < 0) c += 1;
             return c;
         };
-        const float sum = cell(hitPoint.x) + cell(hitPoint.y) + cell(hitPoint.z);
+        const float cellX = cell(hitPoint.x), cellY = cell(hitPoint.y), cellZ = cell(hitPoint.z);
+        const float sum = cellX + cellY + cellZ;
+        if constexpr (Observer::enabled) observer.Checker(cellX, cellY, cellZ, sum);
         // The remainder of the whole cell sum by 2, sign as the sum's: what
         // fmod gives for a whole number (but for the sign of a zero, which
         // the rounding below drops), without its cost per hit.
@@ -168,22 +180,32 @@ inline const std::array<double, TableColumns>& MaterialOfHit(const Scene& scene,
     }
     const int row = RoundHalfEven32(materialValue);
     if (row < 0 || row >= TableRows) throw Failure("material row out of range");
-    return scene.materialTable[static_cast<std::size_t>(row)];
+    const auto& material = scene.materialTable[static_cast<std::size_t>(row)];
+    if constexpr (Observer::enabled) observer.Material(row, material);
+    return material;
+}
+
+inline const std::array<double, TableColumns>& MaterialOfHit(const Scene& scene,
+                                                             const std::array<double, TableColumns>& object,
+                                                             Vec3 hitPoint, const ViewBasis& view) {
+    NoObserver none;
+    return MaterialOfHit(scene, object, hitPoint, view, none);
 }
 
 // Lights the hit st.hitObject at st.origin with normal st.hitNormal, adds to
 // the sums and sets up the reflected ray. blocked(st) tells whether any
 // object lies between st.origin and the light (direction view.light,
 // hitEpsilon < t < farDistance); st.hitObject and st.hitNormal still say
-// which surface the point lies on.
-template <class ShadowSearch>
-void ShadeHit(const Scene& scene, const ViewBasis& view, TraceState& st, ShadowSearch&& blocked) {
+// which surface the point lies on. The observer hears each step.
+template <class ShadowSearch, class Observer>
+void ShadeHit(const Scene& scene, const ViewBasis& view, TraceState& st, ShadowSearch&& blocked,
+              Observer& observer) {
     const Vec3 hitPoint = st.origin;
     const Vec3 normal = st.hitNormal;
 
     // 1. Material.
     const auto& material =
-        MaterialOfHit(scene, scene.objectTable[static_cast<std::size_t>(st.hitObject)], hitPoint, view);
+        MaterialOfHit(scene, scene.objectTable[static_cast<std::size_t>(st.hitObject)], hitPoint, view, observer);
 
     // 2. Highlight: the normal against the half-way vector of the light and
     //    the way back to the viewer. The tiny addend keeps the division
@@ -191,8 +213,12 @@ void ShadeHit(const Scene& scene, const ViewBasis& view, TraceState& st, ShadowS
     const Vec3 halfway = view.light - st.direction;
     double highlight = Dot(normal, halfway) / (Length(halfway) + 0.00000001);
     if (highlight < 0) highlight = 0;
+    if constexpr (Observer::enabled) observer.HighlightCosine(highlight);
     const int squarings = RoundToInt16(material[Material::Sharpness]);
-    for (int i = 0; i < squarings; ++i) highlight = highlight * highlight;
+    for (int i = 0; i < squarings; ++i) {
+        highlight = highlight * highlight;
+        if constexpr (Observer::enabled) observer.Squaring(highlight);
+    }
 
     // 3. Reflected direction, before the direction is overwritten.
     const double r = -2 * Dot(normal, st.direction);
@@ -202,16 +228,20 @@ void ShadeHit(const Scene& scene, const ViewBasis& view, TraceState& st, ShadowS
     st.direction = view.light;
     double diffuse = Dot(normal, view.light);
     if (diffuse < 0) diffuse = 0;
+    if constexpr (Observer::enabled) observer.DiffuseCosine(diffuse);
 
     // 5. Shadow: any object between the point and the light removes the
     //    diffuse light and the highlight. A point that has neither needs no
     //    search: the shadow could only turn a zero (perhaps -0) into +0, and
     //    a signed zero never reaches a component, because the sums start at
     //    +0 and adding -0 to them changes nothing.
-    if ((diffuse != 0 || highlight != 0) && blocked(static_cast<const TraceState&>(st))) {
+    const bool searched = diffuse != 0 || highlight != 0;
+    const bool shadowed = searched && blocked(static_cast<const TraceState&>(st));
+    if (shadowed) {
         diffuse = 0;
         highlight = 0;
     }
+    if constexpr (Observer::enabled) observer.Shadow(searched, shadowed, static_cast<const TraceState&>(st));
 
     // 6. Contribution; the ambient part survives in shadow, the highlight is white.
     const double weight = st.weight;
@@ -220,9 +250,13 @@ void ShadeHit(const Scene& scene, const ViewBasis& view, TraceState& st, ShadowS
                 material[Material::Highlight] * highlight) *
                weight;
     };
-    st.sumRed = st.sumRed + contribution(material[Material::Red]);
-    st.sumGreen = st.sumGreen + contribution(material[Material::Green]);
-    st.sumBlue = st.sumBlue + contribution(material[Material::Blue]);
+    const double addRed = contribution(material[Material::Red]);
+    const double addGreen = contribution(material[Material::Green]);
+    const double addBlue = contribution(material[Material::Blue]);
+    st.sumRed = st.sumRed + addRed;
+    st.sumGreen = st.sumGreen + addGreen;
+    st.sumBlue = st.sumBlue + addBlue;
+    if constexpr (Observer::enabled) observer.Adds(material, diffuse, highlight, weight, addRed, addGreen, addBlue, st);
 
     // 7. Continuation: at most four reflected rays per pixel.
     if (material[Material::Mirror] != 0 && st.reflections < 4) {
@@ -233,27 +267,80 @@ void ShadeHit(const Scene& scene, const ViewBasis& view, TraceState& st, ShadowS
     } else {
         st.continueRay = false;
     }
+    if constexpr (Observer::enabled) observer.Continuation(st);
+}
+
+template <class ShadowSearch>
+void ShadeHit(const Scene& scene, const ViewBasis& view, TraceState& st, ShadowSearch&& blocked) {
+    NoObserver none;
+    ShadeHit(scene, view, st, blocked, none);
 }
 
 // Traces the primary ray `direction` from the eye and every reflected ray
 // after it, and returns the pixel's components. findNearest(st) sets
 // st.nearest, st.hitObject and st.hitNormal for the ray (st.origin,
 // st.direction), st.nearest staying farDistance when nothing is hit; the
-// primary ray is the one with st.reflections == 0.
-template <class NearestSearch, class ShadowSearch>
+// primary ray is the one with st.reflections == 0. The observer hears each
+// pass, each step of its shading and the pixel's sums.
+template <class NearestSearch, class ShadowSearch, class Observer>
 Rgb TraceRays(const Scene& scene, const ViewBasis& view, Vec3 direction, NearestSearch&& findNearest,
-              ShadowSearch&& blocked) {
+              ShadowSearch&& blocked, Observer& observer) {
     TraceState st;
     st.origin = view.eye;
     st.direction = direction;
     do {
         st.nearest = view.farDistance;
+        if constexpr (Observer::enabled) observer.BeginPass(static_cast<const TraceState&>(st));
         findNearest(st);
         if (st.nearest == view.farDistance) break;  // nothing hit: no contribution
         st.origin = st.origin + st.nearest * st.direction;
-        ShadeHit(scene, view, st, blocked);
+        if constexpr (Observer::enabled) observer.Hit(static_cast<const TraceState&>(st));
+        ShadeHit(scene, view, st, blocked, observer);
     } while (st.continueRay);
-    return {ComponentOfSum(st.sumRed), ComponentOfSum(st.sumGreen), ComponentOfSum(st.sumBlue)};
+    const Rgb colour{ComponentOfSum(st.sumRed), ComponentOfSum(st.sumGreen), ComponentOfSum(st.sumBlue)};
+    if constexpr (Observer::enabled) observer.Finish(static_cast<const TraceState&>(st), colour);
+    return colour;
+}
+
+template <class NearestSearch, class ShadowSearch>
+Rgb TraceRays(const Scene& scene, const ViewBasis& view, Vec3 direction, NearestSearch&& findNearest,
+              ShadowSearch&& blocked) {
+    NoObserver none;
+    return TraceRays(scene, view, direction, findNearest, blocked, none);
+}
+
+// The plain search: every object in index order, every time. The observer
+// hears each object tested for the nearest hit with its distance, and the
+// blocker that settles a shadow.
+template <class Observer>
+Rgb TracePlain(const Scene& scene, const ViewBasis& view, const ObjectSwitches& switches, Vec3 direction,
+               Observer& observer) {
+    auto findNearest = [&](TraceState& st) {
+        const int objects = scene.objects;
+        for (int k = 0; k < objects; ++k) {
+            const ObjectHit hit = TestObject(scene, view, switches, k, st.origin, st.direction);
+            // Strict on both sides; on equal distances the lower index keeps the hit.
+            const bool nearer = LiesInHitRange(hit.t, view.hitEpsilon, st.nearest);
+            if (nearer) {
+                st.nearest = hit.t;
+                st.hitObject = k;
+                st.hitNormal = hit.normal;
+            }
+            if constexpr (Observer::enabled) observer.Candidate(k, hit.t, nearer);
+        }
+    };
+    // The first blocker settles the shadow.
+    auto blocked = [&](const TraceState& st) {
+        for (int k = 0; k < scene.objects; ++k) {
+            const double t = TestObject(scene, view, switches, k, st.origin, view.light).t;
+            if (LiesInHitRange(t, view.hitEpsilon, view.farDistance)) {
+                if constexpr (Observer::enabled) observer.Blocker(k, t);
+                return true;
+            }
+        }
+        return false;
+    };
+    return TraceRays(scene, view, direction, findNearest, blocked, observer);
 }
 
 }  // namespace tessaro::trace_steps

@@ -27,30 +27,10 @@ ObjectHit TestObject(const Scene& scene, const ViewBasis& view, const ObjectSwit
     return {hit.t, BoxNormal(hit, direction, view.farDistance)};
 }
 
-// The plain search: every object in index order, every time.
 Rgb TraceAt(const Scene& scene, const ViewBasis& view, const ObjectSwitches& switches, double x, double y,
             int width, int height) {
-    auto findNearest = [&](TraceState& st) {
-        const int objects = scene.objects;
-        for (int k = 0; k < objects; ++k) {
-            const ObjectHit hit = TestObject(scene, view, switches, k, st.origin, st.direction);
-            // Strict on both sides; on equal distances the lower index keeps the hit.
-            if (LiesInHitRange(hit.t, view.hitEpsilon, st.nearest)) {
-                st.nearest = hit.t;
-                st.hitObject = k;
-                st.hitNormal = hit.normal;
-            }
-        }
-    };
-    // The first blocker settles the shadow.
-    auto blocked = [&](const TraceState& st) {
-        for (int k = 0; k < scene.objects; ++k) {
-            const double t = TestObject(scene, view, switches, k, st.origin, view.light).t;
-            if (LiesInHitRange(t, view.hitEpsilon, view.farDistance)) return true;
-        }
-        return false;
-    };
-    return TraceRays(scene, view, PrimaryRay(view, x, y, width, height), findNearest, blocked);
+    NoObserver none;
+    return TracePlain(scene, view, switches, PrimaryRay(view, x, y, width, height), none);
 }
 
 std::int16_t AverageOfSamples(int sum, int n) {

@@ -87,11 +87,11 @@ Rgb SamplePixel(int px, int py, int n, TraceAtPoint&& traceAt) {
     return {AverageOfSamples(red, n), AverageOfSamples(green, n), AverageOfSamples(blue, n)};
 }
 
-// A channel's colour sum as a component: sums of 1.0 or more count as 0.99,
-// then sum * 255 is rounded half to even.
-inline std::int16_t ComponentOfSum(double sum) {
-    if (sum >= 1.0) sum = 0.99;
-    return RoundToInt16(sum * 255);
-}
+// A channel's colour sum clamped: sums of 1.0 or more count as 0.99.
+inline double ClampedSum(double sum) { return sum >= 1.0 ? 0.99 : sum; }
+
+// A channel's colour sum as a component: the clamped sum times 255, rounded
+// half to even.
+inline std::int16_t ComponentOfSum(double sum) { return RoundToInt16(ClampedSum(sum) * 255); }
 
 }  // namespace tessaro

@@ -4,6 +4,8 @@
 
 #include <QPushButton>
 #include <QComboBox>
+#include <QDir>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -32,5 +34,31 @@ inline void ChooseQualityAndSize(DesktopProgram& program, const char* quality, c
 }
 
 inline QString Caption(DesktopProgram& program) { return program.Dialog().windowTitle(); }
+
+inline const QString FinishedFirstCaption = QStringLiteral("描画終了！(1)ﾌｧｲﾙ - ");
+constexpr int LongWaitMs = 60000;
+
+// A small, coarse picture: the render window is a sixth of the screen.
+inline void DrawSmallCoarsePicture(DesktopProgram& program) {
+    ChooseQualityAndSize(program, " 32:ラフレイアウト", " 90:画面 1/6");
+    program.Dialog().Command(Command::Start).click();
+    QTRY_VERIFY_WITH_TIMEOUT(Caption(program).startsWith(FinishedFirstCaption), LongWaitMs);
+    QTRY_VERIFY(!program.Core().Job().Running());
+}
+
+// Every entry of the folder, hidden temporaries included.
+inline QStringList FolderEntries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// The action of the menu item called `name` (m01, m02, ...), submenus included.
+inline QAction* MenuItemAction(QMenu& menu, const QString& name) {
+    for (QAction* action : menu.actions()) {
+        if (action->data().toString() == name) return action;
+        if (QMenu* submenu = action->menu())
+            if (QAction* inner = MenuItemAction(*submenu, name)) return inner;
+    }
+    return nullptr;
+}
 
 }  // namespace tessaro::test

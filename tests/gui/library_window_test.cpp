@@ -2,6 +2,7 @@
 // picture shows up, is starred, restored after the lists changed and drawn
 // again the same; re-made into a folder; and the grid reads its entries a
 // page at a time.
+#include <algorithm>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListView>
@@ -45,7 +46,7 @@ private slots:
         ProgramOptions options;
         options.userDesktop = desktop.path().toStdString();
         const std::string path = data.filePath(QStringLiteral("library.sqlite3")).toStdString();
-        DesktopProgram program(options, nullptr, path);
+        DesktopProgram program(options, nullptr, {.makeMissingFolder = true}, path);
         program.Start();
         ChooseQualityAndSize(program, " 32:ラフレイアウト", " 90:画面 1/6");
         program.Dialog().DataNumber().setEditText(QStringLiteral("4711"));
@@ -53,10 +54,13 @@ private slots:
         const Image first = program.Core().State().dialog.preview;
         program.Recorder()->Flush();
 
-        // The popup menu's last item opens the window.
+        // The popup menu's library item opens the window.
         const std::vector<MenuItem> menu = program.Core().RenderWindowCommands().PopupMenu();
-        QCOMPARE(QString::fromStdString(menu.back().caption), QStringLiteral("ライブラリ"));
-        program.Core().RenderWindowCommands().MenuChosen(menu.back().command);
+        const auto item = std::find_if(menu.begin(), menu.end(),
+                                       [](const MenuItem& i) { return i.command == MenuCommand::ShowLibrary; });
+        QVERIFY(item != menu.end());
+        QCOMPARE(QString::fromStdString(item->caption), QStringLiteral("ライブラリ"));
+        program.Core().RenderWindowCommands().MenuChosen(item->command);
         LibraryWindow& library = *program.Library();
         QVERIFY(library.isVisible());
         QTRY_COMPARE(library.Model().rowCount(), 1);

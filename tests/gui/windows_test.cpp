@@ -197,10 +197,11 @@ private slots:
         QTest::mouseClick(&program->Render(), Qt::RightButton, {}, QPoint(10, 10));
 
         QVERIFY(copyFound);
-        QCOMPARE(captions.size(), 6);
+        QCOMPARE(captions.size(), 7);
         QCOMPARE(captions.mid(0, 4), QStringList({"キャンセル", "-", "現在の画像をコピー", "-"}));
         QVERIFY2(captions[4].startsWith(QStringLiteral("あと ")), qPrintable(captions[4]));
         QCOMPARE(captions[5], QStringLiteral("閉じる"));
+        QCOMPARE(captions[6], QStringLiteral("この点を調べる"));
         QVERIFY(timeItemEnabled);
         QCOMPARE(program->Core().State().dialog.preview, program->Render().Capture());
         QCOMPARE(Caption(*program).startsWith(FinishedOne), true);

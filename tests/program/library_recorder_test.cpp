@@ -188,7 +188,7 @@ TEST_F(RecorderTest, RemadeEntryIsThePictureAndItsSmoothSave) {
     EXPECT_FALSE(stopped);
 }
 
-TEST_F(RecorderTest, LibraryIsTheLastPopupItemWhenThereIsOne) {
+TEST_F(RecorderTest, LibraryFollowsCloseInThePopupMenuWhenThereIsOne) {
     RenderCommands& commands = program.RenderWindowCommands();
     for (const MenuItem& item : commands.PopupMenu()) EXPECT_NE(item.command, MenuCommand::ShowLibrary);
     int opened = 0;
@@ -196,10 +196,16 @@ TEST_F(RecorderTest, LibraryIsTheLastPopupItemWhenThereIsOne) {
     for (bool finished : {false, true}) {
         if (finished) Start();
         const std::vector<MenuItem> menu = commands.PopupMenu();
-        EXPECT_EQ(menu.back().name, "m07");
-        EXPECT_EQ(menu.back().caption, "ライブラリ");
-        EXPECT_EQ(menu[menu.size() - 2].name, "m06");
-        commands.MenuChosen(menu.back().command);
+        const auto library = std::find_if(menu.begin(), menu.end(),
+                                          [](const MenuItem& item) { return item.command == MenuCommand::ShowLibrary; });
+        ASSERT_NE(library, menu.end());
+        EXPECT_EQ(library->name, "m07");
+        EXPECT_EQ(library->caption, "ライブラリ");
+        ASSERT_NE(library, menu.begin());
+        EXPECT_EQ(std::prev(library)->name, "m06");
+        // Only the inspector's item may come after it.
+        if (std::next(library) != menu.end()) EXPECT_EQ(std::next(library)->command, MenuCommand::InspectPoint);
+        commands.MenuChosen(library->command);
     }
     EXPECT_EQ(opened, 2);
 }

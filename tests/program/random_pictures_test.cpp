@@ -14,6 +14,7 @@
 #include "scene/data_number.h"
 #include "scene/random_source.h"
 #include "support/test_random.h"
+#include "tracer/explain.h"
 #include "tracer/prepared_fixtures.h"
 #include "tracer/tracer.h"
 
@@ -156,6 +157,46 @@ TEST(PreparedScene, SampledPixelsEqualThePlainTracerAveragedOnRandomPictures) {
         p.width = std::min(p.width, 40);
         p.height = std::min(p.height, 24);
         ExpectSameSampled(p, 2 + static_cast<int>(seed % 3), "seed " + std::to_string(seed) + " (" + r.description + ")");
+        if (HasFailure()) return;
+    }
+}
+
+// What --explain tells of a pixel, against the picture: the story's colour
+// is the picture's pixel, each pass's additions run up to the sums it ends
+// with, and those sums give the components.
+TEST(ExplainPixel, TellsThePicturesPixelOnRandomPictures) {
+    for (unsigned seed = FirstSeed(); seed < FirstSeed() + 60; ++seed) {
+        TestRandom draw(seed);
+        const RandomPicture r = MakeRandomPicture(draw);
+        const Picture& p = r.picture;
+        const PreparedScene picture(p.scene, p.view, p.switches, p.width, p.height);
+        for (int i = 0; i < 40 && !HasFailure(); ++i) {
+            const int px = draw.Below(p.width);
+            const int py = draw.Below(p.height);
+            const int samples = i % 5 == 4 ? 2 : 1;
+            const std::string where = "seed " + std::to_string(seed) + " (" + r.description + "), pixel (" +
+                                      std::to_string(px) + ", " + std::to_string(py) + ")";
+            const Outcome expected = OutcomeOf([&] { return picture.TracePixel(px, py, samples); });
+            std::optional<PixelStory> story;
+            const Outcome told = OutcomeOf([&] {
+                story = ExplainPixel(p.scene, p.view, p.switches, px, py, p.width, p.height, 1, samples);
+                return story->colour;
+            });
+            ASSERT_EQ(told, expected) << where;
+            if (!story) continue;
+            for (const TraceStory& trace : story->traces) {
+                std::array<double, 3> sums{};
+                for (const PassStory& pass : trace.passes) {
+                    if (!pass.hit) break;
+                    for (std::size_t c = 0; c < 3; ++c) sums[c] = sums[c] + pass.adds[c];
+                    EXPECT_EQ(sums, pass.sumsAfter) << where;
+                }
+                EXPECT_EQ(sums, trace.sums) << where;
+                const Rgb components{RoundToInt16(trace.scaled[0]), RoundToInt16(trace.scaled[1]),
+                                     RoundToInt16(trace.scaled[2])};
+                EXPECT_EQ(components, trace.colour) << where;
+            }
+        }
         if (HasFailure()) return;
     }
 }

@@ -170,10 +170,11 @@ TEST_F(AntiAliasedSave, OfTheFinishedPictureWithItsSettings) {
     EXPECT_FALSE(Offered());  // no picture yet
     Start();
     const auto menu = program.RenderWindowCommands().PopupMenu();
-    ASSERT_EQ(menu.size(), 7u);
+    ASSERT_EQ(menu.size(), 8u);
     EXPECT_EQ(menu[3].name, "m05");
     EXPECT_EQ(menu[3].caption, "なめらか保存 (PNG・デスクトップ)");
     EXPECT_EQ(menu[6].name, "m06");
+    EXPECT_EQ(menu[7].name, "m08");
     const std::string finished = Caption();
 
     program.RenderWindowCommands().SaveAntiAliased();
@@ -349,12 +350,44 @@ TEST_F(AntiAliasedSave, SeriesPictureWithItsSeed) {
         << Texts(png);
 }
 
+// A finished picture offers to look into the point under the click, as the
+// menu's last item, with what the picture was traced from; a cancelled one
+// and one being drawn do not.
+TEST_F(ProgramFixture, InspectingAPointOfTheFinishedPicture) {
+    const auto offered = [&] {
+        const auto menu = program.RenderWindowCommands().PopupMenu();
+        return menu.back().command == MenuCommand::InspectPoint && menu.back().name == "m08" &&
+               menu.back().caption == "この点を調べる";
+    };
+    bool offeredWhileDrawing = false;
+    events.hook = [&] { offeredWhileDrawing |= offered() || program.RenderWindowCommands().PictureToInspect(); };
+    Start();
+    events.hook = {};
+    EXPECT_FALSE(offeredWhileDrawing);
+    ASSERT_TRUE(offered());
+    const std::optional<InspectedPicture> inspected = program.RenderWindowCommands().PictureToInspect();
+    ASSERT_TRUE(inspected.has_value());
+    EXPECT_EQ(inspected->scene.objects, State().scene.objects);
+    EXPECT_TRUE(inspected->view == State().view);
+    EXPECT_EQ(inspected->layout.width, inspected->picture.Width());
+    EXPECT_TRUE(SameImage(inspected->picture, window.Screen()));
+
+    int calls = 0;
+    events.hook = [&] {
+        if (++calls == 5) program.RenderWindowCommands().Cancel();
+    };
+    Start();
+    EXPECT_FALSE(offered());
+    EXPECT_FALSE(program.RenderWindowCommands().PictureToInspect());
+}
+
 // The way out of a finished or cancelled picture hides the window; it is
 // not offered while a picture is drawn.
 TEST_F(ProgramFixture, CloseHidesTheWindowWhenNothingIsDrawn) {
     const auto offered = [&] {
-        const auto menu = program.RenderWindowCommands().PopupMenu();
-        return menu.back().command == MenuCommand::Close && menu.back().caption == "閉じる";
+        for (const MenuItem& item : program.RenderWindowCommands().PopupMenu())
+            if (item.command == MenuCommand::Close && item.caption == "閉じる") return true;
+        return false;
     };
     bool offeredWhileDrawing = false;
     events.hook = [&] { offeredWhileDrawing |= offered(); };

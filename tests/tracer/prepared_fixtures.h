@@ -5,6 +5,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -55,8 +56,39 @@ struct Picture {
     int width = 0, height = 0;
 };
 
-// Compares the given pixels on every method; stops at the first difference
-// of each method and says where. Returns the counts of the fastest method.
+inline Outcome PlainSampled(const Picture& p, int px, int py, int n) {
+    return OutcomeOf(
+        [&] { return PlainTracerAveraged(p.scene, p.view, p.switches, px, py, p.width, p.height, n); });
+}
+
+// Pixel (px, py) traced four at a time (TraceFour), sampled n x n, with
+// those of its neighbours in the row from `first` on that lie on the
+// picture. A Failure of any of the four is thrown for all of them; it
+// stands for the pixel's colour when the plain tracer fails on that
+// neighbour with the same message.
+inline Outcome TracedInFour(const Picture& p, const PreparedScene& prepared, int first, int px, int py, int n) {
+    unsigned lanes = 1u << (px - first);
+    for (int lane = 0; lane < 4; ++lane)
+        if (first + lane >= 0 && first + lane < p.width && py >= 0 && py < p.height) lanes |= 1u << lane;
+    const Outcome four = OutcomeOf([&] {
+        Rgb colours[4];
+        prepared.TraceFour(first, py, lanes, n, colours);
+        return colours[px - first];
+    });
+    if (four.colour) return four;
+    for (int lane = 0; lane < 4; ++lane)
+        if ((lanes >> lane & 1u) != 0 && first + lane != px && PlainSampled(p, first + lane, py, n) == four)
+            return PlainSampled(p, px, py, n);
+    return four;
+}
+
+// The four of a row that hold pixel px and start at a multiple of 4.
+inline int AlignedFour(int px) { return px - ((px % 4) + 4) % 4; }
+
+// Compares the given pixels on every method, one at a time and four at a
+// time: in the four that start at a multiple of 4 (one screen tile) and in
+// the four that start at the pixel (perhaps across two tiles). Stops at
+// the first difference of each method and says where.
 template <class Pixels>
 void ExpectSameAsPlain(const Picture& p, Pixels&& pixels, const std::string& context) {
     for (TraceMethod method : Methods) {
@@ -66,13 +98,17 @@ void ExpectSameAsPlain(const Picture& p, Pixels&& pixels, const std::string& con
             if (!same) return;
             const Outcome expected =
                 OutcomeOf([&] { return TracePixel(p.scene, p.view, p.switches, px, py, p.width, p.height); });
-            const Outcome actual = OutcomeOf([&] { return prepared.TracePixel(px, py); });
-            if (expected != actual) {
-                same = false;
-                ADD_FAILURE() << context << ", " << NameOf(method) << " method, pixel (" << px << ", " << py
-                              << ") of " << p.width << 'x' << p.height << ": " << actual << ", plain tracer "
-                              << expected;
-            }
+            const std::pair<const char*, Outcome> ways[] = {
+                {"alone", OutcomeOf([&] { return prepared.TracePixel(px, py); })},
+                {"in an aligned four", TracedInFour(p, prepared, AlignedFour(px), px, py, 1)},
+                {"first of four", TracedInFour(p, prepared, px, px, py, 1)}};
+            for (const auto& [way, actual] : ways)
+                if (same && expected != actual) {
+                    same = false;
+                    ADD_FAILURE() << context << ", " << NameOf(method) << " method, pixel (" << px << ", " << py
+                                  << ") of " << p.width << 'x' << p.height << " traced " << way << ": " << actual
+                                  << ", plain tracer " << expected;
+                }
         });
     }
 }
@@ -84,11 +120,6 @@ inline void ExpectSamePicture(const Picture& p, const std::string& context) {
     }, context);
 }
 
-inline Outcome PlainSampled(const Picture& p, int px, int py, int n) {
-    return OutcomeOf(
-        [&] { return PlainTracerAveraged(p.scene, p.view, p.switches, px, py, p.width, p.height, n); });
-}
-
 // Every pixel of the picture sampled n x n, on every method, against the
 // plain tracer averaged.
 inline void ExpectSameSampled(const Picture& p, int n, const std::string& context) {
@@ -97,11 +128,12 @@ inline void ExpectSameSampled(const Picture& p, int n, const std::string& contex
         for (int py = 0; py < p.height; ++py)
             for (int px = 0; px < p.width; ++px) {
                 const Outcome expected = PlainSampled(p, px, py, n);
-                const Outcome actual = OutcomeOf([&] { return prepared.TracePixel(px, py, n); });
-                if (expected == actual) continue;
+                const Outcome alone = OutcomeOf([&] { return prepared.TracePixel(px, py, n); });
+                const Outcome inFour = TracedInFour(p, prepared, AlignedFour(px), px, py, n);
+                if (expected == alone && expected == inFour) continue;
                 ADD_FAILURE() << context << ", " << NameOf(method) << " method, pixel (" << px << ", " << py
-                              << ") sampled " << n << 'x' << n << ": " << actual << ", plain tracer averaged "
-                              << expected;
+                              << ") sampled " << n << 'x' << n << ": " << alone << " alone, " << inFour
+                              << " in four, plain tracer averaged " << expected;
                 return;
             }
     }

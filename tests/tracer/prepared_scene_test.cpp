@@ -1,6 +1,7 @@
 // The prepared scene against the plain tracer: every pixel must be the same,
 // on every search path.
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <string>
@@ -32,6 +33,13 @@ TEST(PreparedScene, ChoosesThePathAsked) {
 #if defined(__x86_64__)
     EXPECT_EQ(fastest.UsesAvx2(), __builtin_cpu_supports("avx2") != 0);
 #endif
+    // TESSARO_PORTABLE keeps the AVX2 path out.
+    const char* before = std::getenv("TESSARO_PORTABLE");
+    const std::string kept = before != nullptr ? before : "";
+    setenv("TESSARO_PORTABLE", "1", 1);
+    EXPECT_FALSE(PreparedScene(p.scene, p.view, p.switches, 8, 8, TraceMethod::Fastest).UsesAvx2());
+    if (before != nullptr) setenv("TESSARO_PORTABLE", kept.c_str(), 1);
+    else unsetenv("TESSARO_PORTABLE");
 }
 
 // The same rays are traced on every path; only the exact tests differ.
@@ -44,13 +52,15 @@ TEST(PreparedScene, CountsTheSameRaysWithFewerTests) {
     const ViewBasis view = SetUpView(ViewParameters(), 160, RenderSettings{8, 95, 0});
     Scene scene;
     BuildScene(parameters, random, scene);
-    TraceCounts plain, fastest;
+    TraceCounts plain, fastest, inFours;
     const PreparedScene plainScene(scene, view, {}, 160, 90, TraceMethod::Plain);
     const PreparedScene fastScene(scene, view, {}, 160, 90, TraceMethod::Fastest);
     for (int py = 0; py < 90; ++py)
         for (int px = 0; px < 160; ++px) {
             plainScene.TracePixel(px, py, plain);
             fastScene.TracePixel(px, py, fastest);
+            Rgb four[4];
+            if (px % 4 == 0) fastScene.TraceFour(px, py, 0xF, 1, four, &inFours);
         }
     EXPECT_EQ(plain.primaryRays, 160 * 90);
     EXPECT_EQ(fastest.primaryRays, plain.primaryRays);
@@ -58,6 +68,9 @@ TEST(PreparedScene, CountsTheSameRaysWithFewerTests) {
     EXPECT_EQ(fastest.shadowRays, plain.shadowRays);
     EXPECT_EQ(plain.primaryTests, 50 * plain.primaryRays);
     EXPECT_LT(fastest.Tests() * 5, plain.Tests());
+    // Four at a time: the same rays and the same exact tests, lane by lane.
+    EXPECT_EQ(inFours.Rays(), fastest.Rays());
+    EXPECT_EQ(inFours.Tests(), fastest.Tests());
 }
 
 // Hand-made scenes at the edges of the culling: each is drawn whole, 31 x 21

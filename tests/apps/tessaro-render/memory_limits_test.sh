@@ -9,6 +9,16 @@ command -v prlimit >/dev/null || { echo "skipped: prlimit is not installed"; exi
 rm -rf "$2" && mkdir -p "$2" && cd "$2" || exit 1
 failures=0
 
+MiB=$((1024 * 1024))
+# A sanitizer's shadow memory alone takes more address space than these
+# limits allow: such a build cannot start under them at all.
+for limit in --as --data; do
+  if ! prlimit $limit=$((700 * MiB)) "$R" --version >/dev/null 2>&1; then
+    echo "skipped: the renderer does not start under prlimit $limit (a sanitizer build?)"
+    exit 77
+  fi
+done
+
 # check NAME EXIT TEXT LIMIT ARGS...: runs the renderer under the prlimit
 # option LIMIT and expects EXIT and TEXT in its messages.
 check() {
@@ -23,7 +33,6 @@ check() {
   fi
 }
 
-MiB=$((1024 * 1024))
 # 12000x12000 needs more than a GiB: refused at once, nothing written.
 check address_space 2 "the 12000x12000 picture needs 1.1 GiB of memory; the address-space limit (ulimit -v) leaves" \
   --as=$((700 * MiB)) --data 1 --window 12000x12000 -o big.bmp

@@ -88,6 +88,20 @@ TEST(Options, ValuesThatAreNotLists) {
     EXPECT_TRUE(o.quiet);
 }
 
+TEST(Options, ExplainAndComponent) {
+    const ParsedOptions story = Parse({"--explain=12,0", "--brief", "--explain-format", "json"});
+    ASSERT_EQ(story.error, "");
+    EXPECT_EQ(story.options.explain, (PixelPoint{12, 0}));
+    EXPECT_TRUE(story.options.brief);
+    EXPECT_EQ(story.options.explainFormat, "json");
+    EXPECT_EQ(story.options.component, "");
+    const ParsedOptions term = Parse({"--component", "reflection"});
+    ASSERT_EQ(term.error, "");
+    EXPECT_FALSE(term.options.explain);
+    EXPECT_EQ(term.options.explainFormat, "text");
+    EXPECT_EQ(term.options.component, "reflection");
+}
+
 TEST(Options, DefaultOutputIsNamedAfterTheDataNumberInItsFormat) {
     EXPECT_EQ(OutputPath(Parse({"--data", "4711"}).options), "tessaro-4711.bmp");
     EXPECT_EQ(OutputPath(Parse({"--data", "4711", "--format", "png"}).options), "tessaro-4711.png");
@@ -314,6 +328,21 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--samples", "0"}, "--samples: 0 is not offered; allowed: 1 to 8"},
         BadCase{{"--samples", "9"}, "--samples: 9 is not offered; allowed: 1 to 8"},
         BadCase{{"--samples", "2x2"}, "--samples: 2x2 is not offered; allowed: 1 to 8"},
+        BadCase{{"--explain", "3"}, "--explain: 3 is not offered; allowed: X,Y, whole numbers from 0, inside the picture"},
+        BadCase{{"--explain", "-1,2"},
+                "--explain: -1,2 is not offered; allowed: X,Y, whole numbers from 0, inside the picture"},
+        BadCase{{"--explain", "1,2,3"},
+                "--explain: 1,2,3 is not offered; allowed: X,Y, whole numbers from 0, inside the picture"},
+        BadCase{{"--explain-format", "xml"}, "--explain-format: xml is not offered; allowed: text, json"},
+        BadCase{{"--component", "light"},
+                "--component: light is not offered; allowed: ambient, diffuse, highlight, shadow, reflection, "
+                "normal, depth, object"},
+        BadCase{{"--brief"}, "--brief: shortens the story of --explain; give --explain too"},
+        BadCase{{"--explain", "1,1", "--data-range", "1..2", "-o", "{data}.png"},
+                "--explain: tells of one picture's pixel; leave out --data-range"},
+        BadCase{{"--explain", "1,1", "--component", "depth"}, "--explain: prints no picture; leave out --component"},
+        BadCase{{"--component", "depth", "--report", "r.txt"},
+                "--component: draws no run to report on; leave out --report"},
         // A given number that leaves {data} empty names no file; a picked one always does.
         BadCase{{"--seed", "0x1", "-o", "{data}"},
                 "--out: {data} names no file with the data number \"\"; give --data a number"},
@@ -348,7 +377,8 @@ TEST(Options, UsageNamesEveryOptionWithItsValuesAndDefault) {
                                "--objects N", "--spread X,Y,Z", "--eye X,Y,Z", "--zoom N", "--color R,G,B",
                                "--ambient N", "--diffuse N", "--mirror N", "--highlight N", "--sharpness N",
                                "--no-ground", "--no-spheres", "--no-cubes", "--out FILE", "--dump-scene FILE",
-                               "--threads N", "--from FILE", "--library-list", "--favourites", "--quiet", "--help",
+                               "--threads N", "--from FILE", "--library-list", "--favourites", "--explain X,Y",
+                               "--brief", "--explain-format text|json", "--component TERM", "--quiet", "--help",
                                "--version"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     EXPECT_NE(usage.find("allowed: 1, 2, 4, 8, 16, 32\n"), std::string::npos);
@@ -364,7 +394,8 @@ TEST(Options, ManPageNamesEveryOptionAndTheExitStatuses) {
     for (const char* option : {"\\-\\-data\\fR \\fITEXT", "\\-\\-quality\\fR \\fIN", "\\-\\-eye\\fR \\fIX,Y,Z",
                                "\\-\\-no\\-cubes", "\\fB\\-o\\fR, \\fB\\-\\-out\\fR \\fIFILE",
                                "\\fB\\-j\\fR, \\fB\\-\\-threads", "\\-\\-format\\fR \\fIbmp|png", "\\-\\-version",
-                               "\\-\\-library\\-list", "\\-\\-favourites", "library:ID"})
+                               "\\-\\-explain\\fR \\fIX,Y", "\\-\\-component\\fR \\fITERM", "\\-\\-library\\-list",
+                               "\\-\\-favourites", "library:ID"})
         EXPECT_NE(page.find(option), std::string::npos) << option;
     for (const char* section : {".SH OUTPUT", ".SH PNG TEXT", ".SH EXIT STATUS", "128 + N"})
         EXPECT_NE(page.find(section), std::string::npos) << section;

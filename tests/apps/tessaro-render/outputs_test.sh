@@ -70,6 +70,10 @@ export -f redraw
 check series_list_in_the_folder 0 "" \
   'mkdir ser && "$R" $P -q --series ser -o last.bmp >/dev/null && "$R" $P -q --series ser -o last2.bmp >/dev/null' \
   'test "$(wc -l <ser/series.tsv)" -eq 22 && redraw 1 && redraw 3 && redraw 11 && redraw 22'
+check series_list_with_a_new_number 0 "" \
+  'mkdir ser && "$R" --window 16x16 --quality 4 --series ser -o last.bmp' \
+  'n=$(sed -n "s/^data number: //p" err) && test -n "$n" && test "$(head -n 1 out | cut -f2)" = "--data $n" &&
+   redraw 1'
 check series_list_is_an_output 2 "--series: ser/series.tsv is the same file as --report ser/series.tsv" \
   'mkdir ser && "$R" $P --series ser -o last.bmp --report ser/series.tsv' 'test -z "$(ls ser)"'
 check help_on_a_full_disk 1 "cannot write standard output: No space left on device" '"$R" --help >/dev/full'

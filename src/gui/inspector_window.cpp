@@ -1,0 +1,271 @@
+#include "gui/inspector_window.h"
+
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "gui/qt_platform.h"
+#include "program/pixel_story_text.h"
+
+namespace tessaro {
+
+// The picture scaled to fit, the inspected pixel marked and the ray's path
+// drawn over it.
+class InspectorWindow::PictureView : public QWidget {
+public:
+    explicit PictureView(const InspectorWindow& owner) : owner_(owner) {
+        setMinimumSize(320, 180);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::black);
+        const QImage& image = owner_.Shown();
+        if (image.isNull()) return;
+        // The picture fitted into the view, its proportions kept.
+        const double scale = std::min(width() / double(image.width()), height() / double(image.height()));
+        const QRectF target(0, 0, image.width() * scale, image.height() * scale);
+        painter.drawImage(target, image);
+        // Picture coordinates: pixel p covers p - 1/2 to p + 1/2, its ray at its centre.
+        const auto place = [scale](QPointF p) { return QPointF((p.x() + 0.5) * scale, (p.y() + 0.5) * scale); };
+        painter.setRenderHint(QPainter::Antialiasing);
+        const std::vector<QPointF>& path = owner_.Path();
+        painter.setPen(QPen(Qt::yellow, 2));
+        for (std::size_t i = 1; i < path.size(); ++i) painter.drawLine(place(path[i - 1]), place(path[i]));
+        painter.setPen(QPen(Qt::black, 1));
+        painter.setBrush(Qt::yellow);
+        for (std::size_t i = 1; i < path.size(); ++i) painter.drawEllipse(place(path[i]), 4, 4);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(Qt::red, 2));
+        if (!path.empty()) painter.drawEllipse(place(path.front()), 6, 6);
+    }
+
+private:
+    const InspectorWindow& owner_;
+};
+
+// The pixels around the inspected one, magnified, the pixel itself framed.
+class InspectorWindow::Magnifier : public QWidget {
+public:
+    static constexpr int Reach = 7;  // pixels on each side
+    static constexpr int Zoom = 12;
+
+    Magnifier(const InspectorWindow& owner, int px, int py) : owner_(owner), px_(px), py_(py) {
+        setFixedSize((2 * Reach + 1) * Zoom, (2 * Reach + 1) * Zoom);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::darkGray);
+        const QImage& image = owner_.Shown();
+        for (int dy = -Reach; dy <= Reach; ++dy)
+            for (int dx = -Reach; dx <= Reach; ++dx) {
+                const int x = px_ + dx, y = py_ + dy;
+                if (x < 0 || y < 0 || x >= image.width() || y >= image.height()) continue;
+                painter.fillRect((dx + Reach) * Zoom, (dy + Reach) * Zoom, Zoom, Zoom, QColor(image.pixel(x, y)));
+            }
+        painter.setPen(QPen(Qt::red, 2));
+        painter.drawRect(Reach * Zoom, Reach * Zoom, Zoom, Zoom);
+    }
+
+private:
+    const InspectorWindow& owner_;
+    int px_, py_;
+};
+
+namespace {
+
+// The button caption of each picture, in the interface's language.
+QString PictureCaption(std::optional<Component> component) {
+    if (!component) return InspectorWindow::tr("画像");
+    switch (*component) {
+        case Component::Ambient: return InspectorWindow::tr("環境光");
+        case Component::Diffuse: return InspectorWindow::tr("拡散光");
+        case Component::Highlight: return InspectorWindow::tr("ハイライト");
+        case Component::Shadow: return InspectorWindow::tr("影");
+        case Component::Reflection: return InspectorWindow::tr("反射");
+        case Component::Normal: return InspectorWindow::tr("法線");
+        case Component::Depth: return InspectorWindow::tr("距離");
+        case Component::Object: return InspectorWindow::tr("物体番号");
+    }
+    return {};
+}
+
+int Key(std::optional<Component> component) { return component ? static_cast<int>(*component) : -1; }
+
+}  // namespace
+
+InspectorWindow::InspectorWindow(InspectedPicture picture, int px, int py, int threads, QWidget* parent)
+    : QWidget(parent, Qt::Window), picture_(std::move(picture)), threads_(threads) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    const int width = picture_.layout.width, height = picture_.layout.height;
+    px_ = std::clamp(px, 0, std::max(width - 1, 0));
+    py_ = std::clamp(py, 0, std::max(height - 1, 0));
+    setWindowTitle(tr("この点を調べる (%1, %2)").arg(px_).arg(py_));
+    const int quality = picture_.layout.fine ? 1 : picture_.layout.step;
+    story_ = ExplainPixel(picture_.scene, picture_.view, picture_.switches, px_, py_, width, height, quality, 1);
+    plain_ = ToQImage(picture_.picture);
+    shown_ = plain_;
+    BuildPath();
+
+    view_ = new PictureView(*this);
+    magnifier_ = new Magnifier(*this, px_, py_);
+    summary_ = new QLabel(Summary());
+    summary_->setObjectName(QStringLiteral("summary"));
+    summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    storyText_ = new QPlainTextEdit(StoryText());
+    storyText_->setObjectName(QStringLiteral("story"));
+    storyText_->setReadOnly(true);
+    storyText_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    storyText_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    storyText_->setMinimumWidth(420);
+    progress_ = new QProgressBar;
+    progress_->setVisible(false);
+
+    auto* buttons = new QGridLayout;
+    std::vector<std::optional<Component>> choices{std::nullopt};
+    for (Component component : Components) choices.push_back(component);
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+        auto* button = new QPushButton(PictureCaption(choices[i]));
+        button->setCheckable(true);
+        button->setChecked(!choices[i]);
+        buttons_[Key(choices[i])] = button;
+        buttons->addWidget(button, static_cast<int>(i) / 5, static_cast<int>(i) % 5);
+        connect(button, &QPushButton::clicked, this, [this, choice = choices[i]] { ShowPicture(choice); });
+    }
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(view_, 1);
+    left->addLayout(buttons);
+    left->addWidget(progress_);
+    auto* under = new QHBoxLayout;
+    under->addWidget(magnifier_);
+    under->addWidget(summary_, 1);
+    left->addLayout(under);
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(left, 3);
+    layout->addWidget(storyText_, 2);
+    resize(1100, 620);
+}
+
+InspectorWindow::~InspectorWindow() { StopDrawing(); }
+
+QString InspectorWindow::StoryText() const {
+    return QString::fromStdString(PixelStoryText(story_, {.language = StoryLanguage::Japanese}));
+}
+
+QString InspectorWindow::Summary() const {
+    const TraceStory& trace = story_.traces.front();
+    const Rgb c = story_.colour;
+    const QString object = !trace.passes.empty() && trace.passes.front().hit
+                               ? tr("物体 %1").arg(trace.passes.front().object)
+                               : tr("何にも当たらない");
+    return tr("画素 (%1, %2): %3、成分 (%4, %5, %6)")
+        .arg(story_.px)
+        .arg(story_.py)
+        .arg(object)
+        .arg(c.red)
+        .arg(c.green)
+        .arg(c.blue);
+}
+
+QPushButton& InspectorWindow::PictureButton(std::optional<Component> component) { return *buttons_.at(Key(component)); }
+
+void InspectorWindow::BuildPath() {
+    // The traced pixel first, then each hit in view; a last ray that met
+    // nothing is drawn a little way along its direction.
+    const TraceStory& trace = story_.traces.front();
+    path_.push_back(QPointF(story_.tracedX, story_.tracedY));
+    const int width = picture_.layout.width, height = picture_.layout.height;
+    for (const PassStory& pass : trace.passes) {
+        const Vec3 point = pass.hit ? pass.hitPoint : pass.origin + 2.0 * pass.direction;
+        if (pass.reflection == 0 && !pass.hit) break;
+        const auto at = PointInPicture(picture_.view, point, width, height);
+        if (!at) break;
+        path_.push_back(QPointF((*at)[0], (*at)[1]));
+    }
+}
+
+void InspectorWindow::ShowPicture(std::optional<Component> component) {
+    for (auto& [key, button] : buttons_) button->setChecked(key == Key(component));
+    if (!component) {
+        StopDrawing();
+        shown_ = plain_;
+        shownComponent_.reset();
+    } else if (const auto found = drawn_.find(*component); found != drawn_.end()) {
+        StopDrawing();
+        shown_ = found->second;
+        shownComponent_ = component;
+    } else {
+        if (drawing_ == component) return;
+        StopDrawing();
+        drawing_ = component;
+        progress_->setValue(0);
+        progress_->setVisible(true);
+        // The picture is drawn on the worker threads; its rows done and the
+        // finished picture come back to this window through its event queue,
+        // which drops them once the window is gone.
+        worker_ = std::jthread([this, which = *component](std::stop_token stop) {
+            const ComponentSource source{picture_.scene, picture_.view, picture_.switches, picture_.layout.width,
+                                         picture_.layout.height, picture_.layout.fine ? 1 : picture_.layout.step};
+            std::optional<ComponentPicture> drawn;
+            try {
+                drawn = DrawComponent(
+                    source, which, threads_,
+                    [this](int done, int total) {
+                        QMetaObject::invokeMethod(
+                            this, [this, done, total] {
+                                progress_->setMaximum(total);
+                                progress_->setValue(done);
+                            },
+                            Qt::QueuedConnection);
+                    },
+                    stop);
+            } catch (const std::exception&) {
+                drawn.reset();
+            }
+            if (stop.stop_requested()) return;
+            // A picture that could not be drawn comes back empty.
+            QMetaObject::invokeMethod(
+                this, [this, which, image = drawn ? ToQImage(drawn->image) : QImage()] { Finished(which, image); },
+                Qt::QueuedConnection);
+        });
+        return;
+    }
+    view_->update();
+    magnifier_->update();
+}
+
+void InspectorWindow::Finished(Component component, QImage image) {
+    if (drawing_ != component) return;
+    if (worker_.joinable()) worker_.join();
+    drawing_.reset();
+    progress_->setVisible(false);
+    if (image.isNull()) {
+        ShowPicture(std::nullopt);
+        return;
+    }
+    drawn_[component] = image;
+    ShowPicture(component);
+}
+
+void InspectorWindow::StopDrawing() {
+    if (worker_.joinable()) {
+        worker_.request_stop();
+        worker_.join();
+    }
+    drawing_.reset();
+    if (progress_) progress_->setVisible(false);
+}
+
+}  // namespace tessaro

@@ -1,0 +1,33 @@
+// The story of a pixel (tracer/explain.h) as text: the lines --explain
+// prints and the desktop program's inspector shows, or one JSON document.
+// Numbers are written in their shortest form that reads back to the same
+// value.
+#pragma once
+
+#include <string>
+
+#include "tracer/explain.h"
+
+namespace tessaro {
+
+// The language of the story's words; numbers and JSON keys are the same in both.
+enum class StoryLanguage { English, Japanese };
+
+struct StoryTextOptions {
+    StoryLanguage language = StoryLanguage::English;
+    // Of the objects tested for each hit, only the one accepted.
+    bool brief = false;
+};
+
+// One block per pass, then the sums, the clamp and the rounding; with
+// samples, each sample's block and the average. Lines end in "\n".
+std::string PixelStoryText(const PixelStory& story, const StoryTextOptions& options);
+
+// The same story as one JSON document (keys in English), ending in "\n".
+std::string PixelStoryJson(const PixelStory& story, bool brief);
+
+// x in the shortest form that reads back to the same double (float).
+std::string ShortestText(double x);
+std::string ShortestText(float x);
+
+}  // namespace tessaro
