@@ -204,7 +204,9 @@ TEST_F(RecorderTest, LibraryFollowsCloseInThePopupMenuWhenThereIsOne) {
         ASSERT_NE(library, menu.begin());
         EXPECT_EQ(std::prev(library)->name, "m06");
         // Only the inspector's item may come after it.
-        if (std::next(library) != menu.end()) EXPECT_EQ(std::next(library)->command, MenuCommand::InspectPoint);
+        if (std::next(library) != menu.end()) {
+            EXPECT_EQ(std::next(library)->command, MenuCommand::InspectPoint);
+        }
         commands.MenuChosen(library->command);
     }
     EXPECT_EQ(opened, 2);
