@@ -15,16 +15,8 @@ std::vector<PictureText> PictureTexts(const Options& options, const std::string&
 }
 
 std::vector<std::string> ArgumentsOfTexts(const std::vector<PictureText>& texts) {
-    auto find = [&texts](std::string_view keyword) -> const std::string* {
-        for (const PictureText& t : texts)
-            if (t.keyword == keyword) return &t.text;
-        return nullptr;
-    };
-    auto required = [&find](std::string_view keyword) -> const std::string& {
-        const std::string* text = find(keyword);
-        if (text == nullptr) throw Failure("it has no " + std::string(keyword) + " setting");
-        return *text;
-    };
+    auto find = [&texts](std::string_view keyword) { return FindText(texts, keyword); };
+    auto required = [&texts](std::string_view keyword) -> const std::string& { return RequiredText(texts, keyword); };
     std::vector<std::string> args;
     for (const OptionDef& def : OptionTable())
         if (def.kind == Kind::Data || def.kind == Kind::List || def.kind == Kind::Triple)

@@ -1,7 +1,10 @@
 #include "gui/desktop_program.h"
 
 #include <QApplication>
+#include <QDropEvent>
+#include <QFile>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPointer>
 #include <QSettings>
 #include <QShortcut>
@@ -44,6 +47,42 @@ std::unique_ptr<LibraryRecorder> MakeRecorder(const std::string& path, QWidget* 
     return recorder;
 }
 
+// A Tessaro PNG or scene dump dropped on the parameter window restores its
+// settings, as the library's restore does.
+class DropFilter : public QObject {
+public:
+    DropFilter(QWidget* window, std::function<void(const QString&)> open) : QObject(window), open_(std::move(open)) {
+        window->setAcceptDrops(true);
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+            auto* drag = static_cast<QDropEvent*>(event);
+            if (LocalFile(drag).isEmpty()) return false;
+            drag->acceptProposedAction();
+            return true;
+        }
+        if (event->type() != QEvent::Drop) return QObject::eventFilter(watched, event);
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QString path = LocalFile(drop);
+        if (path.isEmpty()) return false;
+        drop->acceptProposedAction();
+        open_(path);
+        return true;
+    }
+
+private:
+    static QString LocalFile(const QDropEvent* event) {
+        const QMimeData* data = event->mimeData();
+        if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls().front().isLocalFile()) return {};
+        return data->urls().front().toLocalFile();
+    }
+
+    std::function<void(const QString&)> open_;
+};
+
 }  // namespace
 
 DesktopProgram::DesktopProgram(const ProgramOptions& options, Clock* clock, const DiskPictureFiles::Options& files,
@@ -74,6 +113,7 @@ DesktopProgram::DesktopProgram(const ProgramOptions& options, Clock* clock, cons
     render_.Attach(&program_.RenderWindowCommands());
     render_.KeepReachable(&dialog_);
     dialog_.Attach(program_.Dialog());
+    new DropFilter(&dialog_, [this](const QString& path) { DropFile(path); });
 }
 
 DesktopProgram::~DesktopProgram() {
@@ -82,6 +122,21 @@ DesktopProgram::~DesktopProgram() {
 }
 
 void DesktopProgram::Start() { dialog_.ShowAtStartPosition(); }
+
+void DesktopProgram::DropFile(const QString& path) {
+    ParameterCommands& commands = program_.Dialog();
+    if (commands.Ended()) return;
+    QFile file(path);
+    // Larger than any file Tessaro writes: not one of ours.
+    constexpr qint64 MaxBytes = qint64{1} << 30;
+    try {
+        if (!file.open(QIODevice::ReadOnly) || file.size() > MaxBytes) throw Failure("cannot be read");
+        const PictureRecipe recipe = RecipeOfFile(file.readAll());
+        commands.Restore(recipe.settings, recipe.seed);
+    } catch (const std::exception&) {
+        commands.NotRestored();
+    }
+}
 
 void DesktopProgram::Quit() {
     // A popup menu or a modal dialog runs an event loop of its own, which

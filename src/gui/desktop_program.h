@@ -45,6 +45,9 @@ public:
     // Null without a library.
     LibraryRecorder* Recorder() { return recorder_.get(); }
     LibraryWindow* Library() { return library_.get(); }
+    // A file dropped on the parameter window: a Tessaro PNG or scene dump
+    // restores its settings; any other file leaves a caption saying so.
+    void DropFile(const QString& path);
     // Opens the library window (the popup menu's last item, Ctrl+L).
     void ShowLibrary();
     // Switches recording on or off, and keeps the choice for the next start.

@@ -12,6 +12,9 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -22,6 +25,7 @@
 #include <QSpinBox>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "gui/design_units.h"
 #include "render/desktop_save.h"
@@ -40,6 +44,44 @@ QImage DecodeThumbnail(const std::vector<std::uint8_t>& png) {
 }
 
 }  // namespace
+
+PictureRecipe RecipeOfFile(const QByteArray& bytes) {
+    if (bytes.startsWith("\x89PNG")) {
+        const std::vector<PictureText> texts = ReadPngTexts(std::string_view(bytes.constData(), bytes.size()));
+        const auto software = std::find_if(texts.begin(), texts.end(),
+                                           [](const PictureText& t) { return t.keyword == "Software"; });
+        // The renderer, the smooth save or a re-made picture.
+        if (software == texts.end() ||
+            !(software->text.starts_with("tessaro-render ") || software->text.starts_with("Tessaro ")))
+            throw Failure("a PNG of another program");
+        PixelSize window;
+        PictureRecipe recipe;
+        recipe.settings = SettingsOfTexts(texts, window, recipe.seed);
+        return recipe;
+    }
+    const QJsonDocument dump = QJsonDocument::fromJson(bytes);
+    const QJsonObject object = dump.object();
+    if (object.value(QStringLiteral("format")).toString() != QStringLiteral("tessaro-scene-1"))
+        throw Failure("neither a PNG of Tessaro nor a scene dump");
+    PictureRecipe recipe;
+    Settings& settings = recipe.settings;
+    settings.dataNumber = object.value(QStringLiteral("dataNumber")).toString().toStdString();
+    const QJsonArray lists = object.value(QStringLiteral("lists")).toArray();
+    if (lists.size() != ListCount) throw Failure("the scene dump's lists are not 18 texts");
+    for (int list = 0; list < ListCount; ++list)
+        if (!settings.lists[static_cast<std::size_t>(list)].SelectText(lists[list].toString().toStdString()))
+            throw Failure("the scene dump's " + std::string(ListName(list)) + " is not an item of its list");
+    const QJsonArray switches = object.value(QStringLiteral("switches")).toArray();
+    if (switches.size() != 3) throw Failure("the scene dump's switches are not three values");
+    for (int i = 0; i < 3; ++i) settings.switches[i] = switches[i].toInt() == 1;
+    if (const QJsonValue seed = object.value(QStringLiteral("seed")); seed.isString()) {
+        bool ok = false;
+        const qulonglong value = seed.toString().mid(2).toULongLong(&ok, 16);
+        if (!ok) throw Failure("the scene dump's seed is not one");
+        recipe.seed = value;
+    }
+    return recipe;
+}
 
 LibraryModel::Row LibraryModel::MakeRow(LibraryEntry entry) {
     Row row{std::move(entry), {}};
@@ -86,7 +128,8 @@ void LibraryModel::fetchMore(const QModelIndex& parent) {
     if (!canFetchMore(parent)) return;
     std::vector<LibraryEntry> page;
     try {
-        page = library_->List(query_, PageSize, static_cast<std::int64_t>(rows_.size()));
+        page = rows_.empty() ? library_->List(query_, PageSize, 0)
+                             : library_->ListBefore(query_, rows_.back().entry.id, PageSize);
     } catch (const LibraryFailure&) {
         total_ = static_cast<std::int64_t>(rows_.size());
         return;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "program/library.h"
+#include "program/library_recorder.h"
 
 class QCheckBox;
 class QLabel;
@@ -65,6 +66,11 @@ private:
     std::vector<Row> rows_;
     std::int64_t total_ = 0;
 };
+
+// The settings that a file dropped on the parameter window carries: a PNG
+// written by Tessaro (its texts) or a scene dump. Throws Failure saying why
+// for any other file.
+PictureRecipe RecipeOfFile(const QByteArray& bytes);
 
 class LibraryWindow : public QWidget {
     Q_OBJECT

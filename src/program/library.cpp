@@ -346,6 +346,17 @@ std::vector<LibraryEntry> Library::List(const LibraryQuery& query, int limit, st
     return entries;
 }
 
+std::vector<LibraryEntry> Library::ListBefore(const LibraryQuery& query, std::int64_t beforeId, int limit) const {
+    const std::string where = Where(query);
+    Statement select(db_, std::string("SELECT ") + EntryColumns + " FROM pictures" + where +
+                              (where.empty() ? " WHERE" : " AND") + " id < ?3 ORDER BY id DESC LIMIT ?2");
+    BindQuery(select, query);
+    select.Bind(2, std::int64_t{limit}).Bind(3, beforeId);
+    std::vector<LibraryEntry> entries;
+    while (select.Step()) entries.push_back(ReadEntry(select));
+    return entries;
+}
+
 std::int64_t Library::Count(const LibraryQuery& query) const {
     Statement count(db_, "SELECT count(*) FROM pictures" + Where(query));
     BindQuery(count, query);
@@ -374,20 +385,23 @@ Image Thumbnail(const Image& picture) {
         int rows = 0;
         for (int y = ty * box; y < std::min(picture.Height(), (ty + 1) * box); ++y, ++rows) {
             const std::uint32_t* row = picture.Row(y);
-            for (int tx = 0; tx < width; ++tx)
+            for (int tx = 0; tx < width; ++tx) {
+                std::uint32_t* sum = sums.data() + 3 * static_cast<std::size_t>(tx);
                 for (int x = tx * box; x < std::min(picture.Width(), (tx + 1) * box); ++x) {
                     const std::uint32_t c = row[x];
-                    sums[3 * tx] += c & 0xff;
-                    sums[3 * tx + 1] += (c >> 8) & 0xff;
-                    sums[3 * tx + 2] += (c >> 16) & 0xff;
+                    sum[0] += c & 0xff;
+                    sum[1] += (c >> 8) & 0xff;
+                    sum[2] += (c >> 16) & 0xff;
                 }
+            }
         }
         for (int tx = 0; tx < width; ++tx) {
             const int columns = std::min(picture.Width(), (tx + 1) * box) - tx * box;
             const std::uint32_t n = static_cast<std::uint32_t>(rows * columns);
             auto mean = [n](std::uint32_t sum) { return (sum + n / 2) / n; };
-            out[static_cast<std::size_t>(ty) * width + tx] =
-                mean(sums[3 * tx]) | mean(sums[3 * tx + 1]) << 8 | mean(sums[3 * tx + 2]) << 16;
+            const std::uint32_t* sum = sums.data() + 3 * static_cast<std::size_t>(tx);
+            out[static_cast<std::size_t>(ty) * static_cast<std::size_t>(width) + static_cast<std::size_t>(tx)] =
+                mean(sum[0]) | mean(sum[1]) << 8 | mean(sum[2]) << 16;
         }
     }
     return thumbnail;
@@ -485,7 +499,7 @@ std::vector<PictureText> RemadeTexts(const LibraryEntry& entry, PixelSize window
 }
 
 std::string EntryDate(std::int64_t madeAt) {
-    const std::time_t seconds = static_cast<std::time_t>(madeAt / 1000);
+    const std::time_t seconds = madeAt / 1000;
     std::tm local{};
     localtime_r(&seconds, &local);
     char text[32];

@@ -94,6 +94,10 @@ public:
 
     // Newest first, `limit` entries from the `offset`-th (counted from 0).
     std::vector<LibraryEntry> List(const LibraryQuery& query, int limit, std::int64_t offset) const;
+    // Newest first, `limit` entries older than entry `beforeId`: the next
+    // page after one that ended with it, found without counting through
+    // the entries before (as an offset does).
+    std::vector<LibraryEntry> ListBefore(const LibraryQuery& query, std::int64_t beforeId, int limit) const;
     std::int64_t Count(const LibraryQuery& query) const;
     std::optional<LibraryEntry> Find(std::int64_t id) const;
 

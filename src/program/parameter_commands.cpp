@@ -145,6 +145,11 @@ void ParameterCommands::SwitchesChanged() {
 
 void ParameterCommands::Command2_Click() { ApplyEye(); }
 
+void ParameterCommands::NotRestored() {
+    SetCaption(NotOurFileCaption);
+    Changed();
+}
+
 void ParameterCommands::Restore(const Settings& from, std::optional<std::uint64_t> seed) {
     Settings& settings = state_.dialog.settings;
     for (std::size_t list = 0; list < settings.lists.size(); ++list)

@@ -41,6 +41,8 @@ public:
     // picture; with a seed (a later picture of a series), the next start
     // draws the scene of that seed while the data number stays the same.
     void Restore(const Settings& from, std::optional<std::uint64_t> seed);
+    // A file dropped on the window was not one of Tessaro's: the caption says so.
+    void NotRestored();
 
     // The window's state: the settings its controls write, and what the
     // program shows in it.

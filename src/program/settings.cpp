@@ -1,5 +1,8 @@
 #include "program/settings.h"
 
+#include <algorithm>
+#include <charconv>
+
 #include "scene/conversions.h"
 #include "scene/random_source.h"
 
@@ -127,29 +130,34 @@ std::string SelectedValue(const Settings& settings, int list) {
     return TextOfNumber(ValueOfText(settings.Text(list)));
 }
 
+namespace {
+
+// The PNG text keyword of each list option, with the lists it sets.
+struct Keyword {
+    std::string_view name;
+    std::array<int, 3> lists;
+    int count;
+};
+constexpr Keyword Keywords[] = {
+    {"quality", {List::Quality}, 1},
+    {"size-code", {List::Size}, 1},
+    {"objects", {List::ObjectCount}, 1},
+    {"spread", {List::SpreadX, List::SpreadY, List::SpreadZ}, 3},
+    {"eye", {List::EyeX, List::EyeY, List::EyeZ}, 3},
+    {"zoom", {List::Zoom}, 1},
+    {"color", {List::Red, List::Green, List::Blue}, 3},
+    {"ambient", {List::Ambient}, 1},
+    {"diffuse", {List::Diffuse}, 1},
+    {"mirror", {List::Mirror}, 1},
+    {"highlight", {List::Highlight}, 1},
+    {"sharpness", {List::Sharpness}, 1},
+};
+}  // namespace
+
 std::vector<PictureText> SettingsTexts(const Settings& settings, PixelSize window, int samples,
                                        std::optional<std::uint64_t> seed) {
-    struct Keyword {
-        std::string_view name;
-        std::array<int, 3> lists;
-        int count;
-    };
-    static constexpr Keyword keywords[] = {
-        {"quality", {List::Quality}, 1},
-        {"size-code", {List::Size}, 1},
-        {"objects", {List::ObjectCount}, 1},
-        {"spread", {List::SpreadX, List::SpreadY, List::SpreadZ}, 3},
-        {"eye", {List::EyeX, List::EyeY, List::EyeZ}, 3},
-        {"zoom", {List::Zoom}, 1},
-        {"color", {List::Red, List::Green, List::Blue}, 3},
-        {"ambient", {List::Ambient}, 1},
-        {"diffuse", {List::Diffuse}, 1},
-        {"mirror", {List::Mirror}, 1},
-        {"highlight", {List::Highlight}, 1},
-        {"sharpness", {List::Sharpness}, 1},
-    };
     std::vector<PictureText> texts{{"data", settings.dataNumber}};
-    for (const Keyword& keyword : keywords) {
+    for (const Keyword& keyword : Keywords) {
         std::string value;
         for (int i = 0; i < keyword.count; ++i)
             (value += i > 0 ? "," : "") += SelectedValue(settings, keyword.lists[static_cast<std::size_t>(i)]);
@@ -163,6 +171,58 @@ std::vector<PictureText> SettingsTexts(const Settings& settings, PixelSize windo
     if (samples > 1) texts.push_back({"samples", std::to_string(samples)});
     if (seed) texts.push_back({"seed", SeedText(*seed)});
     return texts;
+}
+
+const std::string* FindText(const std::vector<PictureText>& texts, std::string_view keyword) {
+    for (const PictureText& t : texts)
+        if (t.keyword == keyword) return &t.text;
+    return nullptr;
+}
+
+const std::string& RequiredText(const std::vector<PictureText>& texts, std::string_view keyword) {
+    const std::string* text = FindText(texts, keyword);
+    if (text == nullptr) throw Failure("it has no " + std::string(keyword) + " setting");
+    return *text;
+}
+
+Settings SettingsOfTexts(const std::vector<PictureText>& texts, PixelSize& window,
+                         std::optional<std::uint64_t>& seed) {
+    auto find = [&texts](std::string_view keyword) { return FindText(texts, keyword); };
+    auto required = [&texts](std::string_view keyword) -> const std::string& { return RequiredText(texts, keyword); };
+    Settings settings;
+    settings.dataNumber = required("data");
+    for (const Keyword& keyword : Keywords) {
+        std::string_view values = required(keyword.name);
+        for (int i = 0; i < keyword.count; ++i) {
+            const std::size_t comma = i + 1 < keyword.count ? values.find(',') : values.size();
+            if (comma == std::string_view::npos) throw Failure(std::string(keyword.name) + ": too few values");
+            const std::string_view value = values.substr(0, comma);
+            ChoiceList& list = settings.lists.at(static_cast<std::size_t>(keyword.lists[static_cast<std::size_t>(i)]));
+            if (!list.SelectValue(StrictValueOfText(value)))
+                throw Failure(std::string(keyword.name) + ": " + std::string(value) + " is not offered");
+            values.remove_prefix(std::min(values.size(), comma + 1));
+        }
+    }
+    const std::pair<std::string_view, bool ObjectSwitches::*> switches[] = {
+        {"ground", &ObjectSwitches::ground}, {"ellipsoids", &ObjectSwitches::spheres}, {"boxes", &ObjectSwitches::cubes}};
+    for (auto [keyword, member] : switches) {
+        const std::string& value = required(keyword);
+        if (value != "on" && value != "off") throw Failure(std::string(keyword) + ": " + value + " is neither on nor off");
+        settings.switches.*member = value == "on";
+    }
+    const std::string& size = required("window");
+    const std::size_t x = size.find('x');
+    window = {static_cast<int>(StrictValueOfText(size.substr(0, x))),
+              x == std::string::npos ? 0 : static_cast<int>(StrictValueOfText(size.substr(x + 1)))};
+    seed.reset();
+    if (const std::string* text = find("seed")) {
+        std::uint64_t value = 0;
+        const std::string_view hex = std::string_view(*text).substr(text->starts_with("0x") ? 2 : 0);
+        const auto [end, error] = std::from_chars(hex.data(), hex.data() + hex.size(), value, 16);
+        if (hex.empty() || error != std::errc() || end != hex.data() + hex.size()) throw Failure("seed: " + *text);
+        seed = value;
+    }
+    return settings;
 }
 
 }  // namespace tessaro

@@ -114,4 +114,16 @@ std::string SelectedValue(const Settings& settings, int list);
 std::vector<PictureText> SettingsTexts(const Settings& settings, PixelSize window, int samples,
                                        std::optional<std::uint64_t> seed);
 
+// The text of `keyword`; null when there is none. RequiredText throws
+// Failure ("it has no <keyword> setting") instead.
+const std::string* FindText(const std::vector<PictureText>& texts, std::string_view keyword);
+const std::string& RequiredText(const std::vector<PictureText>& texts, std::string_view keyword);
+
+// The settings that SettingsTexts wrote, read back: the data number, every
+// list, the switches; the window size and the seed (none when the texts
+// have none) go to `window` and `seed`. Throws Failure naming a setting
+// that is missing or that no list offers.
+Settings SettingsOfTexts(const std::vector<PictureText>& texts, PixelSize& window,
+                         std::optional<std::uint64_t>& seed);
+
 }  // namespace tessaro

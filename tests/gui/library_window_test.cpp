@@ -10,6 +10,8 @@
 
 #include "gui_fixture.h"
 #include "program/library.h"
+#include "render/picture_file.h"
+#include "scene/scene_dump.h"
 
 using namespace tessaro;
 using namespace tessaro::test;
@@ -102,6 +104,57 @@ private slots:
         QVERIFY(!program.Recorder()->Enabled());
         QCOMPARE(QSettings().value(QStringLiteral("library/recording")).toBool(), false);
         library.Recording().setChecked(true);
+    }
+
+    void droppedFileRestoresItsSettings() {
+        QTemporaryDir desktop, folder;
+        auto program = MakeProgram(desktop);
+        // The settings of a picture as tessaro-render writes them into its PNG.
+        Settings made;
+        made.dataNumber = "815";
+        made.lists[List::Mirror].Select(2);
+        made.lists[List::EyeX].Select(1);
+        made.switches.spheres = false;
+        std::vector<PictureText> texts{{"Software", "tessaro-render 1.0.0"}};
+        for (PictureText& t : SettingsTexts(made, {64, 36}, 1, 0xABCDu)) texts.push_back(std::move(t));
+        auto drop = [&](const QString& name, const QByteArray& bytes) {
+            QFile file(folder.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+            file.close();
+            program->DropFile(file.fileName());
+        };
+        const std::vector<std::uint8_t> png = EncodePng(Image(4, 4), texts);
+        drop(QStringLiteral("a.png"), QByteArray(reinterpret_cast<const char*>(png.data()), png.size()));
+        const DialogState& dialog = program->Core().State().dialog;
+        QCOMPARE(Caption(*program), QStringLiteral("Tessaro Ver1.0"));
+        QCOMPARE(dialog.settings.dataNumber, std::string("815"));
+        QCOMPARE(SelectedTexts(dialog.settings), SelectedTexts(made));
+        QVERIFY(!dialog.settings.switches.spheres);
+        QCOMPARE(dialog.restoredSeed, std::optional<std::uint64_t>(0xABCDu));
+        QCOMPARE(program->Dialog().DataNumber().currentText(), QStringLiteral("815"));
+
+        // A scene dump of other settings restores those.
+        Settings dumped;
+        dumped.dataNumber = "99";
+        dumped.lists[List::Zoom].Select(3);
+        const Scene scene;
+        const ViewBasis view;
+        const std::string json = SceneDumpJson({dumped.dataNumber, SelectedTexts(dumped), dumped.switches, 64, 36,
+                                                ReadRenderSettings(dumped), scene, view, std::nullopt});
+        drop(QStringLiteral("a.json"), QByteArray::fromStdString(json));
+        QCOMPARE(SelectedTexts(dialog.settings), SelectedTexts(dumped));
+        QCOMPARE(dialog.settings.dataNumber, std::string("99"));
+        QVERIFY(dialog.settings.switches.spheres);
+        QCOMPARE(dialog.restoredSeed, std::optional<std::uint64_t>());
+
+        // Not one of ours: the caption says so, the settings stay.
+        drop(QStringLiteral("notes.txt"), QByteArray("shopping list\n"));
+        QCOMPARE(Caption(*program), QStringLiteral("Tessaro の画像ではありません。"));
+        QCOMPARE(dialog.settings.dataNumber, std::string("99"));
+        const std::vector<std::uint8_t> foreign = EncodePng(Image(4, 4), {{"Software", "GIMP"}});
+        drop(QStringLiteral("b.png"), QByteArray(reinterpret_cast<const char*>(foreign.data()), foreign.size()));
+        QCOMPARE(Caption(*program), QStringLiteral("Tessaro の画像ではありません。"));
     }
 
     void gridReadsAPageAtATime() {

@@ -110,10 +110,14 @@ TEST_F(LibraryTest, ListsNewestFirstInPagesWithFavouritesAndSearch) {
     EXPECT_EQ(numbers(library.List({}, 3, 0)), (std::vector<std::string>{"250", "240", "230"}));
     EXPECT_EQ(numbers(library.List({}, 3, 23)), (std::vector<std::string>{"20", "10"}));
     EXPECT_TRUE(library.List({}, 3, 25).empty());
+    // The page after an entry, without an offset.
+    const std::int64_t id230 = library.List({}, 1, 2).at(0).id;
+    EXPECT_EQ(numbers(library.ListBefore({}, id230, 2)), (std::vector<std::string>{"220", "210"}));
 
     const LibraryQuery favourites{true, ""};
     EXPECT_EQ(library.Count(favourites), 5);
     EXPECT_EQ(numbers(library.List(favourites, 2, 1)), (std::vector<std::string>{"200", "150"}));
+    EXPECT_EQ(numbers(library.ListBefore(favourites, id230, 2)), (std::vector<std::string>{"200", "150"}));
 
     const LibraryQuery search{false, "5"};  // 50, 150, 250
     EXPECT_EQ(library.Count(search), 3);
@@ -261,6 +265,18 @@ TEST(EntryCommandTest, ArgumentsMakeTheEntryAgain) {
     EXPECT_NE(line.find(" --no-spheres --window=320x180 --seed=0x0000000000000ABC --format=png"), std::string::npos)
         << line;
     EXPECT_EQ(line.find("--no-ground"), std::string::npos) << line;
+
+    // What a PNG carries reads back as the same settings.
+    PixelSize window;
+    std::optional<std::uint64_t> seed;
+    const Settings settings = SettingsOfEntry(entry);
+    const Settings back = SettingsOfTexts(SettingsTexts(settings, entry.window, 1, entry.seed), window, seed);
+    EXPECT_EQ(SelectedTexts(back), SelectedTexts(settings));
+    EXPECT_EQ(back.dataNumber, entry.dataNumber);
+    EXPECT_EQ(back.switches, entry.switches);
+    EXPECT_EQ(window, entry.window);
+    EXPECT_EQ(seed, entry.seed);
+    EXPECT_THROW(SettingsOfTexts({{"data", "1"}}, window, seed), Failure);
 
     entry.lists[List::Zoom] = "no such zoom";
     EXPECT_THROW(EntryArguments(entry), Failure);
