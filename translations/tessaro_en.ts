@@ -57,7 +57,7 @@
     </message>
 </context>
 <context>
-    <name>LibraryModel</name>
+    <name>tessaro::LibraryModel</name>
     <message>
         <source> (連続)</source>
         <translation> (series)</translation>
@@ -76,7 +76,7 @@ Seed: %1</translation>
     </message>
 </context>
 <context>
-    <name>LibraryWindow</name>
+    <name>tessaro::LibraryWindow</name>
     <message>
         <source>ライブラリ</source>
         <translation>Library</translation>
@@ -88,6 +88,14 @@ Seed: %1</translation>
     <message>
         <source>データ番号で検索</source>
         <translation>Search by data number</translation>
+    </message>
+    <message>
+        <source>記録した画像</source>
+        <translation>Recorded pictures</translation>
+    </message>
+    <message>
+        <source>作り直しの進み具合</source>
+        <translation>Re-making progress</translation>
     </message>
     <message>
         <source>描画した画像を記録する</source>

@@ -190,6 +190,7 @@ LibraryWindow::LibraryWindow(std::string path, Actions actions)
     favouritesOnly_ = new QCheckBox(tr("お気に入りのみ"), this);
     search_ = new QLineEdit(this);
     search_->setPlaceholderText(tr("データ番号で検索"));
+    search_->setAccessibleName(search_->placeholderText());
     search_->setClearButtonEnabled(true);
     recording_ = new QCheckBox(tr("描画した画像を記録する"), this);
     clear_ = new QPushButton(tr("すべて消去..."), this);
@@ -208,6 +209,7 @@ LibraryWindow::LibraryWindow(std::string path, Actions actions)
     grid_->setGridSize(QSize(ThumbnailSide * 3 / 4 + 24, ThumbnailSide * 3 / 4 + 56));
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setModel(&model_);
+    grid_->setAccessibleName(tr("記録した画像"));
     layout->addWidget(grid_, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -230,6 +232,7 @@ LibraryWindow::LibraryWindow(std::string path, Actions actions)
     status_ = new QLabel(this);
     status_->setWordWrap(true);
     progress_ = new QProgressBar(this);
+    progress_->setAccessibleName(tr("作り直しの進み具合"));
     progress_->hide();
     stop_ = new QPushButton(tr("中止"), this);
     stop_->hide();
@@ -434,7 +437,8 @@ void LibraryWindow::RemakeSelected(PixelSize size, int samples, const QString& f
         QMetaObject::invokeMethod(
             this,
             [this, written, failure, done] {
-                progress_->hide();
+                progress_->setAccessibleName(tr("作り直しの進み具合"));
+    progress_->hide();
                 stop_->hide();
                 if (!failure.isEmpty()) Say(tr("作り直せませんでした：%1").arg(failure));
                 else if (written.isEmpty()) Say(tr("作り直しを中止しました。"));

@@ -14,6 +14,7 @@
 
 #include "gui/doodle_pad.h"
 #include "gui/language.h"
+#include "gui/library_window.h"
 #include "gui_fixture.h"
 #include "support/japanese_text.h"
 
@@ -29,12 +30,24 @@ std::unique_ptr<DesktopProgram> MakeProgramIn(Language language, const QTemporar
     ProgramOptions options;
     options.userDesktop = desktop.path().toStdString();
     options.language = language;
-    auto program = std::make_unique<DesktopProgram>(options);
+    // With a library of its own, in a folder beside the saved pictures, so
+    // that its window is there too.
+    auto program = std::make_unique<DesktopProgram>(
+        options, nullptr, DiskPictureFiles::Options{.makeMissingFolder = true},
+        desktop.filePath(QStringLiteral("library/library.sqlite3")).toStdString());
     program->Start();
     return program;
 }
 
+// The design's three windows, whose layout is fixed.
 std::vector<QWidget*> Windows(DesktopProgram& program) { return {&program.Dialog(), &program.Render(), &program.Report()}; }
+
+// Those and the library window, whose layout follows its texts.
+std::vector<QWidget*> AllWindows(DesktopProgram& program) {
+    std::vector<QWidget*> windows = Windows(program);
+    windows.push_back(program.Library());
+    return windows;
+}
 
 // A window and every widget in it.
 QList<QWidget*> WidgetsOf(QWidget* window) {
@@ -43,10 +56,13 @@ QList<QWidget*> WidgetsOf(QWidget* window) {
     return widgets;
 }
 
-// A part of another control (a list's text field, a text box's scroll bar).
+// A part of another control (a list's text field, a text box's scroll bar,
+// a text field's clear button).
 bool InsideAControl(const QWidget* widget) {
     for (const QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
-        if (qobject_cast<const QComboBox*>(up) || qobject_cast<const QAbstractScrollArea*>(up)) return true;
+        if (qobject_cast<const QComboBox*>(up) || qobject_cast<const QAbstractScrollArea*>(up) ||
+            qobject_cast<const QLineEdit*>(up))
+            return true;
     return false;
 }
 
@@ -270,7 +286,9 @@ private slots:
         DrawQuickPicture(*program);
         program->Dialog().Command(Command::Report).click();
         QTRY_VERIFY(program->Report().isVisible());
-        for (QWidget* window : Windows(*program))
+        program->ShowLibrary();
+        QTRY_VERIFY(program->Library()->isVisible());
+        for (QWidget* window : AllWindows(*program))
             for (QWidget* widget : WidgetsOf(window))
                 for (const QString& text : TextsOf(widget)) ExpectEnglish(text, Describe(widget));
         const QStringList menu = PopupCaptions(this, *program);
@@ -308,7 +326,7 @@ private slots:
         QTemporaryDir desktop;
         auto program = MakeProgramIn(static_cast<Language>(language), desktop);
         int controls = 0;
-        for (QWidget* window : Windows(*program)) {
+        for (QWidget* window : AllWindows(*program)) {
             for (QWidget* widget : WidgetsOf(window)) {
                 if (!IsControl(widget)) continue;
                 ++controls;
