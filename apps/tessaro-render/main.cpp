@@ -304,7 +304,7 @@ void PrintStory(const Options& options, const ProgramState& state, PixelSize siz
                      size.height, state.renderSettings.qualityStep, options.samples);
     const std::string text = options.explainFormat == "json"
                                  ? PixelStoryJson(story, options.brief)
-                                 : PixelStoryText(story, {.language = StoryLanguage::English, .brief = options.brief});
+                                 : PixelStoryText(story, {.language = Language::English, .brief = options.brief});
     WriteToDescriptor(STDOUT_FILENO, text, "standard output");
 }
 

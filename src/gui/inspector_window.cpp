@@ -162,9 +162,7 @@ InspectorWindow::InspectorWindow(InspectedPicture picture, int px, int py, int t
 InspectorWindow::~InspectorWindow() { StopDrawing(); }
 
 QString InspectorWindow::StoryText() const {
-    const StoryLanguage language =
-        ShownLanguage() == Language::English ? StoryLanguage::English : StoryLanguage::Japanese;
-    return QString::fromStdString(PixelStoryText(story_, {.language = language}));
+    return QString::fromStdString(PixelStoryText(story_, {.language = ShownLanguage()}));
 }
 
 QString InspectorWindow::Summary() const {

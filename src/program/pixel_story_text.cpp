@@ -92,8 +92,8 @@ constexpr StoryWords Japanese{
     .none = "なし", .follows = "続く", .sums = "合計", .clamped = "上限処理 (1 以上は 0.99)",
     .times255 = "255 倍", .components = "成分", .average = "平均", .totals = "総和"};
 
-const StoryWords& WordsOf(StoryLanguage language) {
-    return language == StoryLanguage::Japanese ? Japanese : English;
+const StoryWords& WordsOf(Language language) {
+    return language == Language::Japanese ? Japanese : English;
 }
 
 template <class Number>

@@ -6,15 +6,14 @@
 
 #include <string>
 
+#include "program/texts.h"
 #include "tracer/explain.h"
 
 namespace tessaro {
 
-// The language of the story's words; numbers and JSON keys are the same in both.
-enum class StoryLanguage { English, Japanese };
-
 struct StoryTextOptions {
-    StoryLanguage language = StoryLanguage::English;
+    // The language of the story's words; numbers and JSON keys are the same in both.
+    Language language = Language::English;
     // Of the objects tested for each hit, only the one accepted.
     bool brief = false;
 };

@@ -51,7 +51,7 @@ TEST(PixelStoryText, TellsEachStepWithNumbersThatReadBack) {
 }
 
 TEST(PixelStoryText, JapaneseHasTheSameNumbers) {
-    const std::string text = PixelStoryText(GroundInShadow(), {.language = StoryLanguage::Japanese});
+    const std::string text = PixelStoryText(GroundInShadow(), {.language = Language::Japanese});
     EXPECT_NE(text.find("影: 遮る物体 1 位置 3.5355339059327373\n"), std::string::npos) << text;
     EXPECT_NE(text.find("成分: 51, 20, 0\n"), std::string::npos) << text;
 }
