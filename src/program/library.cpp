@@ -49,6 +49,9 @@ constexpr const char* Migrations[] = {
     // 2: the drawing time, and an index for the favourites-only listing.
     "ALTER TABLE pictures ADD COLUMN drawing_seconds REAL NOT NULL DEFAULT 0;"
     "CREATE INDEX pictures_favourite ON pictures (favourite, id);",
+    // 3: the data numbers on their own, so that a search reads them and not
+    // every picture's thumbnail.
+    "CREATE INDEX pictures_data_number ON pictures (data_number);",
 };
 static_assert(std::size(Migrations) == Library::SchemaVersion);
 
@@ -181,7 +184,13 @@ LibraryEntry ReadEntry(const Statement& row) {
 std::string Where(const LibraryQuery& query) {
     std::string where;
     if (query.favouritesOnly) where = " WHERE favourite = 1";
-    if (!query.dataNumber.empty()) where += (where.empty() ? " WHERE" : " AND") + std::string(" instr(data_number, ?1) > 0");
+    // A part of a data number cannot be looked up: the search goes through
+    // the data numbers' index, a few bytes an entry, rather than the table,
+    // whose rows hold the thumbnails.
+    if (!query.dataNumber.empty())
+        where += (where.empty() ? " WHERE" : " AND") +
+                 std::string(" id IN (SELECT id FROM pictures INDEXED BY pictures_data_number"
+                             " WHERE instr(data_number, ?1) > 0)");
     return where;
 }
 

@@ -102,7 +102,7 @@ public:
     std::optional<LibraryEntry> Find(std::int64_t id) const;
 
     // The layout this program writes, PRAGMA user_version.
-    static constexpr int SchemaVersion = 2;
+    static constexpr int SchemaVersion = 3;
 
 private:
     void Open();

@@ -157,6 +157,8 @@ TEST_F(LibraryTest, FirstLayoutIsBroughtUpToDate) {
     EXPECT_EQ(entry->switches, (ObjectSwitches{true, false, true}));
     EXPECT_EQ(entry->drawingSeconds, 0.0);  // a column the first layout did not have
     EXPECT_EQ(library.Count({true, ""}), 1);
+    EXPECT_EQ(library.Count({false, "4"}), 1);  // found through the data numbers' index
+    EXPECT_EQ(library.Count({false, "7"}), 0);
     // Recording goes on in the new layout.
     LibraryEntry next;
     next.drawingSeconds = 2.5;
