@@ -437,8 +437,7 @@ void LibraryWindow::RemakeSelected(PixelSize size, int samples, const QString& f
         QMetaObject::invokeMethod(
             this,
             [this, written, failure, done] {
-                progress_->setAccessibleName(tr("作り直しの進み具合"));
-    progress_->hide();
+                progress_->hide();
                 stop_->hide();
                 if (!failure.isEmpty()) Say(tr("作り直せませんでした：%1").arg(failure));
                 else if (written.isEmpty()) Say(tr("作り直しを中止しました。"));

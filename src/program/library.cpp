@@ -3,13 +3,13 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <mutex>
 #include <utility>
 
 #include <unistd.h>
@@ -489,11 +489,15 @@ std::optional<Image> RemakeEntry(const LibraryEntry& entry, PixelSize window, in
     const WalkLayout layout = LayoutFor(window.width, window.height, renderSettings.qualityStep);
     const int rows = layout.fine ? layout.height : (layout.height + layout.step - 1) / layout.step;
     struct Stopped {};
-    std::atomic<int> done{0};
+    // The rows end on several threads; the progress hears of them one at a time.
+    std::mutex progressLock;
+    int done = 0;
     try {
         return RenderSampledPicture(scene, view, settings.switches, layout, samples, threads, [&] {
             if (stop.stop_requested()) throw Stopped{};
-            if (progress) progress(++done, rows);
+            if (!progress) return;
+            const std::lock_guard lock(progressLock);
+            progress(++done, rows);
         });
     } catch (const Stopped&) {
         return std::nullopt;

@@ -135,7 +135,7 @@ std::string EntryCommandLine(const LibraryEntry& entry);
 // the average of samples x samples traces: what tessaro-render draws with
 // the entry's options and --window, --samples. The picture is traced on
 // `threads` threads (0: one per core); `progress(done, total)` is called
-// on them after each row. Nothing comes back when `stop` was requested
+// on them after each row, one call at a time. Nothing comes back when `stop` was requested
 // before the end. Throws Failure when the settings no longer make a scene.
 std::optional<Image> RemakeEntry(const LibraryEntry& entry, PixelSize window, int samples, int threads,
                                  std::stop_token stop, const std::function<void(int done, int total)>& progress);
