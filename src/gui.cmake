@@ -11,7 +11,7 @@ add_library(tessaro_gui STATIC
   ${_gui}/render_window_widget.cpp
   ${_gui}/doodle_pad.cpp
   ${_gui}/report_window.cpp
-  ${_gui}/inspector_window.cpp
+  ${_gui}/probe_window.cpp
   ${_gui}/parameter_window.cpp
   ${_gui}/library_window.cpp
   ${_gui}/desktop_program.cpp

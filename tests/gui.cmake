@@ -32,7 +32,7 @@ add_test(NAME gui.short_of_threads
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/gui/short_of_threads.sh $<TARGET_FILE:gui_draw_short_of_threads>
     ${CMAKE_CURRENT_BINARY_DIR}/gui-short-of-threads)
 set_tests_properties(gui.short_of_threads PROPERTIES SKIP_RETURN_CODE 77)
-tessaro_add_gui_test(gui_inspector_test gui/inspector_test.cpp)
+tessaro_add_gui_test(gui_probe_test gui/probe_test.cpp)
 tessaro_add_gui_test(gui_library_window_test gui/library_window_test.cpp)
 
 # tessaro_start_smoke(NAME EXIT code [STDOUT regex] [STDERR regex] [ENV mods...] ARGS a...):

@@ -2,7 +2,7 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ja">
 <context>
-    <name>InspectorWindow</name>
+    <name>ProbeWindow</name>
     <message>
         <source>画像</source>
         <translation>Picture</translation>

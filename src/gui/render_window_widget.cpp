@@ -320,16 +320,16 @@ void RenderWindowWidget::mouseDoubleClickEvent(QMouseEvent* event) {
     if (RenderCommands* commands = Live()) commands->Form_DblClick();
 }
 
-InspectorWindow* RenderWindowWidget::InspectPoint(QPoint pixel) {
+ProbeWindow* RenderWindowWidget::ProbePoint(QPoint pixel) {
     RenderCommands* commands = Live();
     if (!commands) return nullptr;
-    std::optional<InspectedPicture> picture = commands->PictureToInspect();
+    std::optional<ProbedPicture> picture = commands->PictureToProbe();
     if (!picture) return nullptr;
     // A window of its own, which stays when this one hides and goes with it.
-    inspector_ = new InspectorWindow(std::move(*picture), pixel.x(), pixel.y(), 0, this);
-    inspector_->show();
-    inspector_->raise();
-    return inspector_;
+    probe_ = new ProbeWindow(std::move(*picture), pixel.x(), pixel.y(), 0, this);
+    probe_->show();
+    probe_->raise();
+    return probe_;
 }
 
 void RenderWindowWidget::OpenPopupMenu(const QPoint& globalPosition, QPoint pixel) {
@@ -361,8 +361,8 @@ void RenderWindowWidget::OpenPopupMenu(const QPoint& globalPosition, QPoint pixe
             Qt::QueuedConnection);
         return;
     }
-    if (chosen == MenuCommand::InspectPoint) {
-        InspectPoint(pixel);
+    if (chosen == MenuCommand::ProbePoint) {
+        ProbePoint(pixel);
         return;
     }
     if (RenderCommands* live = Live()) live->MenuChosen(chosen);

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/inspector_window.h"
+#include "gui/probe_window.h"
 #include "program/render_commands.h"
 #include "render/platform.h"
 
@@ -76,11 +76,11 @@ public:
     Image Capture() override;
     void SetTimeItem(std::string_view caption) override;
 
-    // Opens the inspector on the device pixel `pixel` of the finished
-    // picture; nothing when the window no longer shows one. The inspector
+    // Opens the probe on the device pixel `pixel` of the finished
+    // picture; nothing when the window no longer shows one. The probe
     // opened last, while it is open.
-    InspectorWindow* InspectPoint(QPoint pixel);
-    InspectorWindow* Inspector() const { return inspector_; }
+    ProbeWindow* ProbePoint(QPoint pixel);
+    ProbeWindow* Probe() const { return probe_; }
 
     const QImage& Surface() const { return surface_; }
     const QString& TimeItem() const { return timeItem_; }
@@ -124,7 +124,7 @@ private:
     bool updateQueued_ = false;
     bool activationQueued_ = false;
     std::unique_ptr<TimeItemStyle> menuStyle_;
-    QPointer<InspectorWindow> inspector_;
+    QPointer<ProbeWindow> probe_;
 };
 
 }  // namespace tessaro

@@ -1,5 +1,5 @@
 // Plain in-memory stand-ins for the render window, clipboard and event loop:
-// the headless renderer draws through them, and the tests inspect them.
+// the headless renderer draws through them, and the tests look into them.
 #pragma once
 
 #include <optional>

@@ -1,5 +1,5 @@
 // The story of a pixel (tracer/explain.h) as text: the lines --explain
-// prints and the desktop program's inspector shows, or one JSON document.
+// prints and the desktop program's probe window shows, or one JSON document.
 // Numbers are written in their shortest form that reads back to the same
 // value.
 #pragma once

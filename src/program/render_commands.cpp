@@ -88,11 +88,11 @@ PictureSource RenderCommands::ShownPicture() const {
     return *from;
 }
 
-std::optional<InspectedPicture> RenderCommands::PictureToInspect() const {
+std::optional<ProbedPicture> RenderCommands::PictureToProbe() const {
     if (Drawing() || state_.job.saving) return std::nullopt;
     try {
         const PictureSource from = ShownPicture();
-        return InspectedPicture{state_.scene, from.view, from.switches, from.layout, platform_.renderWindow.Capture()};
+        return ProbedPicture{state_.scene, from.view, from.switches, from.layout, platform_.renderWindow.Capture()};
     } catch (const Failure&) {
         return std::nullopt;
     }
@@ -164,7 +164,7 @@ std::vector<MenuItem> RenderCommands::PopupMenu() const {
     if (openLibrary_) items.push_back({MenuCommand::ShowLibrary, "m07", texts.String(TextId::MenuLibrary), {}});
     // Looking into one pixel of a finished picture, the point under the click.
     if (still && state_.job.finishedFrom)
-        items.push_back({MenuCommand::InspectPoint, "m08", texts.String(TextId::MenuInspect), {}});
+        items.push_back({MenuCommand::ProbePoint, "m08", texts.String(TextId::MenuProbe), {}});
     return items;
 }
 
@@ -176,8 +176,8 @@ void RenderCommands::MenuChosen(MenuCommand command) {
         case MenuCommand::SaveAntiAliased: m05_Click(); break;
         case MenuCommand::Close: m06_Click(); break;
         case MenuCommand::ShowLibrary: m07_Click(); break;
-        // The window opens the inspector: only it knows the point.
-        case MenuCommand::InspectPoint:
+        // The window opens the probe window: only it knows the point.
+        case MenuCommand::ProbePoint:
         case MenuCommand::TimeItem:
         case MenuCommand::None: break;
     }

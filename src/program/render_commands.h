@@ -26,12 +26,12 @@ enum class MenuCommand {
     SaveAntiAliased,  // m05
     Close,            // m06
     ShowLibrary,      // m07
-    InspectPoint,     // m08: the window opens the inspector on the point under the click
+    ProbePoint,       // m08: the window opens the probe on the point under the click
 };
 
-// A finished picture as the inspector looks into it: what it was traced
+// A finished picture as the probe window looks into it: what it was traced
 // from and what the window shows.
-struct InspectedPicture {
+struct ProbedPicture {
     Scene scene;
     ViewBasis view;
     ObjectSwitches switches;
@@ -105,7 +105,7 @@ public:
     // The finished picture the window shows, with what it was traced from;
     // nothing when the scene, view, switches or window size have changed
     // since it finished.
-    std::optional<InspectedPicture> PictureToInspect() const;
+    std::optional<ProbedPicture> PictureToProbe() const;
 
     // A drawing is under way, or a cancelled one has not left yet.
     bool Drawing() const { return state_.job.active || job_.Running(); }

@@ -61,7 +61,7 @@ enum class TextId : int {
     MenuSmoothSave,
     MenuClose,
     MenuLibrary,
-    MenuInspect,
+    MenuProbe,
     // The items of the quality and size lists: the number before the colon
     // is what the program reads.
     Quality1,
@@ -132,7 +132,7 @@ inline constexpr std::array<TextRow, static_cast<std::size_t>(TextId::Count)> Te
     {TextId::MenuSmoothSave, "なめらか保存 (PNG・デスクトップ)", "Smooth save (PNG, desktop)"},
     {TextId::MenuClose, "閉じる", "Close"},
     {TextId::MenuLibrary, "ライブラリ", "Library"},
-    {TextId::MenuInspect, "この点を調べる", "Look into this point"},
+    {TextId::MenuProbe, "この点を調べる", "Look into this point"},
 
     {TextId::Quality1, "  1:超ハイクオリティ", "  1:Very high"},
     {TextId::Quality2, "  2:ミッドクオリティ", "  2:Medium"},

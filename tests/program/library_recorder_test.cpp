@@ -203,9 +203,9 @@ TEST_F(RecorderTest, LibraryFollowsCloseInThePopupMenuWhenThereIsOne) {
         EXPECT_EQ(library->caption, "ライブラリ");
         ASSERT_NE(library, menu.begin());
         EXPECT_EQ(std::prev(library)->name, "m06");
-        // Only the inspector's item may come after it.
+        // Only the probe's item may come after it.
         if (std::next(library) != menu.end()) {
-            EXPECT_EQ(std::next(library)->command, MenuCommand::InspectPoint);
+            EXPECT_EQ(std::next(library)->command, MenuCommand::ProbePoint);
         }
         commands.MenuChosen(library->command);
     }

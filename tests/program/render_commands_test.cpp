@@ -353,24 +353,24 @@ TEST_F(AntiAliasedSave, SeriesPictureWithItsSeed) {
 // A finished picture offers to look into the point under the click, as the
 // menu's last item, with what the picture was traced from; a cancelled one
 // and one being drawn do not.
-TEST_F(ProgramFixture, InspectingAPointOfTheFinishedPicture) {
+TEST_F(ProgramFixture, ProbingAPointOfTheFinishedPicture) {
     const auto offered = [&] {
         const auto menu = program.RenderWindowCommands().PopupMenu();
-        return menu.back().command == MenuCommand::InspectPoint && menu.back().name == "m08" &&
+        return menu.back().command == MenuCommand::ProbePoint && menu.back().name == "m08" &&
                menu.back().caption == "この点を調べる";
     };
     bool offeredWhileDrawing = false;
-    events.hook = [&] { offeredWhileDrawing |= offered() || program.RenderWindowCommands().PictureToInspect(); };
+    events.hook = [&] { offeredWhileDrawing |= offered() || program.RenderWindowCommands().PictureToProbe(); };
     Start();
     events.hook = {};
     EXPECT_FALSE(offeredWhileDrawing);
     ASSERT_TRUE(offered());
-    const std::optional<InspectedPicture> inspected = program.RenderWindowCommands().PictureToInspect();
-    ASSERT_TRUE(inspected.has_value());
-    EXPECT_EQ(inspected->scene.objects, State().scene.objects);
-    EXPECT_TRUE(inspected->view == State().view);
-    EXPECT_EQ(inspected->layout.width, inspected->picture.Width());
-    EXPECT_TRUE(SameImage(inspected->picture, window.Screen()));
+    const std::optional<ProbedPicture> probed = program.RenderWindowCommands().PictureToProbe();
+    ASSERT_TRUE(probed.has_value());
+    EXPECT_EQ(probed->scene.objects, State().scene.objects);
+    EXPECT_TRUE(probed->view == State().view);
+    EXPECT_EQ(probed->layout.width, probed->picture.Width());
+    EXPECT_TRUE(SameImage(probed->picture, window.Screen()));
 
     int calls = 0;
     events.hook = [&] {
@@ -378,7 +378,7 @@ TEST_F(ProgramFixture, InspectingAPointOfTheFinishedPicture) {
     };
     Start();
     EXPECT_FALSE(offered());
-    EXPECT_FALSE(program.RenderWindowCommands().PictureToInspect());
+    EXPECT_FALSE(program.RenderWindowCommands().PictureToProbe());
 }
 
 // The way out of a finished or cancelled picture hides the window; it is

@@ -1,4 +1,4 @@
-// The inspector: a window that looks into one pixel of a finished picture.
+// The probe: a window that looks into one pixel of a finished picture.
 // It shows the pixel's story (every step the tracer took for it), a
 // magnified view of the pixels around it, the picture with the ray's path
 // drawn over it, and buttons that switch the picture between the plain one
@@ -24,16 +24,16 @@ class QPushButton;
 
 namespace tessaro {
 
-class InspectorWindow : public QWidget {
-    Q_DECLARE_TR_FUNCTIONS(InspectorWindow)
+class ProbeWindow : public QWidget {
+    Q_DECLARE_TR_FUNCTIONS(ProbeWindow)
 
 public:
     // Looks into pixel (px, py) of `picture` (clamped into it); component
     // pictures are drawn on `threads` threads (< 1: one per core).
-    InspectorWindow(InspectedPicture picture, int px, int py, int threads = 0, QWidget* parent = nullptr);
-    ~InspectorWindow() override;
-    InspectorWindow(const InspectorWindow&) = delete;
-    InspectorWindow& operator=(const InspectorWindow&) = delete;
+    ProbeWindow(ProbedPicture picture, int px, int py, int threads = 0, QWidget* parent = nullptr);
+    ~ProbeWindow() override;
+    ProbeWindow(const ProbeWindow&) = delete;
+    ProbeWindow& operator=(const ProbeWindow&) = delete;
 
     const PixelStory& Story() const { return story_; }
     // The story as the window shows it, and its one-line summary: the
@@ -62,7 +62,7 @@ private:
     void Finished(Component component, QImage image);
     void StopDrawing();
 
-    InspectedPicture picture_;
+    ProbedPicture picture_;
     int px_ = 0, py_ = 0;
     int threads_ = 0;
     PixelStory story_;

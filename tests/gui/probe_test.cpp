@@ -1,11 +1,11 @@
-// The inspector opened on a pixel of a finished picture tells what
+// The probe window opened on a pixel of a finished picture tells what
 // --explain tells of it, and draws the pictures of the light terms on the
 // worker threads.
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 
-#include "gui/inspector_window.h"
+#include "gui/probe_window.h"
 #include "gui_fixture.h"
 #include "render/colour.h"
 #include "tracer/explain.h"
@@ -17,7 +17,7 @@ namespace {
 constexpr int PictureTimeout = 120000;
 }
 
-class InspectorTest : public QObject {
+class ProbeTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -27,7 +27,7 @@ private slots:
         QTemporaryDir desktop;
         auto program = MakeProgram(desktop);
         ChooseQualityAndSize(*program, "  4:ロークオリティ", " 90:画面 1/6");
-        QVERIFY(!program->Render().InspectPoint(QPoint(0, 0)));  // no picture yet
+        QVERIFY(!program->Render().ProbePoint(QPoint(0, 0)));  // no picture yet
         program->Dialog().Command(Command::Start).click();
         QTRY_VERIFY_WITH_TIMEOUT(Caption(*program).startsWith(QStringLiteral("描画終了！")), PictureTimeout);
         QTRY_VERIFY(!program->Core().Job().Running());
@@ -38,16 +38,16 @@ private slots:
         const int width = surface.width(), height = surface.height();
         const PixelStory expected = ExplainPixel(state.scene, state.view, state.dialog.settings.switches, 45, 30,
                                                  width, height, 4, 1);
-        InspectorWindow* inspector = program->Render().InspectPoint(QPoint(45, 30));
-        QVERIFY(inspector);
-        QVERIFY(inspector->isVisible());
-        QCOMPARE(inspector->Story().tracedX, 44);
-        QCOMPARE(inspector->Story().tracedY, 28);
+        ProbeWindow* probe = program->Render().ProbePoint(QPoint(45, 30));
+        QVERIFY(probe);
+        QVERIFY(probe->isVisible());
+        QCOMPARE(probe->Story().tracedX, 44);
+        QCOMPARE(probe->Story().tracedY, 28);
 
         const Rgb colour = expected.colour;
         const PassStory& first = expected.traces.front().passes.front();
         QVERIFY(first.hit);
-        const QString summary = inspector->findChild<QLabel*>(QStringLiteral("summary"))->text();
+        const QString summary = probe->findChild<QLabel*>(QStringLiteral("summary"))->text();
         QVERIFY2(summary.contains(QStringLiteral("物体 %1、").arg(first.object)), qPrintable(summary));
         QVERIFY2(summary.contains(QStringLiteral("成分 (%1, %2, %3)").arg(colour.red).arg(colour.green).arg(colour.blue)),
                  qPrintable(summary));
@@ -56,30 +56,30 @@ private slots:
         QCOMPARE(qRed(shown), int(colour.red));
         QCOMPARE(qGreen(shown), int(colour.green));
         QCOMPARE(qBlue(shown), int(colour.blue));
-        const QString story = inspector->findChild<QPlainTextEdit*>(QStringLiteral("story"))->toPlainText();
+        const QString story = probe->findChild<QPlainTextEdit*>(QStringLiteral("story"))->toPlainText();
         QVERIFY2(story.contains(QStringLiteral("成分: %1, %2, %3").arg(colour.red).arg(colour.green).arg(colour.blue)),
                  qPrintable(story));
         // The ray starts at the traced pixel; its first hit lies on it.
-        QVERIFY(inspector->Path().size() >= 2);
-        QVERIFY(std::abs(inspector->Path()[1].x() - 44) < 1e-6);
-        QVERIFY(std::abs(inspector->Path()[1].y() - 28) < 1e-6);
+        QVERIFY(probe->Path().size() >= 2);
+        QVERIFY(std::abs(probe->Path()[1].x() - 44) < 1e-6);
+        QVERIFY(std::abs(probe->Path()[1].y() - 28) < 1e-6);
 
         // The object picture, drawn on the worker threads, shows the object
         // hit in the colour its mapping gives it.
-        inspector->PictureButton(Component::Object).click();
-        QTRY_VERIFY_WITH_TIMEOUT(inspector->ShownComponent() == Component::Object, PictureTimeout);
-        QVERIFY(!inspector->Drawing());
+        probe->PictureButton(Component::Object).click();
+        QTRY_VERIFY_WITH_TIMEOUT(probe->ShownComponent() == Component::Object, PictureTimeout);
+        QVERIFY(!probe->Drawing());
         const std::uint32_t object = ObjectColour(first.object);
-        const QRgb drawn = inspector->Shown().pixel(45, 30);
+        const QRgb drawn = probe->Shown().pixel(45, 30);
         QCOMPARE(qRed(drawn), RedOf(object));
         QCOMPARE(qGreen(drawn), GreenOf(object));
         QCOMPARE(qBlue(drawn), BlueOf(object));
-        inspector->PictureButton(std::nullopt).click();
-        QVERIFY(!inspector->ShownComponent());
+        probe->PictureButton(std::nullopt).click();
+        QVERIFY(!probe->ShownComponent());
         // Closing the window while a picture is drawn stops it.
-        inspector->PictureButton(Component::Normal).click();
-        inspector->close();
-        QTRY_VERIFY(!program->Render().Inspector());
+        probe->PictureButton(Component::Normal).click();
+        probe->close();
+        QTRY_VERIFY(!program->Render().Probe());
 
         // The popup menu's last item opens it on the pixel under the click.
         QTimer::singleShot(0, this, [] {
@@ -90,12 +90,12 @@ private slots:
             menu->close();
         });
         QTest::mouseClick(&program->Render(), Qt::RightButton, {}, QPoint(13, 9));
-        QVERIFY(program->Render().Inspector());
+        QVERIFY(program->Render().Probe());
         const qreal ratio = program->Render().devicePixelRatio();
-        QCOMPARE(program->Render().Inspector()->Story().px, int(13 * ratio));
-        QCOMPARE(program->Render().Inspector()->Story().py, int(9 * ratio));
+        QCOMPARE(program->Render().Probe()->Story().px, int(13 * ratio));
+        QCOMPARE(program->Render().Probe()->Story().py, int(9 * ratio));
     }
 };
 
-QTEST_MAIN(InspectorTest)
-#include "inspector_test.moc"
+QTEST_MAIN(ProbeTest)
+#include "probe_test.moc"

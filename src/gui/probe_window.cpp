@@ -1,4 +1,4 @@
-#include "gui/inspector_window.h"
+#include "gui/probe_window.h"
 
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -17,11 +17,11 @@
 
 namespace tessaro {
 
-// The picture scaled to fit, the inspected pixel marked and the ray's path
+// The picture scaled to fit, the probed pixel marked and the ray's path
 // drawn over it.
-class InspectorWindow::PictureView : public QWidget {
+class ProbeWindow::PictureView : public QWidget {
 public:
-    explicit PictureView(const InspectorWindow& owner) : owner_(owner) {
+    explicit PictureView(const ProbeWindow& owner) : owner_(owner) {
         setMinimumSize(320, 180);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     }
@@ -51,16 +51,16 @@ protected:
     }
 
 private:
-    const InspectorWindow& owner_;
+    const ProbeWindow& owner_;
 };
 
-// The pixels around the inspected one, magnified, the pixel itself framed.
-class InspectorWindow::Magnifier : public QWidget {
+// The pixels around the probed one, magnified, the pixel itself framed.
+class ProbeWindow::Magnifier : public QWidget {
 public:
     static constexpr int Reach = 7;  // pixels on each side
     static constexpr int Zoom = 12;
 
-    Magnifier(const InspectorWindow& owner, int px, int py) : owner_(owner), px_(px), py_(py) {
+    Magnifier(const ProbeWindow& owner, int px, int py) : owner_(owner), px_(px), py_(py) {
         setFixedSize((2 * Reach + 1) * Zoom, (2 * Reach + 1) * Zoom);
     }
 
@@ -80,7 +80,7 @@ protected:
     }
 
 private:
-    const InspectorWindow& owner_;
+    const ProbeWindow& owner_;
     int px_, py_;
 };
 
@@ -88,16 +88,16 @@ namespace {
 
 // The button caption of each picture, in the interface's language.
 QString PictureCaption(std::optional<Component> component) {
-    if (!component) return InspectorWindow::tr("画像");
+    if (!component) return ProbeWindow::tr("画像");
     switch (*component) {
-        case Component::Ambient: return InspectorWindow::tr("環境光");
-        case Component::Diffuse: return InspectorWindow::tr("拡散光");
-        case Component::Highlight: return InspectorWindow::tr("ハイライト");
-        case Component::Shadow: return InspectorWindow::tr("影");
-        case Component::Reflection: return InspectorWindow::tr("反射");
-        case Component::Normal: return InspectorWindow::tr("法線");
-        case Component::Depth: return InspectorWindow::tr("距離");
-        case Component::Object: return InspectorWindow::tr("物体番号");
+        case Component::Ambient: return ProbeWindow::tr("環境光");
+        case Component::Diffuse: return ProbeWindow::tr("拡散光");
+        case Component::Highlight: return ProbeWindow::tr("ハイライト");
+        case Component::Shadow: return ProbeWindow::tr("影");
+        case Component::Reflection: return ProbeWindow::tr("反射");
+        case Component::Normal: return ProbeWindow::tr("法線");
+        case Component::Depth: return ProbeWindow::tr("距離");
+        case Component::Object: return ProbeWindow::tr("物体番号");
     }
     return {};
 }
@@ -106,7 +106,7 @@ int Key(std::optional<Component> component) { return component ? static_cast<int
 
 }  // namespace
 
-InspectorWindow::InspectorWindow(InspectedPicture picture, int px, int py, int threads, QWidget* parent)
+ProbeWindow::ProbeWindow(ProbedPicture picture, int px, int py, int threads, QWidget* parent)
     : QWidget(parent, Qt::Window), picture_(std::move(picture)), threads_(threads) {
     setAttribute(Qt::WA_DeleteOnClose);
     const int width = picture_.layout.width, height = picture_.layout.height;
@@ -159,13 +159,13 @@ InspectorWindow::InspectorWindow(InspectedPicture picture, int px, int py, int t
     resize(1100, 620);
 }
 
-InspectorWindow::~InspectorWindow() { StopDrawing(); }
+ProbeWindow::~ProbeWindow() { StopDrawing(); }
 
-QString InspectorWindow::StoryText() const {
+QString ProbeWindow::StoryText() const {
     return QString::fromStdString(PixelStoryText(story_, {.language = ShownLanguage()}));
 }
 
-QString InspectorWindow::Summary() const {
+QString ProbeWindow::Summary() const {
     const TraceStory& trace = story_.traces.front();
     const Rgb c = story_.colour;
     const QString object = !trace.passes.empty() && trace.passes.front().hit
@@ -180,9 +180,9 @@ QString InspectorWindow::Summary() const {
         .arg(c.blue);
 }
 
-QPushButton& InspectorWindow::PictureButton(std::optional<Component> component) { return *buttons_.at(Key(component)); }
+QPushButton& ProbeWindow::PictureButton(std::optional<Component> component) { return *buttons_.at(Key(component)); }
 
-void InspectorWindow::BuildPath() {
+void ProbeWindow::BuildPath() {
     // The traced pixel first, then each hit in view; a last ray that met
     // nothing is drawn a little way along its direction.
     const TraceStory& trace = story_.traces.front();
@@ -197,7 +197,7 @@ void InspectorWindow::BuildPath() {
     }
 }
 
-void InspectorWindow::ShowPicture(std::optional<Component> component) {
+void ProbeWindow::ShowPicture(std::optional<Component> component) {
     for (auto& [key, button] : buttons_) button->setChecked(key == Key(component));
     if (!component) {
         StopDrawing();
@@ -247,7 +247,7 @@ void InspectorWindow::ShowPicture(std::optional<Component> component) {
     magnifier_->update();
 }
 
-void InspectorWindow::Finished(Component component, QImage image) {
+void ProbeWindow::Finished(Component component, QImage image) {
     if (drawing_ != component) return;
     if (worker_.joinable()) worker_.join();
     drawing_.reset();
@@ -260,7 +260,7 @@ void InspectorWindow::Finished(Component component, QImage image) {
     ShowPicture(component);
 }
 
-void InspectorWindow::StopDrawing() {
+void ProbeWindow::StopDrawing() {
     if (worker_.joinable()) {
         worker_.request_stop();
         worker_.join();
