@@ -19,17 +19,6 @@ using namespace tessaro::test;
 
 namespace {
 
-const QString FinishedOne = QStringLiteral("描画終了！(1)ﾌｧｲﾙ - ");
-constexpr int PictureTimeout = 60000;
-
-// A small, coarse picture: the render window is a sixth of the screen.
-void DrawFastPicture(DesktopProgram& program) {
-    ChooseQualityAndSize(program, " 32:ラフレイアウト", " 90:画面 1/6");
-    program.Dialog().Command(Command::Start).click();
-    QTRY_VERIFY_WITH_TIMEOUT(Caption(program).startsWith(FinishedOne), PictureTimeout);
-    QTRY_VERIFY(!program.Core().Job().Running());
-}
-
 // A time of day that stands still, and a monotonic clock whose every
 // reading comes `step` seconds after the one before.
 class SteppingClock : public Clock {
@@ -43,15 +32,6 @@ private:
     double step_;
     double seconds_ = 0;
 };
-
-QAction* FindAction(QMenu& menu, const QString& name) {
-    for (QAction* action : menu.actions()) {
-        if (action->data().toString() == name) return action;
-        if (QMenu* submenu = action->menu())
-            if (QAction* inner = FindAction(*submenu, name)) return inner;
-    }
-    return nullptr;
-}
 
 }  // namespace
 
@@ -67,7 +47,7 @@ private slots:
         QGuiApplication::clipboard()->clear();
         QCOMPARE(Caption(*program), QStringLiteral("Tessaro Ver1.0"));
 
-        DrawFastPicture(*program);
+        DrawSmallCoarsePicture(*program);
 
         const DialogState& dialog = program->Core().State().dialog;
         QCOMPARE(Caption(*program), QString::fromStdString(dialog.caption));
@@ -108,7 +88,7 @@ private slots:
         connect(&program->Dialog(), &QWidget::windowTitleChanged, this, [&](const QString& title) {
             if (title.contains(QStringLiteral("Count="))) progress << title;
         });
-        DrawFastPicture(*program);
+        DrawSmallCoarsePicture(*program);
 
         // Row 0 knows nothing yet; row 1 measured 0.8 s for its one row.
         QVERIFY(progress.size() >= 3);
@@ -121,7 +101,7 @@ private slots:
         auto program = MakeProgram(desktop);
         ChooseQualityAndSize(*program, "  1:超ハイクオリティ", " 90:画面 1/6");
         program->Dialog().Command(Command::Start).click();
-        QTRY_VERIFY_WITH_TIMEOUT(Caption(*program).startsWith(FinishedOne), PictureTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(Caption(*program).startsWith(FinishedFirstCaption), LongWaitMs);
         const Image shown = program->Render().Capture();
         const ProgramState& state = program->Core().State();
         QCOMPARE(shown, RenderPicture(state.scene, state.view, state.dialog.settings.switches,
@@ -143,7 +123,7 @@ private slots:
         });
         program->Dialog().Command(Command::Start).click();
 
-        QTRY_VERIFY_WITH_TIMEOUT(!program->Core().Job().Running() && sent, PictureTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(!program->Core().Job().Running() && sent, LongWaitMs);
         QCOMPARE(Caption(*program), QStringLiteral("キャンセルしました。"));
         QVERIFY(program->Dialog().Command(Command::Start).isEnabled());
         QVERIFY(program->Dialog().Command(Command::NewNumber).isEnabled());
@@ -155,7 +135,7 @@ private slots:
     void menuCommandsCopyWindowImage() {
         QTemporaryDir desktop;
         auto program = MakeProgram(desktop);
-        DrawFastPicture(*program);
+        DrawSmallCoarsePicture(*program);
         RenderWindowWidget& render = program->Render();
         const Image shown = render.Capture();
 
@@ -174,7 +154,7 @@ private slots:
     void rightButtonOpensPopupMenu() {
         QTemporaryDir desktop;
         auto program = MakeProgram(desktop);
-        DrawFastPicture(*program);
+        DrawSmallCoarsePicture(*program);
         program->Core().State().dialog.preview = Image();
         program->Dialog().StateChanged();
 
@@ -186,9 +166,9 @@ private slots:
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             if (!menu) return;
             for (QAction* action : menu->actions()) captions << (action->isSeparator() ? "-" : action->text());
-            QAction* timeItem = FindAction(*menu, "m04");
+            QAction* timeItem = MenuItemAction(*menu, "m04");
             timeItemEnabled = timeItem && timeItem->isEnabled();
-            if (QAction* copy = FindAction(*menu, "m03")) {
+            if (QAction* copy = MenuItemAction(*menu, "m03")) {
                 copyFound = true;
                 copy->trigger();
             }
@@ -204,7 +184,7 @@ private slots:
         QCOMPARE(captions[6], QStringLiteral("この点を調べる"));
         QVERIFY(timeItemEnabled);
         QCOMPARE(program->Core().State().dialog.preview, program->Render().Capture());
-        QCOMPARE(Caption(*program).startsWith(FinishedOne), true);
+        QCOMPARE(Caption(*program).startsWith(FinishedFirstCaption), true);
     }
 
     void japaneseTextHasGlyphs() {
