@@ -591,17 +591,16 @@ inline bool BlockedInGrid(const Data& data, Vec3 point, int leaving, std::int64_
     return false;
 }
 
-// The prepared object that a ray from st.origin along d leaves, when its
+// The prepared object that a ray from `origin` along d leaves, when its
 // exact test cannot be accepted (a box: LeavesBox; an ellipsoid: b not
-// below 0, as TryObject spares it), else -1. st.hitObject and st.hitNormal
-// are the hit the ray starts from.
-inline int SparedObject(const Data& data, const TraceState& st, Vec3 d) {
-    const int k = data.preparedOf[static_cast<std::size_t>(st.hitObject)];
+// below 0, as TryObject spares it), else -1. hitObject (a table row) and
+// normal are the hit the ray starts from.
+inline int SparedObject(const Data& data, int hitObject, Vec3 origin, Vec3 normal, Vec3 d) {
+    const int k = data.preparedOf[static_cast<std::size_t>(hitObject)];
     if (k < 0) return -1;
     const PreparedObject& object = data.objects[static_cast<std::size_t>(k)];
-    if (object.test == TestKind::Ellipsoid)
-        return EllipsoidSlope(st.origin - object.centre, object.size, d) < 0 ? -1 : k;
-    return LeavesBox(object, st.origin, st.hitNormal, d) ? k : -1;
+    if (object.test == TestKind::Ellipsoid) return EllipsoidSlope(origin - object.centre, object.size, d) < 0 ? -1 : k;
+    return LeavesBox(object, origin, normal, d) ? k : -1;
 }
 
 // Whether pixel (px, py)'s primary rays take the screen tiles.
@@ -637,7 +636,7 @@ inline Rgb TraceCulled(const Data& data, int px, int py, double x, double y, Tra
             if (counts) ++counts->reflectedRays;
             std::int64_t* tests = counts ? &counts->reflectedTests : nullptr;
             if (Finite(st.origin) && Finite(st.direction))
-                NearestByBoxes<MeetQuad>(data, st, SparedObject(data, st, st.direction), tests);
+                NearestByBoxes<MeetQuad>(data, st, SparedObject(data, st.hitObject, st.origin, st.hitNormal, st.direction), tests);
             else
                 NearestOfAll(data, st, tests);
         }
@@ -646,16 +645,49 @@ inline Rgb TraceCulled(const Data& data, int px, int py, double x, double y, Tra
         if (counts) ++counts->shadowRays;
         std::int64_t* tests = counts ? &counts->shadowTests : nullptr;
         if (!Finite(st.origin)) return BlockedByAny(data, st.origin, tests);
-        return BlockedInGrid(data, st.origin, SparedObject(data, st, data.view.light), tests);
+        return BlockedInGrid(data, st.origin, SparedObject(data, st.hitObject, st.origin, st.hitNormal, data.view.light), tests);
     };
     return TraceRays(data.scene, data.view, direction, findNearest, blocked);
 }
 
+// The lanes in `lanes`, searched from the eye together (st[lane]), each
+// going on alone from its primary hit: TraceCulled with that hit.
+template <MeetQuadFunction MeetQuad>
+inline void TraceLanesFromHits(const Data& data, const TraceState* st, int px, int py, const double* x, double y,
+                               unsigned lanes, Rgb* out, TraceCounts* counts) {
+    for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
+        const int lane = std::countr_zero(rest);
+        out[lane] = TraceCulled<MeetQuad>(data, px + lane, py, x[lane], y, counts, &st[lane]);
+    }
+}
+
+using TraceFromHitsFunction = void (*)(const Data&, const TraceState*, int, int, const double*, double, unsigned,
+                                       Rgb*, TraceCounts*);
+
+#if TESSARO_AVX2_PATH
+#include "tracer/ray_packets.inl"
+
+// The lanes searched together go on together (TracePacket). Should any of
+// them fail (a material row out of range, a rounding out of range), they
+// are traced again one at a time, so that the failure is the one a lane
+// traced alone meets first.
+[[gnu::target("avx2")]] inline void TracePacketFromHits(const Data& data, const TraceState* st, int px, int py,
+                                                        const double* x, double y, unsigned lanes, Rgb* out,
+                                                        TraceCounts* counts) {
+    try {
+        TracePacket(data, st, lanes, out, counts);
+    } catch (const Failure&) {
+        TraceLanesFromHits<MeetQuadAvx2>(data, st, px, py, x, y, lanes, out, counts);
+    }
+}
+#endif
+
 // Four points (x[i], y) in pixels (px + i, py), lane i traced when bit i of
 // `lanes` is set. The lanes whose pixel lies on the picture in the first
 // such lane's tile, with a finite primary ray, search from the eye together
-// (NearestFromEyeFour); every lane then goes on alone, from its primary hit.
-template <MeetQuadFunction MeetQuad, FourDistancesFunction Distances>
+// (NearestFromEyeFour) and go on by FromHits; every other lane is traced
+// alone.
+template <MeetQuadFunction MeetQuad, FourDistancesFunction Distances, TraceFromHitsFunction FromHits>
 inline void TraceFourCulled(const Data& data, int px, int py, const double* x, double y, unsigned lanes, Rgb* out,
                             TraceCounts* counts) {
     TraceState st[4];
@@ -676,10 +708,10 @@ inline void TraceFourCulled(const Data& data, int px, int py, const double* x, d
         if (counts) counts->primaryRays += std::popcount(together);
         NearestFromEyeFour<Distances>(data, st, px, py, together, counts ? &counts->primaryTests : nullptr);
     }
-    for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
+    if (together != 0) FromHits(data, st, px, py, x, y, together, out, counts);
+    for (unsigned rest = lanes & ~together; rest != 0; rest &= rest - 1) {
         const int lane = std::countr_zero(rest);
-        const bool searched = (together >> lane & 1) != 0;
-        out[lane] = TraceCulled<MeetQuad>(data, pixel[lane], py, x[lane], y, counts, searched ? &st[lane] : nullptr);
+        out[lane] = TraceCulled<MeetQuad>(data, pixel[lane], py, x[lane], y, counts);
     }
 }
 
@@ -694,7 +726,7 @@ inline void TraceFourCulled(const Data& data, int px, int py, const double* x, d
 
 [[gnu::flatten]] void TraceFourPortable(const Data& data, int px, int py, const double* x, double y, unsigned lanes,
                                         Rgb* out, TraceCounts* counts) {
-    TraceFourCulled<MeetQuadScalar, FourDistancesScalar>(data, px, py, x, y, lanes, out, counts);
+    TraceFourCulled<MeetQuadScalar, FourDistancesScalar, TraceLanesFromHits<MeetQuadScalar>>(data, px, py, x, y, lanes, out, counts);
 }
 
 #if TESSARO_AVX2_PATH
@@ -705,7 +737,7 @@ inline void TraceFourCulled(const Data& data, int px, int py, const double* x, d
 
 [[gnu::flatten, gnu::target("avx2")]] void TraceFourAvx2(const Data& data, int px, int py, const double* x,
                                                         double y, unsigned lanes, Rgb* out, TraceCounts* counts) {
-    TraceFourCulled<MeetQuadAvx2, FourDistancesAvx2>(data, px, py, x, y, lanes, out, counts);
+    TraceFourCulled<MeetQuadAvx2, FourDistancesAvx2, TracePacketFromHits>(data, px, py, x, y, lanes, out, counts);
 }
 
 bool HasAvx2() { return __builtin_cpu_supports("avx2"); }

@@ -68,9 +68,15 @@ TEST(PreparedScene, CountsTheSameRaysWithFewerTests) {
     EXPECT_EQ(fastest.shadowRays, plain.shadowRays);
     EXPECT_EQ(plain.primaryTests, 50 * plain.primaryRays);
     EXPECT_LT(fastest.Tests() * 5, plain.Tests());
-    // Four at a time: the same rays and the same exact tests, lane by lane.
-    EXPECT_EQ(inFours.Rays(), fastest.Rays());
-    EXPECT_EQ(inFours.Tests(), fastest.Tests());
+    // Four at a time: the same rays. The four share their reflected rays'
+    // culling, which lets through what any of them needs, so they may make
+    // a few more exact tests, but never many.
+    EXPECT_EQ(inFours.primaryRays, fastest.primaryRays);
+    EXPECT_EQ(inFours.reflectedRays, fastest.reflectedRays);
+    EXPECT_EQ(inFours.shadowRays, fastest.shadowRays);
+    EXPECT_EQ(inFours.primaryTests, fastest.primaryTests);
+    EXPECT_EQ(inFours.shadowTests, fastest.shadowTests);
+    EXPECT_LT(inFours.reflectedTests, 2 * fastest.reflectedTests);
 }
 
 // Hand-made scenes at the edges of the culling: each is drawn whole, 31 x 21

@@ -1,0 +1,610 @@
+// Four rays traced side by side with AVX2, one per lane: the rays of four
+// neighbouring pixels of a row, or the same sample of each. Included by
+// prepared_scene.cpp inside its anonymous namespace, after the one-ray
+// searches it falls back to.
+//
+// Each lane does exactly the IEEE operations of the one-ray trace
+// (trace_steps.h) in the same order: a blend picks one of two results where
+// the one-ray code branches, and a lane that has left the packet (its ray hit
+// nothing or stopped reflecting) keeps its values. Three things are shared
+// by the lanes and may differ from the one-ray trace only in how much work
+// they do, never in a result:
+//   - the reflected rays' culling is made once for the packet, with the
+//     four rays' origins and reciprocal directions as intervals (see
+//     MeetQuadPacket); it lets through every object that any lane's own
+//     culling would, and perhaps a few more;
+//   - every candidate's exact test is made for all four rays at once, and
+//     each lane keeps its result only by Accepts, which finds the same
+//     winner whatever objects are tested and in whatever order;
+//   - the shading's steps run on the four at once.
+// Where the lanes part ways too far for the shared culling (they leave
+// different objects, their directions point into different octants, or a
+// value is not finite) each lane searches on its own, as the one-ray trace
+// does.
+
+// The state of four rays, lane by lane: TraceState's fields as vectors.
+struct RayPacket {
+    __m256d ox, oy, oz;  // origins
+    __m256d dx, dy, dz;  // unit directions
+    __m256d nearest;
+    __m256d hit;  // table row of the nearest hit, as a double
+    __m256d nx, ny, nz;
+    __m256d red, green, blue;  // the sums
+    __m256d weight;            // single-precision values, held exactly
+    __m256d reflections;
+};
+
+[[gnu::target("avx2")]] inline __m256d Splat(double x) { return _mm256_set1_pd(x); }
+
+[[gnu::target("avx2")]] inline __m256d Select(__m256d mask, __m256d yes, __m256d no) {
+    return _mm256_blendv_pd(no, yes, mask);
+}
+
+[[gnu::target("avx2")]] inline __m256d Negate(__m256d v) { return _mm256_xor_pd(v, _mm256_set1_pd(-0.0)); }
+
+// Dot(a, b) lane by lane: (ax·bx + ay·by) + az·bz.
+[[gnu::target("avx2")]] inline __m256d DotAvx2(__m256d ax, __m256d ay, __m256d az, __m256d bx, __m256d by,
+                                               __m256d bz) {
+    return _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(ax, bx), _mm256_mul_pd(ay, by)), _mm256_mul_pd(az, bz));
+}
+
+// The mask of the lanes in `lanes` (bits 0-3).
+[[gnu::target("avx2")]] inline __m256d MaskOf(unsigned lanes) {
+    const __m256i bits = _mm256_set_epi64x(8, 4, 2, 1);
+    const __m256i set = _mm256_and_si256(_mm256_set1_epi64x(lanes), bits);
+    return _mm256_castsi256_pd(_mm256_cmpeq_epi64(set, bits));
+}
+
+[[gnu::target("avx2")]] inline unsigned BitsOf(__m256d mask) {
+    return static_cast<unsigned>(_mm256_movemask_pd(mask));
+}
+
+[[gnu::target("avx2")]] inline double Lane(__m256d v, int lane) {
+    alignas(32) double values[4];
+    _mm256_store_pd(values, v);
+    return values[lane];
+}
+
+[[gnu::target("avx2")]] inline void SetLane(__m256d& v, int lane, double value) {
+    alignas(32) double values[4];
+    _mm256_store_pd(values, v);
+    values[lane] = value;
+    v = _mm256_load_pd(values);
+}
+
+// The face distance on one axis, each lane from its own origin
+// coordinate: far where da = 0, else -(oa ± sa) / da, the face on the
+// origin's side.
+[[gnu::target("avx2")]] inline __m256d FaceDistanceLanes(__m256d oa, __m256d sa, __m256d da, __m256d far) {
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d numerator =
+        Select(_mm256_cmp_pd(oa, zero, _CMP_LT_OQ), Negate(_mm256_add_pd(oa, sa)), Negate(_mm256_sub_pd(oa, sa)));
+    return Select(_mm256_cmp_pd(da, zero, _CMP_EQ_OQ), far, _mm256_div_pd(numerator, da));
+}
+
+// t where |ob + t·db| <= sb and |oc + t·dc| <= sc, else far.
+[[gnu::target("avx2")]] inline __m256d FaceCheckLanes(__m256d t, __m256d ob, __m256d sb, __m256d db, __m256d oc,
+                                                      __m256d sc, __m256d dc, __m256d far) {
+    const __m256d pb = AbsAvx2(_mm256_add_pd(ob, _mm256_mul_pd(t, db)));
+    const __m256d pc = AbsAvx2(_mm256_add_pd(oc, _mm256_mul_pd(t, dc)));
+    const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(pb, sb, _CMP_LE_OQ), _mm256_cmp_pd(pc, sc, _CMP_LE_OQ));
+    return Select(inside, t, far);
+}
+
+// One object's exact test for four rays, each from its own origin
+// (o: origin minus the object's centre): BoxTestDistance or
+// EllipsoidTestDistance lane by lane. `tested` is the lanes asked, less an
+// ellipsoid's lanes whose b is not below 0: those are spared, as in
+// TryObject, for their distance cannot be accepted. A box's chosen face is
+// the axis mask that holds the lane.
+struct PacketDistance {
+    __m256d t, tested;
+    __m256d axisX, axisY, axisZ;
+};
+
+[[gnu::target("avx2")]] inline PacketDistance DistancesOf(const PreparedObject& object, __m256d ox, __m256d oy,
+                                                         __m256d oz, __m256d dx, __m256d dy, __m256d dz,
+                                                         __m256d far, __m256d tested) {
+    const __m256d sx = Splat(object.size.x), sy = Splat(object.size.y), sz = Splat(object.size.z);
+    const __m256d zero = _mm256_setzero_pd();
+    if (object.test == TestKind::Ellipsoid) {
+        const __m256d b = DotAvx2(_mm256_mul_pd(sx, ox), _mm256_mul_pd(sy, oy), _mm256_mul_pd(sz, oz), dx, dy, dz);
+        tested = _mm256_and_pd(tested, _mm256_cmp_pd(b, zero, _CMP_LT_OQ));
+        if (BitsOf(tested) == 0) return {far, tested, zero, zero, zero};
+        const __m256d a = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(sx, _mm256_mul_pd(dx, dx)),
+                                                      _mm256_mul_pd(sy, _mm256_mul_pd(dy, dy))),
+                                        _mm256_mul_pd(sz, _mm256_mul_pd(dz, dz)));
+        const __m256d c = _mm256_sub_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(sx, _mm256_mul_pd(ox, ox)),
+                                                                    _mm256_mul_pd(sy, _mm256_mul_pd(oy, oy))),
+                                                      _mm256_mul_pd(sz, _mm256_mul_pd(oz, oz))),
+                                        Splat(1));
+        const __m256d discriminant = _mm256_sub_pd(_mm256_mul_pd(b, b), _mm256_mul_pd(a, c));
+        const __m256d root = _mm256_sqrt_pd(discriminant);
+        const __m256d minusB = Negate(b);
+        const __m256d t1 = _mm256_div_pd(_mm256_sub_pd(minusB, root), a);
+        const __m256d t2 = _mm256_div_pd(_mm256_add_pd(minusB, root), a);
+        const __m256d t = Select(_mm256_cmp_pd(t1, t2, _CMP_LT_OQ), t1, t2);
+        return {Select(_mm256_cmp_pd(discriminant, zero, _CMP_LT_OQ), far, t), tested, zero, zero, zero};
+    }
+    const __m256d tx = FaceCheckLanes(FaceDistanceLanes(ox, sx, dx, far), oy, sy, dy, oz, sz, dz, far);
+    const __m256d ty = FaceCheckLanes(FaceDistanceLanes(oy, sy, dy, far), oz, sz, dz, ox, sx, dx, far);
+    const __m256d tz = FaceCheckLanes(FaceDistanceLanes(oz, sz, dz, far), ox, sx, dx, oy, sy, dy, far);
+    // Later tests replace earlier ones, as in BoxTestDistance.
+    const __m256d xWins = AtMostAvx2(tx, ty, tz), yWins = AtMostAvx2(ty, tz, tx), zWins = AtMostAvx2(tz, tx, ty);
+    return {Select(zWins, tz, Select(yWins, ty, Select(xWins, tx, far))), tested,
+            _mm256_andnot_pd(_mm256_or_pd(yWins, zWins), xWins), _mm256_andnot_pd(zWins, yWins), zWins};
+}
+
+// The lanes in `lanes` test the object for their nearest hit: a distance
+// that Accepts takes becomes the lane's nearest hit, with the normal the
+// one-ray test gives.
+[[gnu::target("avx2")]] inline void TryObjectPacket(const PreparedObject& object, RayPacket& p, unsigned lanes,
+                                                    const ViewBasis& view, std::int64_t* tests) {
+    const __m256d ox = _mm256_sub_pd(p.ox, Splat(object.centre.x));
+    const __m256d oy = _mm256_sub_pd(p.oy, Splat(object.centre.y));
+    const __m256d oz = _mm256_sub_pd(p.oz, Splat(object.centre.z));
+    const __m256d dx = p.dx, dy = p.dy, dz = p.dz;
+    const __m256d far = Splat(view.farDistance), zero = _mm256_setzero_pd();
+    const PacketDistance hit = DistancesOf(object, ox, oy, oz, dx, dy, dz, far, MaskOf(lanes));
+    const __m256d t = hit.t;
+    if (tests) *tests += std::popcount(BitsOf(hit.tested));
+    // Accepts, lane by lane.
+    const __m256d index = Splat(object.index);
+    const __m256d inRange =
+        _mm256_and_pd(_mm256_cmp_pd(far, t, _CMP_GT_OQ), _mm256_cmp_pd(t, Splat(view.hitEpsilon), _CMP_GT_OQ));
+    const __m256d nearer = _mm256_or_pd(
+        _mm256_cmp_pd(t, p.nearest, _CMP_LT_OQ),
+        _mm256_and_pd(_mm256_cmp_pd(t, p.nearest, _CMP_EQ_OQ), _mm256_cmp_pd(index, p.hit, _CMP_LT_OQ)));
+    const __m256d accepted = _mm256_and_pd(hit.tested, _mm256_and_pd(inRange, nearer));
+    if (BitsOf(accepted) == 0) return;
+    p.nearest = Select(accepted, t, p.nearest);
+    p.hit = Select(accepted, index, p.hit);
+    __m256d nx, ny, nz;
+    if (object.test == TestKind::Ellipsoid) {
+        // EllipsoidNormal: the gradient at the hit, made unit.
+        const __m256d gx = _mm256_mul_pd(Splat(object.size.x), _mm256_add_pd(ox, _mm256_mul_pd(t, dx)));
+        const __m256d gy = _mm256_mul_pd(Splat(object.size.y), _mm256_add_pd(oy, _mm256_mul_pd(t, dy)));
+        const __m256d gz = _mm256_mul_pd(Splat(object.size.z), _mm256_add_pd(oz, _mm256_mul_pd(t, dz)));
+        const __m256d length = _mm256_sqrt_pd(DotAvx2(gx, gy, gz, gx, gy, gz));
+        nx = _mm256_div_pd(gx, length);
+        ny = _mm256_div_pd(gy, length);
+        nz = _mm256_div_pd(gz, length);
+    } else {
+        // BoxNormal of an accepted hit (t < far): -d / |d| on the face's axis, 0 on the others.
+        nx = Select(hit.axisX, _mm256_div_pd(Negate(dx), AbsAvx2(dx)), zero);
+        ny = Select(hit.axisY, _mm256_div_pd(Negate(dy), AbsAvx2(dy)), zero);
+        nz = Select(hit.axisZ, _mm256_div_pd(Negate(dz), AbsAvx2(dz)), zero);
+    }
+    p.nx = Select(accepted, nx, p.nx);
+    p.ny = Select(accepted, ny, p.ny);
+    p.nz = Select(accepted, nz, p.nz);
+}
+
+// The packet's rays as intervals, for the shared culling: per axis the
+// least and greatest origin coordinate and reciprocal direction component
+// (SlabRayOf) over the lanes, whose reciprocals all have one sign.
+struct PacketSlab {
+    // Per axis: the origin bound that makes the entry least and the one
+    // that makes the exit greatest, the least and greatest reciprocal, each
+    // in every lane; and whether the reciprocals are negative.
+    __m256d enterOrigin[3], leaveOrigin[3];
+    __m256d least[3], most[3];
+    bool negative[3];
+};
+
+// The least and the greatest value of the lanes in `active`.
+[[gnu::target("avx2")]] inline __m256d LeastOf(__m256d v, __m256d active) {
+    v = Select(active, v, Splat(INFINITY));
+    v = _mm256_min_pd(v, _mm256_permute2f128_pd(v, v, 1));
+    return _mm256_min_pd(v, _mm256_permute_pd(v, 5));
+}
+
+[[gnu::target("avx2")]] inline __m256d MostOf(__m256d v, __m256d active) {
+    v = Select(active, v, Splat(-INFINITY));
+    v = _mm256_max_pd(v, _mm256_permute2f128_pd(v, v, 1));
+    return _mm256_max_pd(v, _mm256_permute_pd(v, 5));
+}
+
+// Sets up one axis of the packet's slab from the lanes' origin coordinates
+// o and direction components d; false when one of them is not finite or
+// the reciprocals (SlabRayOf's, lane by lane) differ in sign.
+[[gnu::target("avx2")]] inline bool SetUpSlabAxis(__m256d o, __m256d d, unsigned lanes, PacketSlab& slab, int axis) {
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d finite = _mm256_and_pd(_mm256_cmp_pd(_mm256_mul_pd(o, zero), zero, _CMP_EQ_OQ),
+                                         _mm256_cmp_pd(_mm256_mul_pd(d, zero), zero, _CMP_EQ_OQ));
+    if ((BitsOf(finite) & lanes) != lanes) return false;
+    const __m256d tiny = _mm256_cmp_pd(AbsAvx2(d), Splat(1e-300), _CMP_LT_OQ);
+    const __m256d huge = _mm256_or_pd(_mm256_and_pd(d, Splat(-0.0)), Splat(1e300));
+    const __m256d i = Select(tiny, huge, _mm256_div_pd(Splat(1), d));
+    const unsigned negatives = BitsOf(_mm256_cmp_pd(i, zero, _CMP_LT_OQ)) & lanes;
+    if (negatives != 0 && negatives != lanes) return false;
+    const __m256d active = MaskOf(lanes);
+    const __m256d low = LeastOf(o, active), high = MostOf(o, active);
+    slab.negative[axis] = negatives != 0;
+    slab.enterOrigin[axis] = negatives != 0 ? low : high;
+    slab.leaveOrigin[axis] = negatives != 0 ? high : low;
+    slab.least[axis] = LeastOf(i, active);
+    slab.most[axis] = MostOf(i, active);
+    return true;
+}
+
+// One axis of MeetQuadPacket.
+[[gnu::target("avx2")]] inline void SlabPacketAxis(const double* min, const double* max, const PacketSlab& slab,
+                                                   int axis, __m256d& entry, __m256d& exit) {
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d least = slab.least[axis], most = slab.most[axis];
+    const __m256d a = _mm256_sub_pd(_mm256_load_pd(slab.negative[axis] ? max : min), slab.enterOrigin[axis]);
+    const __m256d b = _mm256_sub_pd(_mm256_load_pd(slab.negative[axis] ? min : max), slab.leaveOrigin[axis]);
+    entry = _mm256_max_pd(entry, _mm256_mul_pd(a, Select(_mm256_cmp_pd(a, zero, _CMP_GE_OQ), least, most)));
+    exit = _mm256_min_pd(exit, _mm256_mul_pd(b, Select(_mm256_cmp_pd(b, zero, _CMP_GE_OQ), most, least)));
+}
+
+// The slab test of four boxes for the packet: which of them any lane's ray
+// may meet at some t in [tMin, tMax], and a lower bound on each lane's
+// entry. For one axis with every reciprocal i > 0 a lane enters the slab at
+// (min - o)·i and leaves at (max - o)·i, each rounded. Rounding is monotone,
+// so a = min - o_max (rounded) is at most every lane's min - o, and a·i is
+// least at the least i when a >= 0 and at the greatest i when a < 0: the
+// same operations on those bounds give a value at most every lane's entry.
+// The exit's upper bound mirrors it (max - o_min, the greatest i for
+// b >= 0), and with every i < 0 the roles of min and max and of o_min and
+// o_max swap. So wherever a lane's own slab test (MeetQuadAvx2) finds the
+// box, this one finds it too, with tNear at most that lane's. Empty lanes
+// (+inf, -inf) enter at +inf and leave at -inf, as there.
+[[gnu::target("avx2")]] inline unsigned MeetQuadPacket(const BoxQuad& quad, const PacketSlab& slab, double tMin,
+                                                       double tMax, double tNear[4]) {
+    __m256d entry = Splat(tMin), exit = Splat(tMax);
+    SlabPacketAxis(quad.minX, quad.maxX, slab, 0, entry, exit);
+    SlabPacketAxis(quad.minY, quad.maxY, slab, 1, entry, exit);
+    SlabPacketAxis(quad.minZ, quad.maxZ, slab, 2, entry, exit);
+    _mm256_storeu_pd(tNear, entry);
+    return BitsOf(_mm256_cmp_pd(entry, exit, _CMP_LE_OQ));
+}
+
+// One lane's state as a TraceState, and back: for the searches made lane by lane.
+[[gnu::target("avx2")]] inline TraceState LaneState(const RayPacket& p, int lane) {
+    TraceState st;
+    st.origin = {Lane(p.ox, lane), Lane(p.oy, lane), Lane(p.oz, lane)};
+    st.direction = {Lane(p.dx, lane), Lane(p.dy, lane), Lane(p.dz, lane)};
+    st.nearest = Lane(p.nearest, lane);
+    st.hitObject = static_cast<int>(Lane(p.hit, lane));
+    st.hitNormal = {Lane(p.nx, lane), Lane(p.ny, lane), Lane(p.nz, lane)};
+    return st;
+}
+
+[[gnu::target("avx2")]] inline void StoreSearch(RayPacket& p, int lane, const TraceState& st) {
+    SetLane(p.nearest, lane, st.nearest);
+    SetLane(p.hit, lane, st.hitObject);
+    SetLane(p.nx, lane, st.hitNormal.x);
+    SetLane(p.ny, lane, st.hitNormal.y);
+    SetLane(p.nz, lane, st.hitNormal.z);
+}
+
+// The reflected rays' nearest hits. When every lane leaves the same object
+// with its direction in the same octant, one culling serves the four
+// (MeetQuadPacket) and each candidate's exact test is made for all of them;
+// otherwise each lane searches as TraceCulled would.
+[[gnu::target("avx2")]] inline void NearestReflected(const Data& data, RayPacket& p, unsigned lanes,
+                                                     std::int64_t* tests) {
+    alignas(32) double origin[3][4], direction[3][4], hit[4];
+    _mm256_store_pd(origin[0], p.ox);
+    _mm256_store_pd(origin[1], p.oy);
+    _mm256_store_pd(origin[2], p.oz);
+    _mm256_store_pd(direction[0], p.dx);
+    _mm256_store_pd(direction[1], p.dy);
+    _mm256_store_pd(direction[2], p.dz);
+    _mm256_store_pd(hit, p.hit);
+    const int first = std::countr_zero(lanes);
+    const int leavingRow = static_cast<int>(hit[first]);
+    const int leaving = data.preparedOf[static_cast<std::size_t>(leavingRow)];
+    PacketSlab slab;
+    const bool shared = leaving >= 0 &&
+                        (BitsOf(_mm256_cmp_pd(p.hit, Splat(hit[first]), _CMP_EQ_OQ)) & lanes) == lanes &&
+                        SetUpSlabAxis(p.ox, p.dx, lanes, slab, 0) && SetUpSlabAxis(p.oy, p.dy, lanes, slab, 1) &&
+                        SetUpSlabAxis(p.oz, p.dz, lanes, slab, 2);
+    if (!shared) {
+        for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
+            const int lane = std::countr_zero(rest);
+            TraceState st = LaneState(p, lane);
+            if (Finite(st.origin) && Finite(st.direction))
+                NearestByBoxes<MeetQuadAvx2>(
+                    data, st, SparedObject(data, st.hitObject, st.origin, st.hitNormal, st.direction), tests);
+            else
+                NearestOfAll(data, st, tests);
+            StoreSearch(p, lane, st);
+        }
+        return;
+    }
+
+    // The candidates: every object whose box the packet may meet, but the
+    // one the rays leave; that one too unless every lane's test of it is
+    // spared.
+    const double tMin = data.view.hitEpsilon, tMax = data.view.farDistance;
+    struct Candidate {
+        double tNear;
+        int object;
+    };
+    std::array<Candidate, TableRows> candidates;
+    int count = 0;
+    for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
+        const int lane = std::countr_zero(rest);
+        const Vec3 o{origin[0][lane], origin[1][lane], origin[2][lane]};
+        const Vec3 d{direction[0][lane], direction[1][lane], direction[2][lane]};
+        const Vec3 normal{Lane(p.nx, lane), Lane(p.ny, lane), Lane(p.nz, lane)};
+        if (SparedObject(data, leavingRow, o, normal, d) < 0) {
+            candidates[static_cast<std::size_t>(count++)] = {-INFINITY, leaving};
+            break;
+        }
+    }
+    if (data.ground >= 0 && data.ground != leaving) {
+        double near[4];
+        if (MeetQuadPacket(data.groundQuad, slab, tMin, tMax, near) & 1u)
+            candidates[static_cast<std::size_t>(count++)] = {near[0], data.ground};
+    }
+    const BoxQuad* groupBounds = data.groupBounds.data();
+    const BoxQuad* groupBoxes = data.groupBoxes.data();
+    const std::array<std::uint16_t, 4>* groupMembers = data.groupMembers.data();
+    const std::size_t quads = data.groupBounds.size();
+    const int leavingGroup = data.groupOf[static_cast<std::size_t>(leaving)];
+    const std::size_t leavingQuad = leavingGroup >= 0 ? static_cast<std::size_t>(leavingGroup) / 4 : quads;
+    for (std::size_t quad = 0; quad < quads; ++quad) {
+        const BoxQuad& bounds =
+            quad == leavingQuad ? data.boundsWithout[static_cast<std::size_t>(leaving)] : groupBounds[quad];
+        double groupNear[4];
+        for (unsigned groups = MeetQuadPacket(bounds, slab, tMin, tMax, groupNear); groups != 0;
+             groups &= groups - 1) {
+            const std::size_t group = quad * 4 + static_cast<std::size_t>(std::countr_zero(groups));
+            const BoxQuad& boxes = static_cast<int>(group) == leavingGroup
+                                       ? data.boxesWithout[static_cast<std::size_t>(leaving)]
+                                       : groupBoxes[group];
+            double boxNear[4];
+            for (unsigned met = MeetQuadPacket(boxes, slab, tMin, tMax, boxNear); met != 0; met &= met - 1) {
+                const auto lane = static_cast<std::size_t>(std::countr_zero(met));
+                candidates[static_cast<std::size_t>(count++)] = {boxNear[lane], groupMembers[group][lane]};
+            }
+        }
+    }
+    for (int i = 1; i < count; ++i) {
+        const Candidate c = candidates[static_cast<std::size_t>(i)];
+        int j = i;
+        for (; j > 0 && candidates[static_cast<std::size_t>(j - 1)].tNear > c.tNear; --j)
+            candidates[static_cast<std::size_t>(j)] = candidates[static_cast<std::size_t>(j - 1)];
+        candidates[static_cast<std::size_t>(j)] = c;
+    }
+    // A lane whose nearest hit is nearer than a candidate's entry bound can
+    // no longer take it, nor any after it.
+    const __m256d active = MaskOf(lanes);
+    for (int i = 0; i < count; ++i) {
+        const Candidate& c = candidates[static_cast<std::size_t>(i)];
+        const unsigned wanted =
+            lanes & ~BitsOf(_mm256_and_pd(active, _mm256_cmp_pd(Splat(c.tNear), p.nearest, _CMP_GT_OQ)));
+        if (wanted == 0) break;
+        TryObjectPacket(data.objects[static_cast<std::size_t>(c.object)], p, wanted, data.view, tests);
+    }
+}
+
+// Column c of the four lanes' material rows.
+[[gnu::target("avx2")]] inline __m256d ColumnOf(const std::array<double, TableColumns>* const* material, int c) {
+    const auto k = static_cast<std::size_t>(c);
+    return _mm256_set_pd((*material[3])[k], (*material[2])[k], (*material[1])[k], (*material[0])[k]);
+}
+
+// A channel's contribution: ((diffuse factor · diffuse + ambient) · colour
+// + highlight factor · highlight) · weight, as ShadeHit works it out.
+[[gnu::target("avx2")]] inline __m256d Contribution(__m256d mDiffuse, __m256d mAmbient, __m256d mHighlight,
+                                                    __m256d diffuse, __m256d highlight, __m256d weight,
+                                                    __m256d colour) {
+    const __m256d lit = _mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(mDiffuse, diffuse), mAmbient), colour);
+    return _mm256_mul_pd(_mm256_add_pd(lit, _mm256_mul_pd(mHighlight, highlight)), weight);
+}
+
+// The lanes in `lanes` whose shadow ray, from the hit point along the light,
+// meets an object: BlockedInGrid for each. Lanes whose points fall in one
+// cell of the shadow grid walk its list together, each candidate tested for
+// all of them at once; a lane takes a candidate only where its own walk
+// would (the light reach, the object it leaves, the shadow window), so
+// each finds the blockers it would find alone, and stops counting tests
+// where it would stop: at its first blocker.
+[[gnu::target("avx2")]] inline unsigned BlockedPacket(const Data& data, const RayPacket& p, unsigned lanes,
+                                                     TraceCounts* counts) {
+    const ViewBasis& view = data.view;
+    alignas(32) double x[4], y[4], z[4], hit[4], nx[4], ny[4], nz[4], u[4], v[4], along[4];
+    double leaving[4] = {-1, -1, -1, -1};
+    _mm256_store_pd(x, p.ox);
+    _mm256_store_pd(y, p.oy);
+    _mm256_store_pd(z, p.oz);
+    _mm256_store_pd(hit, p.hit);
+    _mm256_store_pd(nx, p.nx);
+    _mm256_store_pd(ny, p.ny);
+    _mm256_store_pd(nz, p.nz);
+    auto dot = [&](Vec3 axis, double* out) {
+        for (int lane = 0; lane < 4; ++lane) out[lane] = Dot({x[lane], y[lane], z[lane]}, axis);
+    };
+    dot(data.gridU, u);
+    dot(data.gridV, v);
+    dot(view.light, along);
+    if (counts) counts->shadowRays += std::popcount(lanes);
+    std::int64_t* tests = counts ? &counts->shadowTests : nullptr;
+    int cell[4] = {-1, -1, -1, -1};
+    unsigned blocked = 0;
+    for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
+        const int lane = std::countr_zero(rest);
+        const Vec3 point{x[lane], y[lane], z[lane]};
+        if (!Finite(point)) {
+            if (BlockedByAny(data, point, tests)) blocked |= 1u << lane;
+            lanes &= ~(1u << lane);
+            continue;
+        }
+        leaving[lane] = SparedObject(data, static_cast<int>(hit[lane]), point, {nx[lane], ny[lane], nz[lane]},
+                                     view.light);
+        const int cu = CellOf((u[lane] - data.gridU0) * data.gridScale, data.gridColumns);
+        const int cv = CellOf((v[lane] - data.gridV0) * data.gridScale, data.gridRows);
+        cell[lane] = cv * data.gridColumns + cu;
+    }
+    const __m256d far = Splat(view.farDistance), epsilon = Splat(view.hitEpsilon);
+    const __m256d lx = Splat(view.light.x), ly = Splat(view.light.y), lz = Splat(view.light.z);
+    const __m256d alongLanes = _mm256_load_pd(along);
+    const __m256d leavingLanes = _mm256_set_pd(leaving[3], leaving[2], leaving[1], leaving[0]);
+    const double* lightReach = data.lightReach.data();
+    const Bounds* windows = data.shadowWindow.data();
+    const PreparedObject* objects = data.objects.data();
+    while (lanes != 0) {
+        // The lanes in the first remaining lane's cell.
+        const int c = cell[std::countr_zero(lanes)];
+        unsigned group = 0;
+        for (unsigned rest = lanes; rest != 0; rest &= rest - 1)
+            if (cell[std::countr_zero(rest)] == c) group |= 1u << std::countr_zero(rest);
+        lanes &= ~group;
+        const std::uint16_t* item = data.cellLists.items.data() + data.cellLists.start[static_cast<std::size_t>(c)];
+        const std::uint16_t* end = data.cellLists.items.data() + data.cellLists.start[static_cast<std::size_t>(c) + 1];
+        for (; item != end && group != 0; ++item) {
+            const Bounds& w = windows[*item];
+            // The lanes that would test this object: not beyond its reach
+            // along the light, not leaving it, inside its shadow window.
+            __m256d wanted = _mm256_cmp_pd(Splat(lightReach[*item]), alongLanes, _CMP_NLT_UQ);
+            wanted = _mm256_and_pd(wanted, _mm256_cmp_pd(Splat(*item), leavingLanes, _CMP_NEQ_UQ));
+            wanted = _mm256_and_pd(wanted, _mm256_cmp_pd(p.ox, Splat(w.min.x), _CMP_NLT_UQ));
+            wanted = _mm256_and_pd(wanted, _mm256_cmp_pd(p.ox, Splat(w.max.x), _CMP_NGT_UQ));
+            wanted = _mm256_and_pd(wanted, _mm256_cmp_pd(p.oy, Splat(w.min.y), _CMP_NLT_UQ));
+            wanted = _mm256_and_pd(wanted, _mm256_cmp_pd(p.oy, Splat(w.max.y), _CMP_NGT_UQ));
+            wanted = _mm256_and_pd(wanted, _mm256_cmp_pd(p.oz, Splat(w.min.z), _CMP_NLT_UQ));
+            wanted = _mm256_and_pd(wanted, _mm256_cmp_pd(p.oz, Splat(w.max.z), _CMP_NGT_UQ));
+            wanted = _mm256_and_pd(wanted, MaskOf(group));
+            if (BitsOf(wanted) == 0) continue;
+            const PreparedObject& object = objects[*item];
+            const PacketDistance d = DistancesOf(object, _mm256_sub_pd(p.ox, Splat(object.centre.x)),
+                                                 _mm256_sub_pd(p.oy, Splat(object.centre.y)),
+                                                 _mm256_sub_pd(p.oz, Splat(object.centre.z)), lx, ly, lz, far, wanted);
+            if (tests) *tests += std::popcount(BitsOf(d.tested));
+            const unsigned meets = BitsOf(_mm256_and_pd(
+                d.tested, _mm256_and_pd(_mm256_cmp_pd(far, d.t, _CMP_GT_OQ), _mm256_cmp_pd(d.t, epsilon, _CMP_GT_OQ))));
+            blocked |= meets;
+            group &= ~meets;
+        }
+    }
+    return blocked;
+}
+
+// Shades the hits of the lanes in `lanes` (ShadeHit, lane by lane), adds to
+// their sums and returns the lanes whose rays go on, with their reflected
+// directions set. The shadow rays are traced lane by lane.
+[[gnu::target("avx2")]] inline unsigned ShadePacket(const Data& data, RayPacket& p, unsigned lanes,
+                                                   TraceCounts* counts) {
+    const Scene& scene = data.scene;
+    const ViewBasis& view = data.view;
+    const __m256d zero = _mm256_setzero_pd();
+
+    // 1. Material, lane by lane.
+    const std::array<double, TableColumns>* material[4];
+    int squarings[4] = {0, 0, 0, 0};
+    int mostSquarings = 0;
+    const int first = std::countr_zero(lanes);
+    alignas(32) double x[4], y[4], z[4], hit[4];
+    _mm256_store_pd(x, p.ox);
+    _mm256_store_pd(y, p.oy);
+    _mm256_store_pd(z, p.oz);
+    _mm256_store_pd(hit, p.hit);
+    for (int lane = 0; lane < 4; ++lane) {
+        if (!(lanes >> lane & 1)) continue;
+        const Vec3 point{x[lane], y[lane], z[lane]};
+        const int row = static_cast<int>(hit[lane]);
+        material[lane] = &MaterialOfHit(scene, scene.objectTable[static_cast<std::size_t>(row)], point, view);
+        squarings[lane] = RoundToInt16((*material[lane])[Material::Sharpness]);
+        mostSquarings = std::max(mostSquarings, squarings[lane]);
+    }
+    for (int lane = 0; lane < 4; ++lane)
+        if (!(lanes >> lane & 1)) material[lane] = material[first];
+    // 2. Highlight.
+    const __m256d hx = _mm256_sub_pd(Splat(view.light.x), p.dx);
+    const __m256d hy = _mm256_sub_pd(Splat(view.light.y), p.dy);
+    const __m256d hz = _mm256_sub_pd(Splat(view.light.z), p.dz);
+    __m256d highlight = _mm256_div_pd(DotAvx2(p.nx, p.ny, p.nz, hx, hy, hz),
+                                      _mm256_add_pd(_mm256_sqrt_pd(DotAvx2(hx, hy, hz, hx, hy, hz)), Splat(0.00000001)));
+    highlight = Select(_mm256_cmp_pd(highlight, zero, _CMP_LT_OQ), zero, highlight);
+    const __m128i squaringsOf = _mm_set_epi32(squarings[3], squarings[2], squarings[1], squarings[0]);
+    for (int i = 0; i < mostSquarings; ++i) {
+        const __m256d more = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_cmpgt_epi32(squaringsOf, _mm_set1_epi32(i))));
+        highlight = Select(more, _mm256_mul_pd(highlight, highlight), highlight);
+    }
+
+    // 3. Reflected direction.
+    const __m256d r = _mm256_mul_pd(Splat(-2), DotAvx2(p.nx, p.ny, p.nz, p.dx, p.dy, p.dz));
+    const __m256d rx = _mm256_add_pd(p.dx, _mm256_mul_pd(r, p.nx));
+    const __m256d ry = _mm256_add_pd(p.dy, _mm256_mul_pd(r, p.ny));
+    const __m256d rz = _mm256_add_pd(p.dz, _mm256_mul_pd(r, p.nz));
+
+    // 4. Diffuse.
+    __m256d diffuse = DotAvx2(p.nx, p.ny, p.nz, Splat(view.light.x), Splat(view.light.y), Splat(view.light.z));
+    diffuse = Select(_mm256_cmp_pd(diffuse, zero, _CMP_LT_OQ), zero, diffuse);
+
+    // 5. Shadow, where there is light to lose.
+    const unsigned searched =
+        lanes & BitsOf(_mm256_or_pd(_mm256_cmp_pd(diffuse, zero, _CMP_NEQ_UQ), _mm256_cmp_pd(highlight, zero, _CMP_NEQ_UQ)));
+    const unsigned shadowed = searched != 0 ? BlockedPacket(data, p, searched, counts) : 0;
+    const __m256d inShadow = MaskOf(shadowed);
+    diffuse = Select(inShadow, zero, diffuse);
+    highlight = Select(inShadow, zero, highlight);
+
+    // 6. Contribution.
+    const __m256d mDiffuse = ColumnOf(material, Material::Diffuse), mAmbient = ColumnOf(material, Material::Ambient);
+    const __m256d mHighlight = ColumnOf(material, Material::Highlight);
+    const __m256d active = MaskOf(lanes);
+    p.red = Select(active, _mm256_add_pd(p.red, Contribution(mDiffuse, mAmbient, mHighlight, diffuse, highlight, p.weight, ColumnOf(material, Material::Red))), p.red);
+    p.green = Select(active, _mm256_add_pd(p.green, Contribution(mDiffuse, mAmbient, mHighlight, diffuse, highlight, p.weight, ColumnOf(material, Material::Green))), p.green);
+    p.blue = Select(active, _mm256_add_pd(p.blue, Contribution(mDiffuse, mAmbient, mHighlight, diffuse, highlight, p.weight, ColumnOf(material, Material::Blue))), p.blue);
+
+    // 7. Continuation: at most four reflected rays per pixel.
+    const __m256d mirror = ColumnOf(material, Material::Mirror);
+    const __m256d goesOn = _mm256_and_pd(active, _mm256_and_pd(_mm256_cmp_pd(mirror, zero, _CMP_NEQ_UQ),
+                                                                _mm256_cmp_pd(p.reflections, Splat(4), _CMP_LT_OQ)));
+    p.weight = Select(goesOn, _mm256_cvtps_pd(_mm256_cvtpd_ps(_mm256_mul_pd(p.weight, mirror))), p.weight);
+    p.reflections = Select(goesOn, _mm256_add_pd(p.reflections, Splat(1)), p.reflections);
+    p.dx = Select(goesOn, rx, p.dx);
+    p.dy = Select(goesOn, ry, p.dy);
+    p.dz = Select(goesOn, rz, p.dz);
+    return BitsOf(goesOn);
+}
+
+// The lanes in `lanes` from their primary hits (st[lane], as
+// NearestFromEyeFour leaves them) to their colours: TraceRays for each.
+[[gnu::target("avx2")]] inline void TracePacket(const Data& data, const TraceState* st, unsigned lanes, Rgb* out,
+                                               TraceCounts* counts) {
+    const unsigned traced = lanes;
+    RayPacket p;
+    alignas(32) double values[11][4];
+    for (int lane = 0; lane < 4; ++lane) {
+        const TraceState& s = st[lane];
+        const double fields[11] = {s.origin.x,  s.origin.y,  s.origin.z,  s.direction.x,
+                                   s.direction.y, s.direction.z, s.nearest, static_cast<double>(s.hitObject),
+                                   s.hitNormal.x, s.hitNormal.y, s.hitNormal.z};
+        for (int f = 0; f < 11; ++f) values[f][lane] = fields[f];
+    }
+    __m256d* targets[11] = {&p.ox, &p.oy, &p.oz, &p.dx, &p.dy, &p.dz, &p.nearest, &p.hit, &p.nx, &p.ny, &p.nz};
+    for (int f = 0; f < 11; ++f) *targets[f] = _mm256_load_pd(values[f]);
+    p.red = p.green = p.blue = _mm256_setzero_pd();
+    p.weight = Splat(1);
+    p.reflections = _mm256_setzero_pd();
+    const __m256d far = Splat(data.view.farDistance);
+    for (;;) {
+        // Nothing hit: no contribution, and the lane is done.
+        lanes &= ~BitsOf(_mm256_cmp_pd(p.nearest, far, _CMP_EQ_OQ));
+        if (lanes == 0) break;
+        const __m256d active = MaskOf(lanes);
+        p.ox = Select(active, _mm256_add_pd(p.ox, _mm256_mul_pd(p.nearest, p.dx)), p.ox);
+        p.oy = Select(active, _mm256_add_pd(p.oy, _mm256_mul_pd(p.nearest, p.dy)), p.oy);
+        p.oz = Select(active, _mm256_add_pd(p.oz, _mm256_mul_pd(p.nearest, p.dz)), p.oz);
+        lanes = ShadePacket(data, p, lanes, counts);
+        if (lanes == 0) break;
+        if (counts) counts->reflectedRays += std::popcount(lanes);
+        p.nearest = Select(MaskOf(lanes), far, p.nearest);
+        NearestReflected(data, p, lanes, counts ? &counts->reflectedTests : nullptr);
+    }
+    alignas(32) double red[4], green[4], blue[4];
+    _mm256_store_pd(red, p.red);
+    _mm256_store_pd(green, p.green);
+    _mm256_store_pd(blue, p.blue);
+    for (unsigned rest = traced; rest != 0; rest &= rest - 1) {
+        const int lane = std::countr_zero(rest);
+        out[lane] = {ComponentOfSum(red[lane]), ComponentOfSum(green[lane]), ComponentOfSum(blue[lane])};
+    }
+}
