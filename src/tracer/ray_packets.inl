@@ -280,26 +280,53 @@ struct PacketSlab {
     SetLane(p.nz, lane, st.hitNormal.z);
 }
 
+// The lanes whose ray from the hit point (p's origins, on `object`, with
+// p's normals) along d leaves the object so that its exact test cannot be
+// accepted: SparedObject, lane by lane, for lanes that hit this object.
+[[gnu::target("avx2")]] inline __m256d SparedLanes(const PreparedObject& object, const RayPacket& p, __m256d dx,
+                                                   __m256d dy, __m256d dz) {
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d ox = _mm256_sub_pd(p.ox, Splat(object.centre.x));
+    const __m256d oy = _mm256_sub_pd(p.oy, Splat(object.centre.y));
+    const __m256d oz = _mm256_sub_pd(p.oz, Splat(object.centre.z));
+    const __m256d sx = Splat(object.size.x), sy = Splat(object.size.y), sz = Splat(object.size.z);
+    if (object.test == TestKind::Ellipsoid) {
+        const __m256d b = DotAvx2(_mm256_mul_pd(sx, ox), _mm256_mul_pd(sy, oy), _mm256_mul_pd(sz, oz), dx, dy, dz);
+        return _mm256_cmp_pd(b, zero, _CMP_NLT_UQ);
+    }
+    // LeavesBox: the axis of the face the hit lies on, the first whose
+    // normal component is not 0.
+    const __m256d onX = _mm256_cmp_pd(p.nx, zero, _CMP_NEQ_UQ);
+    const __m256d onY = _mm256_andnot_pd(onX, _mm256_cmp_pd(p.ny, zero, _CMP_NEQ_UQ));
+    const __m256d onZ = _mm256_andnot_pd(_mm256_or_pd(onX, onY), _mm256_cmp_pd(p.nz, zero, _CMP_NEQ_UQ));
+    const __m256d oa = Select(onX, ox, Select(onY, oy, oz));
+    const __m256d sa = Select(onX, sx, Select(onY, sy, sz));
+    const __m256d da = Select(onX, dx, Select(onY, dy, dz));
+    const __m256d side = Select(onX, p.nx, Select(onY, p.ny, p.nz));
+    const __m256d slack = Splat(-object.leaveSlack), steepness = Splat(object.leaveSteepness);
+    const __m256d outward = _mm256_and_pd(
+        _mm256_and_pd(_mm256_cmp_pd(oa, zero, _CMP_GE_OQ), _mm256_cmp_pd(_mm256_sub_pd(oa, sa), slack, _CMP_GE_OQ)),
+        _mm256_cmp_pd(da, steepness, _CMP_GE_OQ));
+    const __m256d inward = _mm256_and_pd(
+        _mm256_and_pd(_mm256_cmp_pd(oa, zero, _CMP_LT_OQ),
+                      _mm256_cmp_pd(Negate(_mm256_add_pd(oa, sa)), slack, _CMP_GE_OQ)),
+        _mm256_cmp_pd(Negate(da), steepness, _CMP_GE_OQ));
+    const __m256d leaves = Select(_mm256_cmp_pd(side, zero, _CMP_GT_OQ), outward, inward);
+    return _mm256_and_pd(leaves, _mm256_or_pd(onX, _mm256_or_pd(onY, onZ)));
+}
+
 // The reflected rays' nearest hits. When every lane leaves the same object
 // with its direction in the same octant, one culling serves the four
 // (MeetQuadPacket) and each candidate's exact test is made for all of them;
 // otherwise each lane searches as TraceCulled would.
 [[gnu::target("avx2")]] inline void NearestReflected(const Data& data, RayPacket& p, unsigned lanes,
                                                      std::int64_t* tests) {
-    alignas(32) double origin[3][4], direction[3][4], hit[4];
-    _mm256_store_pd(origin[0], p.ox);
-    _mm256_store_pd(origin[1], p.oy);
-    _mm256_store_pd(origin[2], p.oz);
-    _mm256_store_pd(direction[0], p.dx);
-    _mm256_store_pd(direction[1], p.dy);
-    _mm256_store_pd(direction[2], p.dz);
-    _mm256_store_pd(hit, p.hit);
     const int first = std::countr_zero(lanes);
-    const int leavingRow = static_cast<int>(hit[first]);
+    const int leavingRow = static_cast<int>(Lane(p.hit, first));
     const int leaving = data.preparedOf[static_cast<std::size_t>(leavingRow)];
     PacketSlab slab;
     const bool shared = leaving >= 0 &&
-                        (BitsOf(_mm256_cmp_pd(p.hit, Splat(hit[first]), _CMP_EQ_OQ)) & lanes) == lanes &&
+                        (BitsOf(_mm256_cmp_pd(p.hit, Splat(leavingRow), _CMP_EQ_OQ)) & lanes) == lanes &&
                         SetUpSlabAxis(p.ox, p.dx, lanes, slab, 0) && SetUpSlabAxis(p.oy, p.dy, lanes, slab, 1) &&
                         SetUpSlabAxis(p.oz, p.dz, lanes, slab, 2);
     if (!shared) {
@@ -326,16 +353,9 @@ struct PacketSlab {
     };
     std::array<Candidate, TableRows> candidates;
     int count = 0;
-    for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
-        const int lane = std::countr_zero(rest);
-        const Vec3 o{origin[0][lane], origin[1][lane], origin[2][lane]};
-        const Vec3 d{direction[0][lane], direction[1][lane], direction[2][lane]};
-        const Vec3 normal{Lane(p.nx, lane), Lane(p.ny, lane), Lane(p.nz, lane)};
-        if (SparedObject(data, leavingRow, o, normal, d) < 0) {
-            candidates[static_cast<std::size_t>(count++)] = {-INFINITY, leaving};
-            break;
-        }
-    }
+    const PreparedObject& left = data.objects[static_cast<std::size_t>(leaving)];
+    if ((BitsOf(SparedLanes(left, p, p.dx, p.dy, p.dz)) & lanes) != lanes)
+        candidates[static_cast<std::size_t>(count++)] = {-INFINITY, leaving};
     if (data.ground >= 0 && data.ground != leaving) {
         double near[4];
         if (MeetQuadPacket(data.groundQuad, slab, tMin, tMax, near) & 1u)
@@ -398,6 +418,15 @@ struct PacketSlab {
     return _mm256_mul_pd(_mm256_add_pd(lit, _mm256_mul_pd(mHighlight, highlight)), weight);
 }
 
+// CellOf, lane by lane.
+[[gnu::target("avx2")]] inline std::array<int, 4> CellsOf(__m256d scaled, int cells) {
+    alignas(32) double values[4];
+    _mm256_store_pd(values, scaled);
+    std::array<int, 4> out;
+    for (int lane = 0; lane < 4; ++lane) out[static_cast<std::size_t>(lane)] = CellOf(values[lane], cells);
+    return out;
+}
+
 // The lanes in `lanes` whose shadow ray, from the hit point along the light,
 // meets an object: BlockedInGrid for each. Lanes whose points fall in one
 // cell of the shadow grid walk its list together, each candidate tested for
@@ -408,43 +437,53 @@ struct PacketSlab {
 [[gnu::target("avx2")]] inline unsigned BlockedPacket(const Data& data, const RayPacket& p, unsigned lanes,
                                                      TraceCounts* counts) {
     const ViewBasis& view = data.view;
-    alignas(32) double x[4], y[4], z[4], hit[4], nx[4], ny[4], nz[4], u[4], v[4], along[4];
-    double leaving[4] = {-1, -1, -1, -1};
-    _mm256_store_pd(x, p.ox);
-    _mm256_store_pd(y, p.oy);
-    _mm256_store_pd(z, p.oz);
-    _mm256_store_pd(hit, p.hit);
-    _mm256_store_pd(nx, p.nx);
-    _mm256_store_pd(ny, p.ny);
-    _mm256_store_pd(nz, p.nz);
-    auto dot = [&](Vec3 axis, double* out) {
-        for (int lane = 0; lane < 4; ++lane) out[lane] = Dot({x[lane], y[lane], z[lane]}, axis);
-    };
-    dot(data.gridU, u);
-    dot(data.gridV, v);
-    dot(view.light, along);
     if (counts) counts->shadowRays += std::popcount(lanes);
     std::int64_t* tests = counts ? &counts->shadowTests : nullptr;
-    int cell[4] = {-1, -1, -1, -1};
+    const __m256d zero = _mm256_setzero_pd();
     unsigned blocked = 0;
-    for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
+    // A point that is not finite tests every object, as BlockedByAny does.
+    const unsigned finite =
+        BitsOf(_mm256_cmp_pd(DotAvx2(p.ox, p.oy, p.oz, zero, zero, zero), zero, _CMP_EQ_OQ));
+    for (unsigned rest = lanes & ~finite; rest != 0; rest &= rest - 1) {
         const int lane = std::countr_zero(rest);
-        const Vec3 point{x[lane], y[lane], z[lane]};
-        if (!Finite(point)) {
-            if (BlockedByAny(data, point, tests)) blocked |= 1u << lane;
-            lanes &= ~(1u << lane);
-            continue;
+        if (BlockedByAny(data, {Lane(p.ox, lane), Lane(p.oy, lane), Lane(p.oz, lane)}, tests)) blocked |= 1u << lane;
+    }
+    lanes &= finite;
+    if (lanes == 0) return blocked;
+
+    // Each point's cell (CellOf, lane by lane) and how far along the light it lies.
+    const __m256d u = DotAvx2(p.ox, p.oy, p.oz, Splat(data.gridU.x), Splat(data.gridU.y), Splat(data.gridU.z));
+    const __m256d v = DotAvx2(p.ox, p.oy, p.oz, Splat(data.gridV.x), Splat(data.gridV.y), Splat(data.gridV.z));
+    const std::array<int, 4> cu =
+        CellsOf(_mm256_mul_pd(_mm256_sub_pd(u, Splat(data.gridU0)), Splat(data.gridScale)), data.gridColumns);
+    const std::array<int, 4> cv =
+        CellsOf(_mm256_mul_pd(_mm256_sub_pd(v, Splat(data.gridV0)), Splat(data.gridScale)), data.gridRows);
+    int cell[4];
+    for (int lane = 0; lane < 4; ++lane)
+        cell[lane] = cv[static_cast<std::size_t>(lane)] * data.gridColumns + cu[static_cast<std::size_t>(lane)];
+    const __m256d alongLanes =
+        DotAvx2(p.ox, p.oy, p.oz, Splat(view.light.x), Splat(view.light.y), Splat(view.light.z));
+
+    // The object each lane leaves without a test (SparedObject), or -1.
+    __m256d leavingLanes = Splat(-1);
+    const int first = std::countr_zero(lanes);
+    const double firstHit = Lane(p.hit, first);
+    const int k = data.preparedOf[static_cast<std::size_t>(firstHit)];
+    const __m256d lx = Splat(view.light.x), ly = Splat(view.light.y), lz = Splat(view.light.z);
+    if ((BitsOf(_mm256_cmp_pd(p.hit, Splat(firstHit), _CMP_EQ_OQ)) & lanes) == lanes) {
+        if (k >= 0)
+            leavingLanes = Select(SparedLanes(data.objects[static_cast<std::size_t>(k)], p, lx, ly, lz), Splat(k),
+                                  leavingLanes);
+    } else {
+        for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
+            const int lane = std::countr_zero(rest);
+            const Vec3 point{Lane(p.ox, lane), Lane(p.oy, lane), Lane(p.oz, lane)};
+            const Vec3 normal{Lane(p.nx, lane), Lane(p.ny, lane), Lane(p.nz, lane)};
+            SetLane(leavingLanes, lane,
+                    SparedObject(data, static_cast<int>(Lane(p.hit, lane)), point, normal, view.light));
         }
-        leaving[lane] = SparedObject(data, static_cast<int>(hit[lane]), point, {nx[lane], ny[lane], nz[lane]},
-                                     view.light);
-        const int cu = CellOf((u[lane] - data.gridU0) * data.gridScale, data.gridColumns);
-        const int cv = CellOf((v[lane] - data.gridV0) * data.gridScale, data.gridRows);
-        cell[lane] = cv * data.gridColumns + cu;
     }
     const __m256d far = Splat(view.farDistance), epsilon = Splat(view.hitEpsilon);
-    const __m256d lx = Splat(view.light.x), ly = Splat(view.light.y), lz = Splat(view.light.z);
-    const __m256d alongLanes = _mm256_load_pd(along);
-    const __m256d leavingLanes = _mm256_set_pd(leaving[3], leaving[2], leaving[1], leaving[0]);
     const double* lightReach = data.lightReach.data();
     const Bounds* windows = data.shadowWindow.data();
     const PreparedObject* objects = data.objects.data();
