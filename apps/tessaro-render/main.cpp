@@ -27,6 +27,7 @@
 #include "program/program.h"
 #include "program/system_platform.h"
 #include "progress.h"
+#include "render/bmp_while_drawing.h"
 #include "render/component_picture.h"
 #include "render/file_save.h"
 #include "render/picture_file.h"
@@ -88,6 +89,7 @@ public:
     }
     // Rows done of the current picture.
     void Progress(int done, int total) {
+        if (rowsPainted) rowsPainted(done, total);
         if (!bar_) return;
         const BarCount count = BatchBarCount(picture_, pictures_, done, total);
         // A long batch counted in millionths moves the bar only now and then.
@@ -100,6 +102,10 @@ public:
         if (bar_) bar_->Clear();
         SetProgressLineOpen(false);
     }
+
+    // While set, told of each block row as the progress is: the file
+    // written while the picture is drawn.
+    std::function<void(int done, int total)> rowsPainted;
 
 private:
     bool quiet_;
@@ -409,7 +415,26 @@ void DrawAndSave(Options& options, RowAheadTracer& tracer, Console& console) {
                  options.seed, outputs, console);
         return;
     }
+    // A BMP file goes to its place band by band as the walk paints the
+    // rows; only a new file can be written so (not standard output, a
+    // pipe or a device), and only the last picture of a series is the
+    // output.
+    std::optional<BmpWhileDrawing> streamed;
+    struct StopHearing {
+        Console& console;
+        ~StopHearing() { console.rowsPainted = nullptr; }
+    } stopHearing{console};
+    if (outputs.picture && options.format == PictureFormat::Bmp && outputs.picture->WritesInPlace() &&
+        options.seriesDir.empty()) {
+        console.rowsPainted = [&](int done, int) {
+            const Image& screen = window.Screen();
+            if (!streamed) streamed.emplace(*outputs.picture, screen.Width(), screen.Height());
+            const int step = LayoutFor(screen.Width(), screen.Height(), state.renderSettings.qualityStep).step;
+            streamed->RowsDone(screen, done * step);
+        };
+    }
     program.Job().Form_Activate();
+    console.rowsPainted = nullptr;
 
     if (state.job.outOfMemory || files.outOfMemory) throw std::bad_alloc();
     if (state.job.phase != JobPhase::Finished) throw Failure("the picture could not be drawn");
@@ -421,10 +446,14 @@ void DrawAndSave(Options& options, RowAheadTracer& tracer, Console& console) {
 
     // Files are written only once the picture is finished.
     const PixelSize size{RoundToInt16(window.ClientWidth()), RoundToInt16(window.ClientHeight())};
-    const std::vector<std::uint8_t> picture =
-        EncodePicture(window.Screen(), options.format, PictureTexts(options, TESSARO_VERSION, size, seed));
-    if (outputs.picture) outputs.picture->Save(AsText(picture));
-    else WriteToDescriptor(STDOUT_FILENO, AsText(picture), "standard output");
+    if (streamed) {
+        streamed->Finish(window.Screen());
+    } else {
+        const std::vector<std::uint8_t> picture =
+            EncodePicture(window.Screen(), options.format, PictureTexts(options, TESSARO_VERSION, size, seed));
+        if (outputs.picture) outputs.picture->Save(AsText(picture));
+        else WriteToDescriptor(STDOUT_FILENO, AsText(picture), "standard output");
+    }
     console.Say("wrote " + (outputs.picture ? outPath : std::string("standard output")));
     SaveDump(options, state, size, seed, outputs, console);
     if (outputs.report) {

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdio>  // renameat2
 #include <cstring>
+#include <limits>
 #include <optional>
 
 #include "scene/conversions.h"
@@ -186,9 +187,32 @@ PendingFile::~PendingFile() {
 }
 
 void PendingFile::Write(std::string_view bytes) {
-    int error = WriteAll(fd_, bytes);
-    if (error == 0 && ::fsync(fd_) != 0) error = errno;
-    if (error != 0) FailWrite(target_, error);
+    if (const int error = WriteAll(fd_, bytes); error != 0) FailWrite(target_, error);
+    Flush();
+}
+
+void PendingFile::WriteAt(std::uint64_t offset, std::string_view bytes) {
+    if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) - bytes.size())
+        FailWrite(target_, EFBIG);
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    auto at = static_cast<off_t>(offset);
+    while (left > 0) {
+        const ssize_t written = ::pwrite(fd_, data, left, at);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            FailWrite(target_, errno);
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+        at += written;
+    }
+    // Only a hint: the final flush still waits for everything.
+    (void)::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(bytes.size()), SYNC_FILE_RANGE_WRITE);
+}
+
+void PendingFile::Flush() {
+    if (::fsync(fd_) != 0) FailWrite(target_, errno);
 }
 
 int PendingFile::Link(const std::string& path) {
@@ -340,6 +364,18 @@ void OutputFile::Save(std::string_view bytes) {
     }
     if (!pending_) pending_ = std::make_unique<PendingFile>(FolderOf(target_), path_);
     pending_->Write(bytes);
+    pending_->Replace(target_);
+    pending_.reset();
+}
+
+void OutputFile::WriteAt(std::uint64_t offset, std::string_view bytes) {
+    if (!pending_) pending_ = std::make_unique<PendingFile>(FolderOf(target_), path_);
+    pending_->WriteAt(offset, bytes);
+}
+
+void OutputFile::Finish() {
+    if (!pending_) pending_ = std::make_unique<PendingFile>(FolderOf(target_), path_);
+    pending_->Flush();
     pending_->Replace(target_);
     pending_.reset();
 }

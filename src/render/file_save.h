@@ -7,6 +7,7 @@
 // stands in; a signal handler removes it through RemovePendingTemporary.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -84,6 +85,16 @@ public:
 
     // Writes all of `bytes` and puts the file in its place; at most once.
     void Save(std::string_view bytes);
+
+    // A file whose parts are written at their places as they are made, in
+    // any order, and which gets its name only with Finish: a new file, not
+    // a device or pipe. False for those; Save is the way then.
+    bool WritesInPlace() const { return fd_ < 0; }
+    // Writes `bytes` at `offset` of the new file.
+    void WriteAt(std::uint64_t offset, std::string_view bytes);
+    // Flushes what WriteAt wrote to the disk and puts the file in its
+    // place, as Save does; at most once.
+    void Finish();
     // Whether the target is a terminal.
     bool IsTerminal() const;
     // Where the bytes go; nothing for a character device.
@@ -141,6 +152,10 @@ public:
 
     // Writes all of `bytes` and flushes them to the disk.
     void Write(std::string_view bytes);
+    // Writes all of `bytes` at `offset`, and has the system start taking
+    // them to the disk; Flush waits until they are there.
+    void WriteAt(std::uint64_t offset, std::string_view bytes);
+    void Flush();
     // Gives the file the name `path` unless that name is taken: false then.
     bool LinkAs(const std::string& path);
     // Gives the file the name `path`, replacing whatever had it, in one step.

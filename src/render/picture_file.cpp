@@ -109,42 +109,58 @@ std::vector<std::uint8_t> Deflate(const std::vector<std::uint8_t>& raw) {
 
 }  // namespace
 
-std::vector<std::uint8_t> EncodeBmp(const Image& image) {
-    RequirePicture(image, "BMP");
-    constexpr std::uint32_t headerSize = 14 + 40;
-    const std::uint64_t rowSize = (static_cast<std::uint64_t>(image.Width()) * 3 + 3) / 4 * 4;
-    const std::uint64_t pixelBytes = rowSize * static_cast<std::uint64_t>(image.Height());
-    if (headerSize + pixelBytes > std::numeric_limits<std::uint32_t>::max())
+BmpLayout BmpLayoutOf(int width, int height) {
+    if (width <= 0 || height <= 0) throw Failure("an empty picture cannot be saved as BMP");
+    BmpLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.rowSize = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
+    if (layout.FileSize() > std::numeric_limits<std::uint32_t>::max())
         throw Failure("the picture is too large for a BMP file");
+    return layout;
+}
 
+std::vector<std::uint8_t> BmpHeader(const BmpLayout& layout) {
+    const auto pixelBytes = static_cast<std::uint32_t>(layout.FileSize() - BmpLayout::HeaderSize);
     std::vector<std::uint8_t> out;
-    ReserveLarge(out, headerSize + pixelBytes);
+    out.reserve(BmpLayout::HeaderSize);
     // BITMAPFILEHEADER
     out.push_back('B');
     out.push_back('M');
-    PutLe32(out, static_cast<std::uint32_t>(headerSize + pixelBytes));
+    PutLe32(out, static_cast<std::uint32_t>(layout.FileSize()));
     PutLe32(out, 0);  // two reserved words
-    PutLe32(out, headerSize);
+    PutLe32(out, BmpLayout::HeaderSize);
     // BITMAPINFOHEADER; a positive height means the rows run bottom-up.
     PutLe32(out, 40);
-    PutLe32(out, static_cast<std::uint32_t>(image.Width()));
-    PutLe32(out, static_cast<std::uint32_t>(image.Height()));
+    PutLe32(out, static_cast<std::uint32_t>(layout.width));
+    PutLe32(out, static_cast<std::uint32_t>(layout.height));
     PutLe16(out, 1);   // planes
     PutLe16(out, 24);  // bits per pixel
     PutLe32(out, 0);   // BI_RGB, uncompressed
-    PutLe32(out, static_cast<std::uint32_t>(pixelBytes));
+    PutLe32(out, pixelBytes);
     PutLe32(out, 3780);  // 96 dpi in pixels per metre, both ways
     PutLe32(out, 3780);
     PutLe32(out, 0);  // colours used: none, no palette
     PutLe32(out, 0);  // important colours: all
+    return out;
+}
 
-    // Whole rows at a time into room made at once; the padding stays 0.
-    const std::size_t header = out.size();
-    out.resize(header + pixelBytes);
-    for (int y = image.Height() - 1; y >= 0; --y) {
-        std::uint8_t* row = out.data() + header + static_cast<std::size_t>(image.Height() - 1 - y) * rowSize;
-        PutRow<ChannelOrder::BlueGreenRed>(image.Row(y), image.Width(), row);
-    }
+void PutBmpRow(const BmpLayout& layout, const std::uint32_t* colours, std::uint8_t* out) {
+    PutRow<ChannelOrder::BlueGreenRed>(colours, layout.width, out);
+    const std::size_t pixels = static_cast<std::size_t>(layout.width) * 3;
+    std::fill(out + pixels, out + layout.rowSize, std::uint8_t{0});
+}
+
+std::vector<std::uint8_t> EncodeBmp(const Image& image) {
+    RequirePicture(image, "BMP");
+    const BmpLayout layout = BmpLayoutOf(image.Width(), image.Height());
+    std::vector<std::uint8_t> out;
+    ReserveLarge(out, layout.FileSize());
+    const std::vector<std::uint8_t> header = BmpHeader(layout);
+    out.assign(header.begin(), header.end());
+    // Whole rows at a time into room made at once.
+    out.resize(layout.FileSize());
+    for (int y = 0; y < layout.height; ++y) PutBmpRow(layout, image.Row(y), out.data() + layout.RowOffset(y));
     return out;
 }
 

@@ -2,6 +2,7 @@
 // that carries the settings it was made with.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,6 +24,28 @@ struct PictureText {
 // blue-green-red, each row padded to a multiple of 4 bytes; 96 dpi.
 // Throws Failure for an empty picture or one too large for the format.
 std::vector<std::uint8_t> EncodeBmp(const Image& image);
+
+// Where the parts of the BMP file of a W x H picture lie, for writing them
+// at their places in any order; EncodeBmp puts them together.
+struct BmpLayout {
+    static constexpr std::size_t HeaderSize = 14 + 40;
+    int width = 0, height = 0;
+    std::size_t rowSize = 0;  // bytes of a row, its padding included
+
+    std::uint64_t FileSize() const { return HeaderSize + rowSize * static_cast<std::uint64_t>(height); }
+    // Where pixel row y starts: the rows run bottom-up.
+    std::uint64_t RowOffset(int y) const {
+        return HeaderSize + rowSize * static_cast<std::uint64_t>(height - 1 - y);
+    }
+};
+
+// Throws Failure for an empty picture or one too large for the format.
+BmpLayout BmpLayoutOf(int width, int height);
+// The file's first HeaderSize bytes.
+std::vector<std::uint8_t> BmpHeader(const BmpLayout& layout);
+// Pixel row `colours` (layout.width of them) as the file holds it, into
+// `out`: layout.rowSize bytes, the padding 0.
+void PutBmpRow(const BmpLayout& layout, const std::uint32_t* colours, std::uint8_t* out);
 
 // An 8-bit RGB PNG, not interlaced, every row with filter 0, the image data
 // deflated by zlib. Each text becomes a tEXt chunk, or an iTXt chunk when it

@@ -14,6 +14,8 @@
 #include <thread>
 
 #include "program/system_platform.h"
+#include "render/bmp_while_drawing.h"
+#include "render/colour.h"
 #include "render/desktop_save.h"
 #include "scene/conversions.h"
 #include "support/save_fixture.h"
@@ -157,6 +159,70 @@ TEST_F(SaveTest, CharacterDeviceIsWrittenDirectlyAndStaysADevice) {
 }
 
 std::string Numbered(const std::string& base, int n) { return base + "_" + std::to_string(n) + ".BMP"; }
+
+TEST_F(SaveTest, AFileWrittenInPlacesGetsItsNameOnlyWhenFinished) {
+    SaveFile(Path("picture.bmp"), "old picture");
+    {
+        OutputFile out(Path("picture.bmp"));
+        ASSERT_TRUE(out.WritesInPlace());
+        out.WriteAt(6, "world");
+        out.WriteAt(0, "hello ");
+        // Until it is finished the old file stays as it was, alone.
+        EXPECT_EQ(Contents(Path("picture.bmp")), "old picture");
+        EXPECT_EQ(Names(), std::vector<std::string>{"picture.bmp"});
+        out.Finish();
+    }
+    EXPECT_EQ(Contents(Path("picture.bmp")), "hello world");
+    EXPECT_EQ(Names(), std::vector<std::string>{"picture.bmp"});
+}
+
+TEST_F(SaveTest, AFileWrittenInPlacesButNotFinishedLeavesNothing) {
+    SaveFile(Path("kept.bmp"), "old picture");
+    for (const char* name : {"kept.bmp", "new.bmp"}) {
+        OutputFile out(Path(name));
+        out.WriteAt(0, "half of a picture");
+    }
+    EXPECT_EQ(Contents(Path("kept.bmp")), "old picture");
+    EXPECT_EQ(Names(), std::vector<std::string>{"kept.bmp"});
+}
+
+TEST_F(SaveTest, APipeIsNotWrittenInPlaces) {
+    ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+    std::thread reader([&] { (void)Contents(Path("fifo")); });
+    {
+        OutputFile out(Path("fifo"));
+        EXPECT_FALSE(out.WritesInPlace());
+        out.Save("");
+    }
+    reader.join();
+}
+
+// A BMP file written band by band as its rows are finished holds the bytes
+// EncodeBmp gives, whatever bands the rows come in.
+TEST_F(SaveTest, BmpWrittenWhileDrawingEqualsTheWholeEncoding) {
+    Image picture(37, 150);
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x) picture.Set(x, y, PackColour(x * 7, y, (x ^ y) & 255));
+    const std::vector<std::uint8_t> encoded = EncodeBmp(picture);
+    const std::string whole(encoded.begin(), encoded.end());
+    const std::vector<std::vector<int>> reports = {{}, {150}, {4, 8, 70, 71, 149}, {64, 128, 200}, {1, 2, 3, 130}};
+    for (const std::vector<int>& rows : reports) {
+        {
+            OutputFile out(Path("p.bmp"));
+            BmpWhileDrawing file(out, picture.Width(), picture.Height());
+            for (int done : rows) file.RowsDone(picture, done);
+            file.Finish(picture);
+        }
+        EXPECT_TRUE(Contents(Path("p.bmp")) == whole) << rows.size();
+    }
+    // A picture of another size than the file was made for fails and leaves nothing.
+    {
+        OutputFile out(Path("q.bmp"));
+        BmpWhileDrawing file(out, 37, 151);
+        EXPECT_THROW(file.Finish(picture), Failure);
+    }
+    EXPECT_EQ(Names(), std::vector<std::string>{"p.bmp"});
+}
 
 TEST_F(SaveTest, FreeNameIsTheFirstThatIsNotTaken) {
     const std::string base = Path("Tessaro120000");

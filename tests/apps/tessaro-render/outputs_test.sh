@@ -90,6 +90,12 @@ check mode_and_owner_kept 0 "" \
   'echo old >m.bmp && chmod 640 m.bmp && { [ "$(id -u)" != 0 ] || chown 4711:4712 m.bmp; } && "$R" $P -q -o m.bmp' \
   'test "$(stat -c %a m.bmp)" = 640 && { [ "$(id -u)" != 0 ] || test "$(stat -c %u:%g m.bmp)" = 4711:4712; }'
 
+# A BMP file is written band by band while its picture is drawn: the same
+# bytes as the BMP sent whole to standard output, at every quality.
+check bmp_written_while_drawing 0 "" \
+  'for q in 1 2 8; do "$R" -q --data 7 --window 150x140 --quality $q -o f$q.bmp && "$R" -q --data 7 --window 150x140 --quality $q -o - >s$q.bmp && cmp f$q.bmp s$q.bmp || exit 1; done' \
+  'test "$(ls -A | grep -c tessaro)" = 0'
+
 # A data number comes back from its PNG exactly; a seed from --from is named.
 check tab_in_the_data_number 0 "" \
   '"$R" -q --data "$(printf "\t5")" --window 16x16 -o a.png && "$R" -q --from a.png -o b.png && cmp a.png b.png'
