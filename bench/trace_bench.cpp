@@ -2,7 +2,9 @@
 // on one thread and on all cores: with the plain tracer (DefaultScene,
 // HeavyScene) and with the prepared scene, its preparation included
 // (PreparedDefault, PreparedHeavy). ExactTests* count the exact ray-object
-// tests per ray of the plain search and of the prepared scene's culled one.
+// tests per ray of the plain search and of the prepared scene's culled one,
+// one pixel at a time and four at a time (whose reflected rays share their
+// culling, so a ray may be tested against an object its neighbours need).
 //
 //   trace_bench                       everything
 //   trace_bench --benchmark_filter=Prepared
@@ -106,14 +108,25 @@ void PreparedDefault(benchmark::State& state) { RunPrepared(state, DefaultJob())
 void PreparedHeavy(benchmark::State& state) { RunPrepared(state, HeavyJob()); }
 
 // Exact tests per ray of one whole picture, by kind of ray, on one thread.
-void RunExactTests(benchmark::State& state, const Job& job, TraceMethod method) {
+// Argument: 0 the plain search, 1 the prepared scene one pixel at a time,
+// 2 the prepared scene four pixels at a time.
+void RunExactTests(benchmark::State& state, const Job& job) {
+    const int search = static_cast<int>(state.range(0));
+    const TraceMethod method = search == 0 ? TraceMethod::Plain : TraceMethod::Fastest;
+    const int width = job.layout.width;
     TraceCounts counts;
     for (auto _ : state) {
         counts = {};
-        const PreparedScene prepared(job.scene, job.view, job.switches, job.layout.width, job.layout.height,
-                                     method);
-        for (int y = 0; y < job.layout.height; ++y)
-            for (int x = 0; x < job.layout.width; ++x) prepared.TracePixel(x, y, counts);
+        const PreparedScene prepared(job.scene, job.view, job.switches, width, job.layout.height, method);
+        Rgb four[4];
+        for (int y = 0; y < job.layout.height; ++y) {
+            if (search == 2) {
+                for (int x = 0; x < width; x += 4)
+                    prepared.TraceFour(x, y, x + 4 <= width ? 0xFu : (1u << (width - x)) - 1, 1, four, &counts);
+            } else {
+                for (int x = 0; x < width; ++x) prepared.TracePixel(x, y, counts);
+            }
+        }
     }
     auto perRay = [](std::int64_t tests, std::int64_t rays) {
         return rays == 0 ? 0.0 : static_cast<double>(tests) / static_cast<double>(rays);
@@ -123,24 +136,21 @@ void RunExactTests(benchmark::State& state, const Job& job, TraceMethod method) 
     state.counters["shadow"] = perRay(counts.shadowTests, counts.shadowRays);
     state.counters["all"] = perRay(counts.Tests(), counts.Rays());
     state.counters["Mtests"] = static_cast<double>(counts.Tests()) / 1e6;
-    state.SetLabel(method == TraceMethod::Plain ? "plain search" : "prepared scene");
+    state.SetLabel(search == 0 ? "plain search"
+                   : search == 1 ? "prepared scene, one pixel at a time"
+                                 : "prepared scene, four pixels at a time");
 }
 
-void ExactTestsDefault(benchmark::State& state) {
-    RunExactTests(state, DefaultJob(), state.range(0) ? TraceMethod::Fastest : TraceMethod::Plain);
-}
-void ExactTestsHeavy(benchmark::State& state) {
-    RunExactTests(state, HeavyJob(), state.range(0) ? TraceMethod::Fastest : TraceMethod::Plain);
-}
+void ExactTestsDefault(benchmark::State& state) { RunExactTests(state, DefaultJob()); }
+void ExactTestsHeavy(benchmark::State& state) { RunExactTests(state, HeavyJob()); }
 
 // Argument: threads, 0 = one per core.
 BENCHMARK(DefaultScene)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(HeavyScene)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(PreparedDefault)->ArgNames({"threads", "four"})->ArgsProduct({{1, 0}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(PreparedHeavy)->ArgNames({"threads", "four"})->ArgsProduct({{1, 0}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-// Argument: 0 the plain search, 1 the prepared scene.
-BENCHMARK(ExactTestsDefault)->ArgName("prepared")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(ExactTestsHeavy)->ArgName("prepared")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ExactTestsDefault)->ArgName("search")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ExactTestsHeavy)->ArgName("search")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace tessaro

@@ -8,9 +8,12 @@ namespace tessaro {
 
 namespace {
 
-// Traced pixels per item: enough to outweigh handing the item out, few
-// enough that the walk never waits long for the one it needs.
-constexpr int PixelsPerItem = 128;
+// Traced pixels per item: enough to outweigh handing the item out, which
+// takes the lock that the walk and the other threads take too (at 128
+// pixels, about 15 microseconds of tracing, two threads spent a fifth more
+// processor time than one on the same picture), few enough that the walk
+// never waits long for the one it needs.
+constexpr int PixelsPerItem = 512;
 // Block rows traced ahead of the walk at least; more when a row holds too
 // few items to keep every thread busy.
 constexpr int MinRowsAhead = 8;
