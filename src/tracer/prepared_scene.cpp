@@ -125,6 +125,13 @@ struct PreparedScene::Data {
     // Per object: where a point must lie, axis by axis, for a ray from it
     // along the light to meet the object's box.
     std::vector<Bounds> shadowWindow;
+
+    // Shading four rays at once: per object table row the material row it
+    // always takes, -1 where it is checkered, -2 where MaterialOfHit would
+    // fail; per material row how often its highlight is squared, -1 where
+    // the rounding would fail.
+    std::array<int, TableRows> fixedMaterial{};
+    std::array<int, TableRows> squarings{};
 };
 
 namespace {
@@ -372,6 +379,42 @@ inline void FourDistancesScalar(const PreparedObject& object, Vec3 o, const Four
 #endif
 
 using FourDistancesFunction = void (*)(const PreparedObject&, Vec3, const FourDirections&, double, FourDistances&);
+
+// The primary rays' directions through the points (x[i], y) of the
+// picture: PrimaryRay for each.
+inline void PrimaryRaysScalar(const Data& data, const double* x, double y, Vec3* directions) {
+    for (int lane = 0; lane < 4; ++lane) directions[lane] = PrimaryRay(data.view, x[lane], y, data.width, data.height);
+}
+
+#if TESSARO_AVX2_PATH
+// One coordinate of a·right + b·up - screenScale·back, lane by lane.
+[[gnu::target("avx2")]] inline __m256d PrimaryAxisAvx2(__m256d a, double b, double screenScale, double right,
+                                                       double up, double back) {
+    return _mm256_sub_pd(_mm256_add_pd(_mm256_mul_pd(a, _mm256_set1_pd(right)), _mm256_set1_pd(b * up)),
+                         _mm256_set1_pd(screenScale * back));
+}
+
+// PrimaryRay's operations in its order, lane by lane; b is the same for the four.
+[[gnu::target("avx2")]] inline void PrimaryRaysAvx2(const Data& data, const double* x, double y, Vec3* directions) {
+    const ViewBasis& view = data.view;
+    const __m256d a = _mm256_div_pd(_mm256_sub_pd(_mm256_loadu_pd(x), _mm256_set1_pd(data.width / 2.0)),
+                                    _mm256_set1_pd(99));
+    const double b = (data.height / 2.0 - y) / 99;
+    const double s = view.screenScale;
+    const __m256d dx = PrimaryAxisAvx2(a, b, s, view.right.x, view.up.x, view.back.x);
+    const __m256d dy = PrimaryAxisAvx2(a, b, s, view.right.y, view.up.y, view.back.y);
+    const __m256d dz = PrimaryAxisAvx2(a, b, s, view.right.z, view.up.z, view.back.z);
+    const __m256d length = _mm256_sqrt_pd(
+        _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)), _mm256_mul_pd(dz, dz)));
+    alignas(32) double out[3][4];
+    _mm256_store_pd(out[0], _mm256_div_pd(dx, length));
+    _mm256_store_pd(out[1], _mm256_div_pd(dy, length));
+    _mm256_store_pd(out[2], _mm256_div_pd(dz, length));
+    for (int lane = 0; lane < 4; ++lane) directions[lane] = {out[0][lane], out[1][lane], out[2][lane]};
+}
+#endif
+
+using PrimaryRaysFunction = void (*)(const Data&, const double*, double, Vec3*);
 
 // The primary rays of the lanes in `lanes` (pixels px + i, py, one tile,
 // st[i].origin the eye): NearestFromEye for each, four at a time. A lane
@@ -687,18 +730,21 @@ using TraceFromHitsFunction = void (*)(const Data&, const TraceState*, int, int,
 // such lane's tile, with a finite primary ray, search from the eye together
 // (NearestFromEyeFour) and go on by FromHits; every other lane is traced
 // alone.
-template <MeetQuadFunction MeetQuad, FourDistancesFunction Distances, TraceFromHitsFunction FromHits>
+template <MeetQuadFunction MeetQuad, PrimaryRaysFunction Primary, FourDistancesFunction Distances,
+          TraceFromHitsFunction FromHits>
 inline void TraceFourCulled(const Data& data, int px, int py, const double* x, double y, unsigned lanes, Rgb* out,
                             TraceCounts* counts) {
     TraceState st[4];
     int pixel[4];
     unsigned together = 0;
     int tileColumn = -1;
+    Vec3 directions[4];
+    Primary(data, x, y, directions);
     for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
         const int lane = std::countr_zero(rest);
         pixel[lane] = px + lane;
         st[lane].origin = data.view.eye;
-        st[lane].direction = PrimaryRay(data.view, x[lane], y, data.width, data.height);
+        st[lane].direction = directions[lane];
         st[lane].nearest = data.view.farDistance;
         if (!OnScreen(data, pixel[lane], py) || !Finite(st[lane].direction)) continue;
         if (tileColumn < 0) tileColumn = pixel[lane] / data.tileWidth;
@@ -726,7 +772,8 @@ inline void TraceFourCulled(const Data& data, int px, int py, const double* x, d
 
 [[gnu::flatten]] void TraceFourPortable(const Data& data, int px, int py, const double* x, double y, unsigned lanes,
                                         Rgb* out, TraceCounts* counts) {
-    TraceFourCulled<MeetQuadScalar, FourDistancesScalar, TraceLanesFromHits<MeetQuadScalar>>(data, px, py, x, y, lanes, out, counts);
+    TraceFourCulled<MeetQuadScalar, PrimaryRaysScalar, FourDistancesScalar, TraceLanesFromHits<MeetQuadScalar>>(
+        data, px, py, x, y, lanes, out, counts);
 }
 
 #if TESSARO_AVX2_PATH
@@ -737,7 +784,8 @@ inline void TraceFourCulled(const Data& data, int px, int py, const double* x, d
 
 [[gnu::flatten, gnu::target("avx2")]] void TraceFourAvx2(const Data& data, int px, int py, const double* x,
                                                         double y, unsigned lanes, Rgb* out, TraceCounts* counts) {
-    TraceFourCulled<MeetQuadAvx2, FourDistancesAvx2, TracePacketFromHits>(data, px, py, x, y, lanes, out, counts);
+    TraceFourCulled<MeetQuadAvx2, PrimaryRaysAvx2, FourDistancesAvx2, TracePacketFromHits>(data, px, py, x, y, lanes, out,
+                                                                                       counts);
 }
 
 bool HasAvx2() { return __builtin_cpu_supports("avx2"); }
@@ -1173,6 +1221,18 @@ std::shared_ptr<Data> Build(const Scene& scene, const ViewBasis& view, const Obj
     data->preparedOf.assign(TableRows, -1);
     for (std::size_t i = 0; i < data->objects.size(); ++i)
         data->preparedOf[static_cast<std::size_t>(data->objects[i].index)] = static_cast<int>(i);
+
+    for (int row = 0; row < TableRows; ++row) {
+        const double material = scene.objectTable[static_cast<std::size_t>(row)][Column::Material];
+        const double rounded = std::nearbyint(material);
+        data->fixedMaterial[static_cast<std::size_t>(row)] =
+            material == CheckeredMaterial                ? -1
+            : rounded >= 0 && rounded < TableRows ? static_cast<int>(rounded)
+                                                         : -2;
+        const double sharpness = std::nearbyint(scene.materialTable[static_cast<std::size_t>(row)][Material::Sharpness]);
+        data->squarings[static_cast<std::size_t>(row)] =
+            sharpness >= -32768.0 && sharpness <= 32767.0 ? std::max(0, static_cast<int>(sharpness)) : -1;
+    }
 
     data->trace = TracePlainLoops;
     data->traceFour = TraceFourPlain;

@@ -524,6 +524,58 @@ struct PacketSlab {
     return blocked;
 }
 
+// The checker cells of one coordinate (MaterialOfHit's cell), lane by lane:
+// floor(|v| / checkerSize) as a float, 1 more where v = coordinate + 100 < 0.
+[[gnu::target("avx2")]] inline __m128 CheckerCellsOf(__m256d coordinate, double checkerSize) {
+    const __m256d v = _mm256_add_pd(coordinate, Splat(100));
+    const __m256d whole = _mm256_round_pd(_mm256_div_pd(AbsAvx2(v), Splat(checkerSize)),
+                                          _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    const __m128 cell = _mm256_cvtpd_ps(whole);
+    const __m128i bits = _mm_set_epi32(8, 4, 2, 1);
+    const __m128i negative = _mm_set1_epi32(static_cast<int>(BitsOf(_mm256_cmp_pd(v, _mm256_setzero_pd(), _CMP_LT_OQ))));
+    const __m128 below = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(negative, bits), bits));
+    return _mm_blendv_ps(cell, _mm_add_ps(cell, _mm_set1_ps(1.0f)), below);
+}
+
+// The material row of each lane's hit, as MaterialOfHit chooses it: the
+// object's fixed row, or on a checkered object the parity of the sum of the
+// hit point's three cells (whole floats), rounded half to even. A lane
+// whose row MaterialOfHit would refuse takes it lane by lane, which throws.
+[[gnu::target("avx2")]] inline void MaterialRowsOf(const Data& data, const RayPacket& p, unsigned lanes, int* rows) {
+    alignas(32) double hit[4];
+    _mm256_store_pd(hit, p.hit);
+    unsigned checkered = 0;
+    for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
+        const int lane = std::countr_zero(rest);
+        rows[lane] = data.fixedMaterial[static_cast<std::size_t>(hit[lane])];
+        if (rows[lane] == -1) checkered |= 1u << lane;
+    }
+    if (checkered != 0) {
+        const double size = data.view.checkerSize;
+        const __m128 sum = _mm_add_ps(_mm_add_ps(CheckerCellsOf(p.ox, size), CheckerCellsOf(p.oy, size)),
+                                      CheckerCellsOf(p.oz, size));
+        const __m256d rounded =
+            _mm256_round_pd(_mm256_cvtps_pd(sum), _MM_FROUND_CUR_DIRECTION | _MM_FROUND_NO_EXC);
+        const unsigned inRange = BitsOf(_mm256_and_pd(_mm256_cmp_pd(rounded, Splat(-2147483648.0), _CMP_GE_OQ),
+                                                      _mm256_cmp_pd(rounded, Splat(2147483647.0), _CMP_LE_OQ)));
+        alignas(16) std::int32_t whole[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(whole),
+                        _mm256_cvtpd_epi32(Select(MaskOf(inRange), rounded, _mm256_setzero_pd())));
+        for (unsigned rest = checkered; rest != 0; rest &= rest - 1) {
+            const int lane = std::countr_zero(rest);
+            rows[lane] = inRange >> lane & 1 ? whole[lane] % 2 : -2;
+        }
+    }
+    for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
+        const int lane = std::countr_zero(rest);
+        if (rows[lane] >= 0) continue;
+        const auto& object = data.scene.objectTable[static_cast<std::size_t>(hit[lane])];
+        const Vec3 point{Lane(p.ox, lane), Lane(p.oy, lane), Lane(p.oz, lane)};
+        MaterialOfHit(data.scene, object, point, data.view);  // throws
+        throw Failure("material row out of range");
+    }
+}
+
 // Shades the hits of the lanes in `lanes` (ShadeHit, lane by lane), adds to
 // their sums and returns the lanes whose rays go on, with their reflected
 // directions set. The shadow rays are traced lane by lane.
@@ -533,22 +585,19 @@ struct PacketSlab {
     const ViewBasis& view = data.view;
     const __m256d zero = _mm256_setzero_pd();
 
-    // 1. Material, lane by lane.
+    // 1. Material.
     const std::array<double, TableColumns>* material[4];
     int squarings[4] = {0, 0, 0, 0};
     int mostSquarings = 0;
     const int first = std::countr_zero(lanes);
-    alignas(32) double x[4], y[4], z[4], hit[4];
-    _mm256_store_pd(x, p.ox);
-    _mm256_store_pd(y, p.oy);
-    _mm256_store_pd(z, p.oz);
-    _mm256_store_pd(hit, p.hit);
+    int rows[4];
+    MaterialRowsOf(data, p, lanes, rows);
     for (int lane = 0; lane < 4; ++lane) {
         if (!(lanes >> lane & 1)) continue;
-        const Vec3 point{x[lane], y[lane], z[lane]};
-        const int row = static_cast<int>(hit[lane]);
-        material[lane] = &MaterialOfHit(scene, scene.objectTable[static_cast<std::size_t>(row)], point, view);
-        squarings[lane] = RoundToInt16((*material[lane])[Material::Sharpness]);
+        const auto row = static_cast<std::size_t>(rows[lane]);
+        material[lane] = &scene.materialTable[row];
+        squarings[lane] = data.squarings[row];
+        if (squarings[lane] < 0) throw Failure("sharpness out of range");
         mostSquarings = std::max(mostSquarings, squarings[lane]);
     }
     for (int lane = 0; lane < 4; ++lane)
@@ -604,6 +653,20 @@ struct PacketSlab {
     return BitsOf(goesOn);
 }
 
+// ComponentOfSum of each lane's sum, into components; false, with nothing
+// else to rely on, where a lane in `lanes` rounds outside the 16-bit range.
+// The rounding is nearbyint's: in the current mode, without an inexact flag.
+[[gnu::target("avx2")]] inline bool ComponentsOfSums(__m256d sums, unsigned lanes, std::int32_t* components) {
+    const __m256d clamped = Select(_mm256_cmp_pd(sums, Splat(1.0), _CMP_GE_OQ), Splat(0.99), sums);
+    const __m256d rounded =
+        _mm256_round_pd(_mm256_mul_pd(clamped, Splat(255)), _MM_FROUND_CUR_DIRECTION | _MM_FROUND_NO_EXC);
+    const __m256d inRange = _mm256_and_pd(_mm256_cmp_pd(rounded, Splat(-32768.0), _CMP_GE_OQ),
+                                          _mm256_cmp_pd(rounded, Splat(32767.0), _CMP_LE_OQ));
+    if ((BitsOf(inRange) & lanes) != lanes) return false;
+    _mm_store_si128(reinterpret_cast<__m128i*>(components), _mm256_cvtpd_epi32(Select(inRange, rounded, Splat(0))));
+    return true;
+}
+
 // The lanes in `lanes` from their primary hits (st[lane], as
 // NearestFromEyeFour leaves them) to their colours: TraceRays for each.
 [[gnu::target("avx2")]] inline void TracePacket(const Data& data, const TraceState* st, unsigned lanes, Rgb* out,
@@ -638,12 +701,24 @@ struct PacketSlab {
         p.nearest = Select(MaskOf(lanes), far, p.nearest);
         NearestReflected(data, p, lanes, counts ? &counts->reflectedTests : nullptr);
     }
-    alignas(32) double red[4], green[4], blue[4];
-    _mm256_store_pd(red, p.red);
-    _mm256_store_pd(green, p.green);
-    _mm256_store_pd(blue, p.blue);
+    alignas(16) std::int32_t red[4], green[4], blue[4];
+    if (!ComponentsOfSums(p.red, traced, red) || !ComponentsOfSums(p.green, traced, green) ||
+        !ComponentsOfSums(p.blue, traced, blue)) {
+        // A sum that rounds out of range: the lanes one at a time, so that
+        // the failure is ComponentOfSum's own.
+        alignas(32) double sums[3][4];
+        _mm256_store_pd(sums[0], p.red);
+        _mm256_store_pd(sums[1], p.green);
+        _mm256_store_pd(sums[2], p.blue);
+        for (unsigned rest = traced; rest != 0; rest &= rest - 1) {
+            const int lane = std::countr_zero(rest);
+            out[lane] = {ComponentOfSum(sums[0][lane]), ComponentOfSum(sums[1][lane]), ComponentOfSum(sums[2][lane])};
+        }
+        return;
+    }
     for (unsigned rest = traced; rest != 0; rest &= rest - 1) {
         const int lane = std::countr_zero(rest);
-        out[lane] = {ComponentOfSum(red[lane]), ComponentOfSum(green[lane]), ComponentOfSum(blue[lane])};
+        out[lane] = {static_cast<std::int16_t>(red[lane]), static_cast<std::int16_t>(green[lane]),
+                     static_cast<std::int16_t>(blue[lane])};
     }
 }

@@ -103,6 +103,9 @@ const std::initializer_list<std::pair<int, Surface>> Surfaces = {
     {2, Surface{.colour = {1, 0.4, 0}, .ambient = 0.2, .diffuse = 0.5, .mirror = 0.5, .highlight = 0.7, .sharpness = 2}},
     {3, Surface{.colour = {0, 0.5, 1}, .ambient = 0.3, .diffuse = 0.4, .mirror = 0.8, .highlight = 0.3, .sharpness = 1}},
     {4, Surface{.colour = {0.5, 0.5, 0.5}, .ambient = 0.1, .diffuse = 0.9}},
+    // Values whose rounding fails: the highlight's squarings, a colour sum.
+    {5, Surface{.colour = {1, 1, 1}, .ambient = 0.2, .diffuse = 0.5, .highlight = 0.5, .sharpness = 40000}},
+    {6, Surface{.colour = {-200, 0.5, 0.5}, .ambient = 1}},
 };
 
 Picture Make(std::initializer_list<Row> objects, ViewBasis view, ObjectSwitches switches = {}, int width = 31,
@@ -194,7 +197,16 @@ INSTANTIATE_TEST_SUITE_P(
                       Front({0.5, 2, 10}))},
         // Materials outside the table fail only where such an object is shaded.
         EdgeCase{"MaterialRowOutOfRange",
-                 Make({Ground, Box({0, 0, 0}, {1, 1, 1}, 150), Box({3, 0, 0}, {1, 1, 1}, -2)}, Front({0, 0, 10}))}),
+                 Make({Ground, Box({0, 0, 0}, {1, 1, 1}, 150), Box({3, 0, 0}, {1, 1, 1}, -2),
+                       Ellipsoid({-3, 0, 0}, {1, 1, 1}, std::numeric_limits<double>::quiet_NaN())},
+                      Front({0, 0, 10}))},
+        EdgeCase{"RoundingsOutOfRange",
+                 Make({Ground, Box({-0.8, 0, 0}, {0.5, 0.5, 0.5}, 5), Ellipsoid({0.8, 0, 0}, {4, 4, 4}, 6),
+                       Box({0, 0, -3}, {3, 3, 0.5}, 3)},
+                      Front({0, 1, 10}))},
+        // Checker cells of coordinates below -100 count one more.
+        EdgeCase{"CheckersAcrossMinusHundred",
+                 Make({Box({-100, -2, -100}, {30, 1, 30}, -1), Box({-100, 0, -104}, {1, 1, 1}, 3)}, Front({-97, 3, -90}, 0.25))}),
     [](const testing::TestParamInfo<EdgeCase>& info) { return std::string(info.param.name); });
 
 // A pixel outside the picture traces the same ray as the plain tracer.
