@@ -315,34 +315,11 @@ struct PacketSlab {
     return _mm256_and_pd(leaves, _mm256_or_pd(onX, _mm256_or_pd(onY, onZ)));
 }
 
-// The reflected rays' nearest hits. When every lane leaves the same object
-// with its direction in the same octant, one culling serves the four
-// (MeetQuadPacket) and each candidate's exact test is made for all of them;
-// otherwise each lane searches as TraceCulled would.
-[[gnu::target("avx2")]] inline void NearestReflected(const Data& data, RayPacket& p, unsigned lanes,
-                                                     std::int64_t* tests) {
-    const int first = std::countr_zero(lanes);
-    const int leavingRow = static_cast<int>(Lane(p.hit, first));
-    const int leaving = data.preparedOf[static_cast<std::size_t>(leavingRow)];
-    PacketSlab slab;
-    const bool shared = leaving >= 0 &&
-                        (BitsOf(_mm256_cmp_pd(p.hit, Splat(leavingRow), _CMP_EQ_OQ)) & lanes) == lanes &&
-                        SetUpSlabAxis(p.ox, p.dx, lanes, slab, 0) && SetUpSlabAxis(p.oy, p.dy, lanes, slab, 1) &&
-                        SetUpSlabAxis(p.oz, p.dz, lanes, slab, 2);
-    if (!shared) {
-        for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
-            const int lane = std::countr_zero(rest);
-            TraceState st = LaneState(p, lane);
-            if (Finite(st.origin) && Finite(st.direction))
-                NearestByBoxes<MeetQuadAvx2>(
-                    data, st, SparedObject(data, st.hitObject, st.origin, st.hitNormal, st.direction), tests);
-            else
-                NearestOfAll(data, st, tests);
-            StoreSearch(p, lane, st);
-        }
-        return;
-    }
-
+// The nearest hits of the lanes in `lanes`, which all leave the prepared
+// object `leaving` and whose rays `slab` holds as intervals.
+[[gnu::target("avx2")]] inline void NearestReflectedTogether(const Data& data, RayPacket& p, unsigned lanes,
+                                                             int leaving, const PacketSlab& slab,
+                                                             std::int64_t* tests) {
     // The candidates: every object whose box the packet may meet, but the
     // one the rays leave; that one too unless every lane's test of it is
     // spared.
@@ -400,6 +377,49 @@ struct PacketSlab {
             lanes & ~BitsOf(_mm256_and_pd(active, _mm256_cmp_pd(Splat(c.tNear), p.nearest, _CMP_GT_OQ)));
         if (wanted == 0) break;
         TryObjectPacket(data.objects[static_cast<std::size_t>(c.object)], p, wanted, data.view, tests);
+    }
+}
+
+// The lanes whose direction components have the sign bits of lane
+// `first`'s, axis by axis: whose reciprocals (SlabRayOf) share its octant.
+[[gnu::target("avx2")]] inline unsigned SameOctant(const RayPacket& p, int first) {
+    unsigned same = 0xFu;
+    for (const __m256d d : {p.dx, p.dy, p.dz}) {
+        const unsigned negative = BitsOf(d);
+        same &= (negative >> first & 1u) != 0 ? negative : ~negative;
+    }
+    return same;
+}
+
+// The reflected rays' nearest hits. Lanes that leave the same object with
+// their directions in the same octant share one culling (MeetQuadPacket)
+// and each candidate's exact test is made for all of them
+// (NearestReflectedTogether); a lane with no such partner searches alone,
+// as TraceCulled would.
+[[gnu::target("avx2")]] inline void NearestReflected(const Data& data, RayPacket& p, unsigned lanes,
+                                                     std::int64_t* tests) {
+    while (lanes != 0) {
+        const int first = std::countr_zero(lanes);
+        const double leavingRow = Lane(p.hit, first);
+        const int leaving = data.preparedOf[static_cast<std::size_t>(leavingRow)];
+        const unsigned together =
+            lanes & BitsOf(_mm256_cmp_pd(p.hit, Splat(leavingRow), _CMP_EQ_OQ)) & SameOctant(p, first);
+        PacketSlab slab;
+        if (leaving >= 0 && std::popcount(together) >= 2 && SetUpSlabAxis(p.ox, p.dx, together, slab, 0) &&
+            SetUpSlabAxis(p.oy, p.dy, together, slab, 1) && SetUpSlabAxis(p.oz, p.dz, together, slab, 2)) {
+            NearestReflectedTogether(data, p, together, leaving, slab, tests);
+            lanes &= ~together;
+            continue;
+        }
+        TraceState st = LaneState(p, first);
+        if (Finite(st.origin) && Finite(st.direction))
+            NearestByBoxes<MeetQuadAvx2>(data, st,
+                                         SparedObject(data, st.hitObject, st.origin, st.hitNormal, st.direction),
+                                         tests);
+        else
+            NearestOfAll(data, st, tests);
+        StoreSearch(p, first, st);
+        lanes &= lanes - 1;
     }
 }
 
