@@ -104,6 +104,16 @@ void RunPrepared(benchmark::State& state, const Job& job) {
                    (four ? ", four pixels at a time" : ", one pixel at a time"));
 }
 
+// Building the prepared scene alone: what a picture waits for before its
+// first pixel.
+void PrepareHeavy(benchmark::State& state) {
+    const Job& job = HeavyJob();
+    for (auto _ : state) {
+        const PreparedScene prepared(job.scene, job.view, job.switches, job.layout.width, job.layout.height);
+        benchmark::DoNotOptimize(&prepared);
+    }
+}
+
 void PreparedDefault(benchmark::State& state) { RunPrepared(state, DefaultJob()); }
 void PreparedHeavy(benchmark::State& state) { RunPrepared(state, HeavyJob()); }
 
@@ -149,6 +159,7 @@ BENCHMARK(DefaultScene)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMi
 BENCHMARK(HeavyScene)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(PreparedDefault)->ArgNames({"threads", "four"})->ArgsProduct({{1, 0}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(PreparedHeavy)->ArgNames({"threads", "four"})->ArgsProduct({{1, 0}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(PrepareHeavy)->Unit(benchmark::kMillisecond);
 BENCHMARK(ExactTestsDefault)->ArgName("search")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ExactTestsHeavy)->ArgName("search")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
