@@ -438,13 +438,11 @@ struct PacketSlab {
     return _mm256_mul_pd(_mm256_add_pd(lit, _mm256_mul_pd(mHighlight, highlight)), weight);
 }
 
-// CellOf, lane by lane.
-[[gnu::target("avx2")]] inline std::array<int, 4> CellsOf(__m256d scaled, int cells) {
-    alignas(32) double values[4];
-    _mm256_store_pd(values, scaled);
-    std::array<int, 4> out;
-    for (int lane = 0; lane < 4; ++lane) out[static_cast<std::size_t>(lane)] = CellOf(values[lane], cells);
-    return out;
+// CellOf, lane by lane: 0 for a value not at least 0 (NaN included),
+// cells - 1 from cells - 1 on, else the value truncated.
+[[gnu::target("avx2")]] inline __m128i CellsOf(__m256d scaled, int cells) {
+    const __m256d low = Select(_mm256_cmp_pd(scaled, _mm256_setzero_pd(), _CMP_GE_OQ), scaled, _mm256_setzero_pd());
+    return _mm256_cvttpd_epi32(_mm256_min_pd(low, Splat(cells - 1)));
 }
 
 // The lanes in `lanes` whose shadow ray, from the hit point along the light,
@@ -474,13 +472,13 @@ struct PacketSlab {
     // Each point's cell (CellOf, lane by lane) and how far along the light it lies.
     const __m256d u = DotAvx2(p.ox, p.oy, p.oz, Splat(data.gridU.x), Splat(data.gridU.y), Splat(data.gridU.z));
     const __m256d v = DotAvx2(p.ox, p.oy, p.oz, Splat(data.gridV.x), Splat(data.gridV.y), Splat(data.gridV.z));
-    const std::array<int, 4> cu =
+    const __m128i cu =
         CellsOf(_mm256_mul_pd(_mm256_sub_pd(u, Splat(data.gridU0)), Splat(data.gridScale)), data.gridColumns);
-    const std::array<int, 4> cv =
+    const __m128i cv =
         CellsOf(_mm256_mul_pd(_mm256_sub_pd(v, Splat(data.gridV0)), Splat(data.gridScale)), data.gridRows);
-    int cell[4];
-    for (int lane = 0; lane < 4; ++lane)
-        cell[lane] = cv[static_cast<std::size_t>(lane)] * data.gridColumns + cu[static_cast<std::size_t>(lane)];
+    alignas(16) int cell[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(cell),
+                    _mm_add_epi32(_mm_mullo_epi32(cv, _mm_set1_epi32(data.gridColumns)), cu));
     const __m256d alongLanes =
         DotAvx2(p.ox, p.oy, p.oz, Splat(view.light.x), Splat(view.light.y), Splat(view.light.z));
 
@@ -608,7 +606,7 @@ struct PacketSlab {
     // 1. Material.
     const std::array<double, TableColumns>* material[4];
     int squarings[4] = {0, 0, 0, 0};
-    int mostSquarings = 0;
+    int mostSquarings = 0, leastSquarings = INT_MAX;
     const int first = std::countr_zero(lanes);
     int rows[4];
     MaterialRowsOf(data, p, lanes, rows);
@@ -619,6 +617,7 @@ struct PacketSlab {
         squarings[lane] = data.squarings[row];
         if (squarings[lane] < 0) throw Failure("sharpness out of range");
         mostSquarings = std::max(mostSquarings, squarings[lane]);
+        leastSquarings = std::min(leastSquarings, squarings[lane]);
     }
     for (int lane = 0; lane < 4; ++lane)
         if (!(lanes >> lane & 1)) material[lane] = material[first];
@@ -629,8 +628,11 @@ struct PacketSlab {
     __m256d highlight = _mm256_div_pd(DotAvx2(p.nx, p.ny, p.nz, hx, hy, hz),
                                       _mm256_add_pd(_mm256_sqrt_pd(DotAvx2(hx, hy, hz, hx, hy, hz)), Splat(0.00000001)));
     highlight = Select(_mm256_cmp_pd(highlight, zero, _CMP_LT_OQ), zero, highlight);
+    // As many squarings as every lane takes, then the rest lane by lane (a
+    // lane outside `lanes` may be squared too: its highlight is not used).
+    for (int i = 0; i < leastSquarings; ++i) highlight = _mm256_mul_pd(highlight, highlight);
     const __m128i squaringsOf = _mm_set_epi32(squarings[3], squarings[2], squarings[1], squarings[0]);
-    for (int i = 0; i < mostSquarings; ++i) {
+    for (int i = leastSquarings; i < mostSquarings; ++i) {
         const __m256d more = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_cmpgt_epi32(squaringsOf, _mm_set1_epi32(i))));
         highlight = Select(more, _mm256_mul_pd(highlight, highlight), highlight);
     }
