@@ -231,12 +231,11 @@ struct PacketSlab {
 // One axis of MeetQuadPacket.
 [[gnu::target("avx2")]] inline void SlabPacketAxis(const double* min, const double* max, const PacketSlab& slab,
                                                    int axis, __m256d& entry, __m256d& exit) {
-    const __m256d zero = _mm256_setzero_pd();
     const __m256d least = slab.least[axis], most = slab.most[axis];
     const __m256d a = _mm256_sub_pd(_mm256_load_pd(slab.negative[axis] ? max : min), slab.enterOrigin[axis]);
     const __m256d b = _mm256_sub_pd(_mm256_load_pd(slab.negative[axis] ? min : max), slab.leaveOrigin[axis]);
-    entry = _mm256_max_pd(entry, _mm256_mul_pd(a, Select(_mm256_cmp_pd(a, zero, _CMP_GE_OQ), least, most)));
-    exit = _mm256_min_pd(exit, _mm256_mul_pd(b, Select(_mm256_cmp_pd(b, zero, _CMP_GE_OQ), most, least)));
+    entry = _mm256_max_pd(entry, _mm256_min_pd(_mm256_mul_pd(a, least), _mm256_mul_pd(a, most)));
+    exit = _mm256_min_pd(exit, _mm256_max_pd(_mm256_mul_pd(b, least), _mm256_mul_pd(b, most)));
 }
 
 // The slab test of four boxes for the packet: which of them any lane's ray
@@ -245,10 +244,10 @@ struct PacketSlab {
 // (min - o)·i and leaves at (max - o)·i, each rounded. Rounding is monotone,
 // so a = min - o_max (rounded) is at most every lane's min - o, and a·i is
 // least at the least i when a >= 0 and at the greatest i when a < 0: the
-// same operations on those bounds give a value at most every lane's entry.
-// The exit's upper bound mirrors it (max - o_min, the greatest i for
-// b >= 0), and with every i < 0 the roles of min and max and of o_min and
-// o_max swap. So wherever a lane's own slab test (MeetQuadAvx2) finds the
+// smaller of a·i at those two is at most every lane's entry. The exit's
+// upper bound mirrors it (max - o_min, the larger of b·i at the least and
+// the greatest i), and with every i < 0 the roles of min and max and of
+// o_min and o_max swap. So wherever a lane's own slab test (MeetQuadAvx2) finds the
 // box, this one finds it too, with tNear at most that lane's. Empty lanes
 // (+inf, -inf) enter at +inf and leave at -inf, as there.
 [[gnu::target("avx2")]] inline unsigned MeetQuadPacket(const BoxQuad& quad, const PacketSlab& slab, double tMin,
