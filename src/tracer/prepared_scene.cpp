@@ -281,24 +281,27 @@ struct alignas(32) FourDirections {
     double x[4], y[4], z[4];
 };
 
-// One object's exact test for four rays from one origin: the distance, the
-// chosen face's axis of a box, and the slope b of an ellipsoid
-// (EllipsoidSlope), each as the one-ray test gives it.
+// One object's exact test for four rays from one origin: the distance and
+// the chosen face's axis of a box, each as the one-ray test gives it, and
+// the lanes whose test counts: all but those of an ellipsoid whose slope b
+// (EllipsoidSlope) is not below 0, which TryObject spares.
 struct alignas(32) FourDistances {
     double t[4];
-    double slope[4];
     int axis[4];
+    unsigned tested = 0;
 };
 
 // o: the origin relative to the object's centre, the same for every lane.
 inline void FourDistancesScalar(const PreparedObject& object, Vec3 o, const FourDirections& d, double far,
                                 FourDistances& out) {
+    out.tested = 0;
     for (int lane = 0; lane < 4; ++lane) {
         const Vec3 direction{d.x[lane], d.y[lane], d.z[lane]};
         if (object.test == TestKind::Ellipsoid) {
-            out.slope[lane] = EllipsoidSlope(o, object.size, direction);
+            if (EllipsoidSlope(o, object.size, direction) < 0) out.tested |= 1u << lane;
             out.t[lane] = EllipsoidTestDistance(o, object.size, direction, far).t;
         } else {
+            out.tested |= 1u << lane;
             const BoxDistance hit = BoxTestDistance(o, object.size, direction, far);
             out.t[lane] = hit.t;
             out.axis[lane] = hit.axis;
@@ -307,75 +310,115 @@ inline void FourDistancesScalar(const PreparedObject& object, Vec3 o, const Four
 }
 
 #if TESSARO_AVX2_PATH
-// The AVX2 forms of BoxTestDistance and EllipsoidTestDistance: every lane
-// does the one-ray test's IEEE operations in its order (a blend picks one
-// of two results, as the branch would), and what depends on the origin
-// alone is worked out once, as a scalar, by the same expression.
+// The AVX2 forms of BoxTestDistance and EllipsoidTestDistance, one ray per
+// lane: every lane does the one-ray test's IEEE operations in its order (a
+// blend picks one of two results, as the branch would).
 [[gnu::target("avx2")]] inline __m256d AbsAvx2(__m256d v) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), v); }
-
-// The face distance on one axis: far where da = 0, else -(oa ± sa) / da.
-[[gnu::target("avx2")]] inline __m256d FaceDistanceAvx2(double oa, double sa, __m256d da, __m256d far) {
-    const double numerator = oa < 0 ? -(oa + sa) : -(oa - sa);
-    const __m256d t = _mm256_div_pd(_mm256_set1_pd(numerator), da);
-    return _mm256_blendv_pd(t, far, _mm256_cmp_pd(da, _mm256_setzero_pd(), _CMP_EQ_OQ));
-}
-
-// t where |ob + t·db| <= sb and |oc + t·dc| <= sc, else far.
-[[gnu::target("avx2")]] inline __m256d FaceCheckAvx2(__m256d t, double ob, double sb, __m256d db, double oc,
-                                                     double sc, __m256d dc, __m256d far) {
-    const __m256d pb = AbsAvx2(_mm256_add_pd(_mm256_set1_pd(ob), _mm256_mul_pd(t, db)));
-    const __m256d pc = AbsAvx2(_mm256_add_pd(_mm256_set1_pd(oc), _mm256_mul_pd(t, dc)));
-    const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(pb, _mm256_set1_pd(sb), _CMP_LE_OQ),
-                                         _mm256_cmp_pd(pc, _mm256_set1_pd(sc), _CMP_LE_OQ));
-    return _mm256_blendv_pd(far, t, inside);
-}
-
-[[gnu::target("avx2")]] inline __m256d SquareAvx2(__m256d v) { return _mm256_mul_pd(v, v); }
-[[gnu::target("avx2")]] inline __m256d TimesAvx2(double k, __m256d v) { return _mm256_mul_pd(_mm256_set1_pd(k), v); }
 
 // Lanes where p <= q and p <= r.
 [[gnu::target("avx2")]] inline __m256d AtMostAvx2(__m256d p, __m256d q, __m256d r) {
     return _mm256_and_pd(_mm256_cmp_pd(p, q, _CMP_LE_OQ), _mm256_cmp_pd(p, r, _CMP_LE_OQ));
 }
 
-[[gnu::target("avx2")]] inline void FourDistancesAvx2(const PreparedObject& object, Vec3 o, const FourDirections& d,
-                                                      double far, FourDistances& out) {
-    const __m256d dx = _mm256_load_pd(d.x), dy = _mm256_load_pd(d.y), dz = _mm256_load_pd(d.z);
-    const Vec3 s = object.size;
+[[gnu::target("avx2")]] inline __m256d Splat(double x) { return _mm256_set1_pd(x); }
+
+[[gnu::target("avx2")]] inline __m256d Select(__m256d mask, __m256d yes, __m256d no) {
+    return _mm256_blendv_pd(no, yes, mask);
+}
+
+[[gnu::target("avx2")]] inline __m256d Negate(__m256d v) { return _mm256_xor_pd(v, _mm256_set1_pd(-0.0)); }
+
+// Dot(a, b) lane by lane: (ax·bx + ay·by) + az·bz.
+[[gnu::target("avx2")]] inline __m256d DotAvx2(__m256d ax, __m256d ay, __m256d az, __m256d bx, __m256d by,
+                                               __m256d bz) {
+    return _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(ax, bx), _mm256_mul_pd(ay, by)), _mm256_mul_pd(az, bz));
+}
+
+// The mask of the lanes in `lanes` (bits 0-3).
+[[gnu::target("avx2")]] inline __m256d MaskOf(unsigned lanes) {
+    const __m256i bits = _mm256_set_epi64x(8, 4, 2, 1);
+    const __m256i set = _mm256_and_si256(_mm256_set1_epi64x(lanes), bits);
+    return _mm256_castsi256_pd(_mm256_cmpeq_epi64(set, bits));
+}
+
+[[gnu::target("avx2")]] inline unsigned BitsOf(__m256d mask) {
+    return static_cast<unsigned>(_mm256_movemask_pd(mask));
+}
+
+// The face distance on one axis, each lane from its own origin
+// coordinate: far where da = 0, else -(oa ± sa) / da, the face on the
+// origin's side.
+[[gnu::target("avx2")]] inline __m256d FaceDistanceLanes(__m256d oa, __m256d sa, __m256d da, __m256d far) {
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d numerator =
+        Select(_mm256_cmp_pd(oa, zero, _CMP_LT_OQ), Negate(_mm256_add_pd(oa, sa)), Negate(_mm256_sub_pd(oa, sa)));
+    return Select(_mm256_cmp_pd(da, zero, _CMP_EQ_OQ), far, _mm256_div_pd(numerator, da));
+}
+
+// t where |ob + t·db| <= sb and |oc + t·dc| <= sc, else far.
+[[gnu::target("avx2")]] inline __m256d FaceCheckLanes(__m256d t, __m256d ob, __m256d sb, __m256d db, __m256d oc,
+                                                      __m256d sc, __m256d dc, __m256d far) {
+    const __m256d pb = AbsAvx2(_mm256_add_pd(ob, _mm256_mul_pd(t, db)));
+    const __m256d pc = AbsAvx2(_mm256_add_pd(oc, _mm256_mul_pd(t, dc)));
+    const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(pb, sb, _CMP_LE_OQ), _mm256_cmp_pd(pc, sc, _CMP_LE_OQ));
+    return Select(inside, t, far);
+}
+
+// One object's exact test for four rays, each from its own origin
+// (o: origin minus the object's centre): BoxTestDistance or
+// EllipsoidTestDistance lane by lane. `tested` is the lanes asked, less an
+// ellipsoid's lanes whose b is not below 0: those are spared, as in
+// TryObject, for their distance cannot be accepted. A box's chosen face is
+// the axis mask that holds the lane.
+struct PacketDistance {
+    __m256d t, tested;
+    __m256d axisX, axisY, axisZ;
+};
+
+[[gnu::target("avx2")]] inline PacketDistance DistancesOf(const PreparedObject& object, __m256d ox, __m256d oy,
+                                                         __m256d oz, __m256d dx, __m256d dy, __m256d dz,
+                                                         __m256d far, __m256d tested) {
+    const __m256d sx = Splat(object.size.x), sy = Splat(object.size.y), sz = Splat(object.size.z);
+    const __m256d zero = _mm256_setzero_pd();
     if (object.test == TestKind::Ellipsoid) {
-        const __m256d a = _mm256_add_pd(_mm256_add_pd(TimesAvx2(s.x, SquareAvx2(dx)), TimesAvx2(s.y, SquareAvx2(dy))),
-                                        TimesAvx2(s.z, SquareAvx2(dz)));
-        const __m256d b = _mm256_add_pd(_mm256_add_pd(TimesAvx2(s.x * o.x, dx), TimesAvx2(s.y * o.y, dy)),
-                                        TimesAvx2(s.z * o.z, dz));
-        const double c = s.x * (o.x * o.x) + s.y * (o.y * o.y) + s.z * (o.z * o.z) - 1;
-        const __m256d discriminant = _mm256_sub_pd(SquareAvx2(b), TimesAvx2(c, a));
+        const __m256d b = DotAvx2(_mm256_mul_pd(sx, ox), _mm256_mul_pd(sy, oy), _mm256_mul_pd(sz, oz), dx, dy, dz);
+        tested = _mm256_and_pd(tested, _mm256_cmp_pd(b, zero, _CMP_LT_OQ));
+        if (BitsOf(tested) == 0) return {far, tested, zero, zero, zero};
+        const __m256d a = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(sx, _mm256_mul_pd(dx, dx)),
+                                                      _mm256_mul_pd(sy, _mm256_mul_pd(dy, dy))),
+                                        _mm256_mul_pd(sz, _mm256_mul_pd(dz, dz)));
+        const __m256d c = _mm256_sub_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(sx, _mm256_mul_pd(ox, ox)),
+                                                                    _mm256_mul_pd(sy, _mm256_mul_pd(oy, oy))),
+                                                      _mm256_mul_pd(sz, _mm256_mul_pd(oz, oz))),
+                                        Splat(1));
+        const __m256d discriminant = _mm256_sub_pd(_mm256_mul_pd(b, b), _mm256_mul_pd(a, c));
         const __m256d root = _mm256_sqrt_pd(discriminant);
-        const __m256d minusB = _mm256_xor_pd(b, _mm256_set1_pd(-0.0));
+        const __m256d minusB = Negate(b);
         const __m256d t1 = _mm256_div_pd(_mm256_sub_pd(minusB, root), a);
         const __m256d t2 = _mm256_div_pd(_mm256_add_pd(minusB, root), a);
-        __m256d t = _mm256_blendv_pd(t2, t1, _mm256_cmp_pd(t1, t2, _CMP_LT_OQ));
-        t = _mm256_blendv_pd(t, _mm256_set1_pd(far), _mm256_cmp_pd(discriminant, _mm256_setzero_pd(), _CMP_LT_OQ));
-        _mm256_store_pd(out.t, t);
-        _mm256_store_pd(out.slope, b);
-        return;
+        const __m256d t = Select(_mm256_cmp_pd(t1, t2, _CMP_LT_OQ), t1, t2);
+        return {Select(_mm256_cmp_pd(discriminant, zero, _CMP_LT_OQ), far, t), tested, zero, zero, zero};
     }
-    const __m256d farLanes = _mm256_set1_pd(far);
-    const __m256d tx = FaceCheckAvx2(FaceDistanceAvx2(o.x, s.x, dx, farLanes), o.y, s.y, dy, o.z, s.z, dz, farLanes);
-    const __m256d ty = FaceCheckAvx2(FaceDistanceAvx2(o.y, s.y, dy, farLanes), o.z, s.z, dz, o.x, s.x, dx, farLanes);
-    const __m256d tz = FaceCheckAvx2(FaceDistanceAvx2(o.z, s.z, dz, farLanes), o.x, s.x, dx, o.y, s.y, dy, farLanes);
+    const __m256d tx = FaceCheckLanes(FaceDistanceLanes(ox, sx, dx, far), oy, sy, dy, oz, sz, dz, far);
+    const __m256d ty = FaceCheckLanes(FaceDistanceLanes(oy, sy, dy, far), oz, sz, dz, ox, sx, dx, far);
+    const __m256d tz = FaceCheckLanes(FaceDistanceLanes(oz, sz, dz, far), ox, sx, dx, oy, sy, dy, far);
     // Later tests replace earlier ones, as in BoxTestDistance.
-    const int xWins = _mm256_movemask_pd(AtMostAvx2(tx, ty, tz));
-    const int yWins = _mm256_movemask_pd(AtMostAvx2(ty, tz, tx));
-    const int zWins = _mm256_movemask_pd(AtMostAvx2(tz, tx, ty));
-    alignas(32) double t[3][4];
-    _mm256_store_pd(t[0], tx);
-    _mm256_store_pd(t[1], ty);
-    _mm256_store_pd(t[2], tz);
-    for (int lane = 0; lane < 4; ++lane) {
-        const int axis = (zWins >> lane & 1) ? 2 : (yWins >> lane & 1) ? 1 : (xWins >> lane & 1) ? 0 : -1;
-        out.axis[lane] = axis;
-        out.t[lane] = axis < 0 ? far : t[axis][lane];
-    }
+    const __m256d xWins = AtMostAvx2(tx, ty, tz), yWins = AtMostAvx2(ty, tz, tx), zWins = AtMostAvx2(tz, tx, ty);
+    return {Select(zWins, tz, Select(yWins, ty, Select(xWins, tx, far))), tested,
+            _mm256_andnot_pd(_mm256_or_pd(yWins, zWins), xWins), _mm256_andnot_pd(zWins, yWins), zWins};
+}
+
+// Four rays from one origin: DistancesOf with the origin in every lane.
+[[gnu::target("avx2")]] inline void FourDistancesAvx2(const PreparedObject& object, Vec3 o, const FourDirections& d,
+                                                      double far, FourDistances& out) {
+    const PacketDistance hit = DistancesOf(object, Splat(o.x), Splat(o.y), Splat(o.z), _mm256_load_pd(d.x),
+                                           _mm256_load_pd(d.y), _mm256_load_pd(d.z), Splat(far), MaskOf(0xFu));
+    _mm256_store_pd(out.t, hit.t);
+    out.tested = BitsOf(hit.tested);
+    if (object.test == TestKind::Ellipsoid) return;
+    const unsigned onX = BitsOf(hit.axisX), onY = BitsOf(hit.axisY), onZ = BitsOf(hit.axisZ);
+    for (int lane = 0; lane < 4; ++lane)
+        out.axis[lane] = (onZ >> lane & 1) ? 2 : (onY >> lane & 1) ? 1 : (onX >> lane & 1) ? 0 : -1;
 }
 #endif
 
@@ -460,7 +503,7 @@ inline void NearestFromEyeFour(const Data& data, TraceState* st, int px, int py,
             const int lane = std::countr_zero(rest);
             TraceState& ray = st[lane];
             // As TryObject: an ellipsoid whose b is not below 0 is spared.
-            if (object.test == TestKind::Ellipsoid && !(hit.slope[lane] < 0)) continue;
+            if (!(hit.tested >> lane & 1u)) continue;
             Count(tests);
             const double t = hit.t[lane];
             if (!Accepts(t, object.index, ray, view)) continue;

@@ -1,7 +1,8 @@
 // Four rays traced side by side with AVX2, one per lane: the rays of four
 // neighbouring pixels of a row, or the same sample of each. Included by
 // prepared_scene.cpp inside its anonymous namespace, after the one-ray
-// searches it falls back to.
+// searches it falls back to and the lane helpers and exact tests
+// (DistancesOf) that the four-ray search from the eye uses too.
 //
 // Each lane does exactly the IEEE operations of the one-ray trace
 // (trace_steps.h) in the same order: a blend picks one of two results where
@@ -34,31 +35,6 @@ struct RayPacket {
     __m256d reflections;
 };
 
-[[gnu::target("avx2")]] inline __m256d Splat(double x) { return _mm256_set1_pd(x); }
-
-[[gnu::target("avx2")]] inline __m256d Select(__m256d mask, __m256d yes, __m256d no) {
-    return _mm256_blendv_pd(no, yes, mask);
-}
-
-[[gnu::target("avx2")]] inline __m256d Negate(__m256d v) { return _mm256_xor_pd(v, _mm256_set1_pd(-0.0)); }
-
-// Dot(a, b) lane by lane: (ax·bx + ay·by) + az·bz.
-[[gnu::target("avx2")]] inline __m256d DotAvx2(__m256d ax, __m256d ay, __m256d az, __m256d bx, __m256d by,
-                                               __m256d bz) {
-    return _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(ax, bx), _mm256_mul_pd(ay, by)), _mm256_mul_pd(az, bz));
-}
-
-// The mask of the lanes in `lanes` (bits 0-3).
-[[gnu::target("avx2")]] inline __m256d MaskOf(unsigned lanes) {
-    const __m256i bits = _mm256_set_epi64x(8, 4, 2, 1);
-    const __m256i set = _mm256_and_si256(_mm256_set1_epi64x(lanes), bits);
-    return _mm256_castsi256_pd(_mm256_cmpeq_epi64(set, bits));
-}
-
-[[gnu::target("avx2")]] inline unsigned BitsOf(__m256d mask) {
-    return static_cast<unsigned>(_mm256_movemask_pd(mask));
-}
-
 [[gnu::target("avx2")]] inline double Lane(__m256d v, int lane) {
     alignas(32) double values[4];
     _mm256_store_pd(values, v);
@@ -70,69 +46,6 @@ struct RayPacket {
     _mm256_store_pd(values, v);
     values[lane] = value;
     v = _mm256_load_pd(values);
-}
-
-// The face distance on one axis, each lane from its own origin
-// coordinate: far where da = 0, else -(oa ± sa) / da, the face on the
-// origin's side.
-[[gnu::target("avx2")]] inline __m256d FaceDistanceLanes(__m256d oa, __m256d sa, __m256d da, __m256d far) {
-    const __m256d zero = _mm256_setzero_pd();
-    const __m256d numerator =
-        Select(_mm256_cmp_pd(oa, zero, _CMP_LT_OQ), Negate(_mm256_add_pd(oa, sa)), Negate(_mm256_sub_pd(oa, sa)));
-    return Select(_mm256_cmp_pd(da, zero, _CMP_EQ_OQ), far, _mm256_div_pd(numerator, da));
-}
-
-// t where |ob + t·db| <= sb and |oc + t·dc| <= sc, else far.
-[[gnu::target("avx2")]] inline __m256d FaceCheckLanes(__m256d t, __m256d ob, __m256d sb, __m256d db, __m256d oc,
-                                                      __m256d sc, __m256d dc, __m256d far) {
-    const __m256d pb = AbsAvx2(_mm256_add_pd(ob, _mm256_mul_pd(t, db)));
-    const __m256d pc = AbsAvx2(_mm256_add_pd(oc, _mm256_mul_pd(t, dc)));
-    const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(pb, sb, _CMP_LE_OQ), _mm256_cmp_pd(pc, sc, _CMP_LE_OQ));
-    return Select(inside, t, far);
-}
-
-// One object's exact test for four rays, each from its own origin
-// (o: origin minus the object's centre): BoxTestDistance or
-// EllipsoidTestDistance lane by lane. `tested` is the lanes asked, less an
-// ellipsoid's lanes whose b is not below 0: those are spared, as in
-// TryObject, for their distance cannot be accepted. A box's chosen face is
-// the axis mask that holds the lane.
-struct PacketDistance {
-    __m256d t, tested;
-    __m256d axisX, axisY, axisZ;
-};
-
-[[gnu::target("avx2")]] inline PacketDistance DistancesOf(const PreparedObject& object, __m256d ox, __m256d oy,
-                                                         __m256d oz, __m256d dx, __m256d dy, __m256d dz,
-                                                         __m256d far, __m256d tested) {
-    const __m256d sx = Splat(object.size.x), sy = Splat(object.size.y), sz = Splat(object.size.z);
-    const __m256d zero = _mm256_setzero_pd();
-    if (object.test == TestKind::Ellipsoid) {
-        const __m256d b = DotAvx2(_mm256_mul_pd(sx, ox), _mm256_mul_pd(sy, oy), _mm256_mul_pd(sz, oz), dx, dy, dz);
-        tested = _mm256_and_pd(tested, _mm256_cmp_pd(b, zero, _CMP_LT_OQ));
-        if (BitsOf(tested) == 0) return {far, tested, zero, zero, zero};
-        const __m256d a = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(sx, _mm256_mul_pd(dx, dx)),
-                                                      _mm256_mul_pd(sy, _mm256_mul_pd(dy, dy))),
-                                        _mm256_mul_pd(sz, _mm256_mul_pd(dz, dz)));
-        const __m256d c = _mm256_sub_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(sx, _mm256_mul_pd(ox, ox)),
-                                                                    _mm256_mul_pd(sy, _mm256_mul_pd(oy, oy))),
-                                                      _mm256_mul_pd(sz, _mm256_mul_pd(oz, oz))),
-                                        Splat(1));
-        const __m256d discriminant = _mm256_sub_pd(_mm256_mul_pd(b, b), _mm256_mul_pd(a, c));
-        const __m256d root = _mm256_sqrt_pd(discriminant);
-        const __m256d minusB = Negate(b);
-        const __m256d t1 = _mm256_div_pd(_mm256_sub_pd(minusB, root), a);
-        const __m256d t2 = _mm256_div_pd(_mm256_add_pd(minusB, root), a);
-        const __m256d t = Select(_mm256_cmp_pd(t1, t2, _CMP_LT_OQ), t1, t2);
-        return {Select(_mm256_cmp_pd(discriminant, zero, _CMP_LT_OQ), far, t), tested, zero, zero, zero};
-    }
-    const __m256d tx = FaceCheckLanes(FaceDistanceLanes(ox, sx, dx, far), oy, sy, dy, oz, sz, dz, far);
-    const __m256d ty = FaceCheckLanes(FaceDistanceLanes(oy, sy, dy, far), oz, sz, dz, ox, sx, dx, far);
-    const __m256d tz = FaceCheckLanes(FaceDistanceLanes(oz, sz, dz, far), ox, sx, dx, oy, sy, dy, far);
-    // Later tests replace earlier ones, as in BoxTestDistance.
-    const __m256d xWins = AtMostAvx2(tx, ty, tz), yWins = AtMostAvx2(ty, tz, tx), zWins = AtMostAvx2(tz, tx, ty);
-    return {Select(zWins, tz, Select(yWins, ty, Select(xWins, tx, far))), tested,
-            _mm256_andnot_pd(_mm256_or_pd(yWins, zWins), xWins), _mm256_andnot_pd(zWins, yWins), zWins};
 }
 
 // The lanes in `lanes` test the object for their nearest hit: a distance
