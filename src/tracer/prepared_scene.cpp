@@ -1266,16 +1266,24 @@ std::shared_ptr<Data> Build(const Scene& scene, const ViewBasis& view, const Obj
     for (std::size_t i = 0; i < data->objects.size(); ++i)
         data->preparedOf[static_cast<std::size_t>(data->objects[i].index)] = static_cast<int>(i);
 
-    for (int row = 0; row < TableRows; ++row) {
-        const double material = scene.objectTable[static_cast<std::size_t>(row)][Column::Material];
-        const double rounded = std::nearbyint(material);
-        data->fixedMaterial[static_cast<std::size_t>(row)] =
-            material == CheckeredMaterial                ? -1
-            : rounded >= 0 && rounded < TableRows ? static_cast<int>(rounded)
-                                                         : -2;
-        const double sharpness = std::nearbyint(scene.materialTable[static_cast<std::size_t>(row)][Material::Sharpness]);
-        data->squarings[static_cast<std::size_t>(row)] =
-            sharpness >= -32768.0 && sharpness <= 32767.0 ? std::max(0, static_cast<int>(sharpness)) : -1;
+    // The roundings MaterialOfHit and ShadeHit make per hit, made once per
+    // row; `failed` where they throw.
+    auto orFailed = [](auto&& rounded, int failed) {
+        try {
+            return rounded();
+        } catch (const Failure&) {
+            return failed;
+        }
+    };
+    for (std::size_t row = 0; row < TableRows; ++row) {
+        const double material = scene.objectTable[row][Column::Material];
+        data->fixedMaterial[row] = material == CheckeredMaterial ? -1 : orFailed([material] {
+            const int fixed = RoundHalfEven32(material);
+            return fixed >= 0 && fixed < TableRows ? fixed : -2;
+        }, -2);
+        data->squarings[row] = orFailed(
+            [&] { return std::max(0, static_cast<int>(RoundToInt16(scene.materialTable[row][Material::Sharpness]))); },
+            -1);
     }
 
     data->trace = TracePlainLoops;
