@@ -381,13 +381,16 @@ void DrawAndSave(Options& options, RowAheadTracer& tracer, Console& console) {
     Outputs outputs;
     // The story goes to standard output and makes no file.
     if (!options.explain) PrepareOutputs(options, outPath, outputs);
+    // The picture's size, as the start command set up the window.
+    auto pictureSize = [&window] {
+        return PixelSize{RoundToInt16(window.ClientWidth()), RoundToInt16(window.ClientHeight())};
+    };
     // series.tsv keeps each picture of the series as soon as it is saved,
     // with every option that draws it again: the record of its seed even
     // when the run fails later.
     auto keep = [&](const std::string& path, std::optional<std::uint64_t> seed) {
-        const PixelSize size{RoundToInt16(window.ClientWidth()), RoundToInt16(window.ClientHeight())};
         std::string redraw;
-        for (const std::string& arg : ArgumentsOfTexts(PictureTexts(options, TESSARO_VERSION, size, seed))) {
+        for (const std::string& arg : ArgumentsOfTexts(PictureTexts(options, TESSARO_VERSION, pictureSize(), seed))) {
             if (!redraw.empty()) redraw += ' ';
             redraw += ShellQuoted(arg);
         }
@@ -405,14 +408,12 @@ void DrawAndSave(Options& options, RowAheadTracer& tracer, Console& console) {
         BuildScene(ReadSceneParameters(state.dialog.settings), state.random, state.scene);
     }
     if (options.explain) {
-        PrintStory(options, state, {RoundToInt16(window.ClientWidth()), RoundToInt16(window.ClientHeight())});
+        PrintStory(options, state, pictureSize());
         return;
     }
     if (!options.component.empty()) {
-        SaveComponent(options, state, {RoundToInt16(window.ClientWidth()), RoundToInt16(window.ClientHeight())},
-                      outputs, outPath, console);
-        SaveDump(options, state, {RoundToInt16(window.ClientWidth()), RoundToInt16(window.ClientHeight())},
-                 options.seed, outputs, console);
+        SaveComponent(options, state, pictureSize(), outputs, outPath, console);
+        SaveDump(options, state, pictureSize(), options.seed, outputs, console);
         return;
     }
     // A BMP file goes to its place band by band as the walk paints the
@@ -434,7 +435,6 @@ void DrawAndSave(Options& options, RowAheadTracer& tracer, Console& console) {
         };
     }
     program.Job().Form_Activate();
-    console.rowsPainted = nullptr;
 
     if (state.job.outOfMemory || files.outOfMemory) throw std::bad_alloc();
     if (state.job.phase != JobPhase::Finished) throw Failure("the picture could not be drawn");
@@ -445,7 +445,7 @@ void DrawAndSave(Options& options, RowAheadTracer& tracer, Console& console) {
     if (!files.saved.empty()) seed = state.random.LastClockSeed();
 
     // Files are written only once the picture is finished.
-    const PixelSize size{RoundToInt16(window.ClientWidth()), RoundToInt16(window.ClientHeight())};
+    const PixelSize size = pictureSize();
     if (streamed) {
         streamed->Finish(window.Screen());
     } else {

@@ -362,20 +362,23 @@ void OutputFile::Save(std::string_view bytes) {
         if (error != 0) FailWrite(path_, error);
         return;
     }
-    if (!pending_) pending_ = std::make_unique<PendingFile>(FolderOf(target_), path_);
-    pending_->Write(bytes);
-    pending_->Replace(target_);
-    pending_.reset();
+    Pending().Write(bytes);
+    PutInPlace();
 }
 
-void OutputFile::WriteAt(std::uint64_t offset, std::string_view bytes) {
-    if (!pending_) pending_ = std::make_unique<PendingFile>(FolderOf(target_), path_);
-    pending_->WriteAt(offset, bytes);
-}
+void OutputFile::WriteAt(std::uint64_t offset, std::string_view bytes) { Pending().WriteAt(offset, bytes); }
 
 void OutputFile::Finish() {
+    Pending().Flush();
+    PutInPlace();
+}
+
+PendingFile& OutputFile::Pending() {
     if (!pending_) pending_ = std::make_unique<PendingFile>(FolderOf(target_), path_);
-    pending_->Flush();
+    return *pending_;
+}
+
+void OutputFile::PutInPlace() {
     pending_->Replace(target_);
     pending_.reset();
 }

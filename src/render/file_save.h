@@ -101,6 +101,11 @@ public:
     std::optional<FileIdentity> Identity() const;
 
 private:
+    // The unnamed file the bytes go to, made when first needed.
+    PendingFile& Pending();
+    // Gives the pending file the target's name; it is done with.
+    void PutInPlace();
+
     std::string path_;
     std::string target_;  // the file the links of path_ lead to
     int fd_ = -1;         // an existing file that is not a regular one, opened
