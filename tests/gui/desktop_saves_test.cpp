@@ -48,7 +48,9 @@ private slots:
     void smoothSaveShowsProgressStopsOnEscapeAndSavesTheRenderersFile() {
         QTemporaryDir desktop;
         auto program = MakeProgram(desktop);
-        DrawSmallCoarsePicture(*program);
+        // Every pixel traced: a smooth save long enough for events to be
+        // dispatched during it (at most every 5 ms), however fast the tracer.
+        DrawPicture(*program, "  1:超ハイクオリティ", " 90:画面 1/6");
         const QString finished = Caption(*program);
         const ProgramState& state = program->Core().State();
 

@@ -38,13 +38,16 @@ inline QString Caption(DesktopProgram& program) { return program.Dialog().window
 inline const QString FinishedFirstCaption = QStringLiteral("描画終了！(1)ﾌｧｲﾙ - ");
 constexpr int LongWaitMs = 60000;
 
-// A small, coarse picture: the render window is a sixth of the screen.
-inline void DrawSmallCoarsePicture(DesktopProgram& program) {
-    ChooseQualityAndSize(program, " 32:ラフレイアウト", " 90:画面 1/6");
+// Draws the picture of the quality and size chosen, and waits until it is finished.
+inline void DrawPicture(DesktopProgram& program, const char* quality, const char* size) {
+    ChooseQualityAndSize(program, quality, size);
     program.Dialog().Command(Command::Start).click();
     QTRY_VERIFY_WITH_TIMEOUT(Caption(program).startsWith(FinishedFirstCaption), LongWaitMs);
     QTRY_VERIFY(!program.Core().Job().Running());
 }
+
+// A small, coarse picture: the render window is a sixth of the screen.
+inline void DrawSmallCoarsePicture(DesktopProgram& program) { DrawPicture(program, " 32:ラフレイアウト", " 90:画面 1/6"); }
 
 // Every entry of the folder, hidden temporaries included.
 inline QStringList FolderEntries(const QString& folder) {
