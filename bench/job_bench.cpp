@@ -21,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "program/picture_setup.h"
 #include "program/memory_platform.h"
 #include "program/program.h"
 #include "render/picture.h"
@@ -88,9 +89,9 @@ Picture DefaultPicture(int qualityIndex = 0) {
 
 Picture HeavyPicture() {
     Picture picture = DefaultPicture();
-    picture.settings.lists[List::ObjectCount].SelectValue(50);
-    picture.settings.lists[List::Mirror].SelectValue(9);
-    picture.settings.lists[List::Size].SelectValue(100);
+    picture.settings.Choose(List::ObjectCount, "50");
+    picture.settings.Choose(List::Mirror, "9");
+    picture.settings.Choose(List::Size, "100");
     picture.size = {1920, 1080};
     return picture;
 }
@@ -99,8 +100,8 @@ Picture HeavyPicture() {
 // most here, as it will with a faster tracer.
 Picture LightPicture() {
     Picture picture = DefaultPicture();
-    picture.settings.lists[List::ObjectCount].SelectValue(2);
-    picture.settings.lists[List::Mirror].SelectValue(0);
+    picture.settings.Choose(List::ObjectCount, "2");
+    picture.settings.Choose(List::Mirror, "0");
     picture.size = {1920, 1080};
     return picture;
 }
@@ -116,10 +117,10 @@ void BareTrace(benchmark::State& state, const Picture& picture, int threads) {
     RandomSource random;
     ReseedFromDataNumber(random, settings.dataNumber);
     Scene scene;
-    BuildScene(ReadSceneParameters(settings), random, scene);
+    BuildScene(SceneParametersOf(RecipeOf(settings)), random, scene);
     const int width = picture.size.width;
     const int height = picture.size.height;
-    const ViewBasis view = SetUpView(ReadViewParameters(settings), static_cast<float>(width), ReadRenderSettings(settings));
+    const ViewBasis view = SetUpView(ViewParametersOf(RecipeOf(settings)), static_cast<float>(width), RenderSettingsOf(RecipeOf(settings)));
     for (auto _ : state) {
         const PreparedScene prepared(scene, view, settings.switches, width, height);
         Image image(width, height);

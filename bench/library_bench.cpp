@@ -1,20 +1,22 @@
 // The picture library at 100,000 entries: opening its window (what the
 // grid's model reads: a connection, the count and the first page; decoding
-// the thumbnails is the window's own), scrolling a page further, and recording
-// one 1920 x 1080 picture, both the part on the user-interface thread and
-// the part on the recorder's thread. The library is filled once, in
-// $TMPDIR/tessaro-library-bench, and kept for later runs.
+// the thumbnails is the window's own), scrolling a page further, a search,
+// the whole read-only listing of tessaro-render --library-list, and
+// recording one 1920 x 1080 picture, both the part on the user-interface
+// thread and the part on the recorder's thread. The library is filled once,
+// in $TMPDIR/tessaro-library-bench, and kept for later runs.
 //
 //   library_bench
 #include <filesystem>
 
 #include <benchmark/benchmark.h>
 
-#include "program/library_recorder.h"
+#include "library/library_recorder.h"
+#include "program/command_line.h"
+#include "program/picture_setup.h"
 #include "program/program_state.h"
 #include "render/picture.h"
-#include "scene/build_scene.h"
-#include "scene/data_number.h"
+#include "render/thumbnail.h"
 
 namespace tessaro {
 namespace {
@@ -23,22 +25,17 @@ constexpr int Entries = 100'000;
 
 // A picture of data number 4711 with the default lists, at `size`.
 Image Picture(PixelSize size, int quality) {
-    const Settings settings;
-    RandomSource random;
-    ReseedFromDataNumber(random, "4711");
-    const RenderSettings renderSettings = ReadRenderSettings(settings);
-    const ViewBasis view = SetUpView(ReadViewParameters(settings), static_cast<float>(size.width), renderSettings);
-    Scene scene;
-    BuildScene(ReadSceneParameters(settings), random, scene);
-    return RenderPicture(scene, view, settings.switches, LayoutFor(size.width, size.height, quality), 0);
+    Recipe recipe;
+    recipe.dataNumber = "4711";
+    recipe.window = size;
+    const PictureSetup setup = SetUpPicture(recipe);
+    return RenderPicture(setup.scene, setup.view, recipe.switches, LayoutFor(size.width, size.height, quality), 0);
 }
 
-LibraryEntry Recipe(int i) {
+LibraryEntry EntryOf(std::int64_t i) {
     LibraryEntry entry;
-    const Settings settings;
-    entry.dataNumber = std::to_string(i);
-    for (int list = 0; list < ListCount; ++list) entry.lists[static_cast<std::size_t>(list)] = settings.Text(list);
-    entry.window = {1920, 1080};
+    entry.recipe.dataNumber = std::to_string(i);
+    entry.recipe.window = {1920, 1080};
     entry.favourite = i % 10 == 0;
     return entry;
 }
@@ -48,14 +45,13 @@ const std::string& FilledLibrary() {
     static const std::string path = [] {
         const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tessaro-library-bench";
         const std::string file = (folder / "library.sqlite3").string();
-        Library library(file);
+        Library library(file, Library::Access::Write);
         const std::int64_t have = library.Count({});
         if (have < Entries) {
-            LibraryEntry entry = Recipe(0);
-            entry.thumbnail = ThumbnailPng(Picture({1920, 1080}, 4));
+            const std::vector<std::uint8_t> thumbnail = ThumbnailPng(Picture({1920, 1080}, 4));
             for (std::int64_t i = have; i < Entries; ++i) {
-                entry.dataNumber = std::to_string(i);
-                entry.favourite = i % 10 == 0;
+                LibraryEntry entry = EntryOf(i);
+                entry.thumbnail = thumbnail;
                 library.Record(entry);
             }
         }
@@ -72,57 +68,71 @@ constexpr int PageSize = 60;
 void OpenWindow(benchmark::State& state) {
     const std::string& path = FilledLibrary();
     for (auto _ : state) {
-        Library library(path);
+        const Library library(path, Library::Access::Write);
         benchmark::DoNotOptimize(library.Count({}));
-        const std::vector<LibraryEntry> page = library.List({}, PageSize, 0);
+        const std::vector<LibraryEntry> page = library.Page({}, 0, PageSize);
         benchmark::DoNotOptimize(page.data());
     }
 }
 BENCHMARK(OpenWindow)->Unit(benchmark::kMillisecond);
 
 // One more page as the grid scrolls, deep in the list: after the entry it
-// ended with (what the grid does), and by an offset (what it does not).
+// ended with.
 void ScrollOnePage(benchmark::State& state) {
-    Library library(FilledLibrary());
-    const std::int64_t deep = library.List({}, 1, 90'000).at(0).id;
+    const Library library(FilledLibrary(), Library::Access::Write);
+    const std::int64_t deep = library.Page({}, 0, 1).at(0).id - 90'000;
     for (auto _ : state) {
-        const std::vector<LibraryEntry> page = library.ListBefore({}, deep, PageSize);
+        const std::vector<LibraryEntry> page = library.Page({}, deep, PageSize);
         benchmark::DoNotOptimize(page.data());
     }
 }
 BENCHMARK(ScrollOnePage)->Unit(benchmark::kMillisecond);
 
-void ScrollOnePageByOffset(benchmark::State& state) {
-    Library library(FilledLibrary());
-    for (auto _ : state) {
-        const std::vector<LibraryEntry> page = library.List({}, PageSize, 90'000);
-        benchmark::DoNotOptimize(page.data());
-    }
-}
-BENCHMARK(ScrollOnePageByOffset)->Unit(benchmark::kMillisecond);
-
 // Finding a data number that no entry has: every entry is looked at.
 void SearchMissing(benchmark::State& state) {
-    Library library(FilledLibrary());
+    const Library library(FilledLibrary(), Library::Access::Write);
     for (auto _ : state) benchmark::DoNotOptimize(library.Count({false, "x"}));
 }
 BENCHMARK(SearchMissing)->Unit(benchmark::kMillisecond);
+
+// What tessaro-render --library-list does, but for the printing: the file
+// opened read-only, every entry read newest first in pages of 500 without
+// its thumbnail, and each made its command line.
+void ListEverything(benchmark::State& state) {
+    const std::string& path = FilledLibrary();
+    for (auto _ : state) {
+        const Library library(path, Library::Access::Read);
+        std::size_t listed = 0, bytes = 0;
+        for (std::int64_t before = 0;;) {
+            const std::vector<LibraryEntry> page = library.Page({}, before, 500, Library::Thumbnails::Skip);
+            for (const LibraryEntry& entry : page) bytes += EntryCommandLine(entry).size();
+            listed += page.size();
+            if (page.size() < 500) break;
+            before = page.back().id;
+        }
+        if (listed != Entries) state.SkipWithError("not every entry was listed");
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+BENCHMARK(ListEverything)->Unit(benchmark::kMillisecond);
 
 // The user-interface thread's share of recording a finished picture: its
 // recipe checked against the scene and handed to the recorder.
 void RecordOnWindowThread(benchmark::State& state) {
     ProgramState program;
-    program.renderSettings = ReadRenderSettings(program.dialog.settings);
-    program.view = SetUpView(ReadViewParameters(program.dialog.settings), 1920.0f, program.renderSettings);
-    ReseedFromDataNumber(program.random, "4711");
     program.dialog.settings.dataNumber = "4711";
-    BuildScene(ReadSceneParameters(program.dialog.settings), program.random, program.scene);
+    Recipe recipe = RecipeOf(program.dialog.settings);
+    recipe.window = {1920, 1080};
+    const PictureSetup setup = SetUpPicture(recipe);
+    program.renderSettings = setup.renderSettings;
+    program.view = setup.view;
+    program.scene = setup.scene;
     const Image picture = Picture({1920, 1080}, 8);
     // Each hand-over's write is waited for outside the timing, so that the
     // queue does not grow; they go to a library of their own.
     const std::filesystem::path other = std::filesystem::temp_directory_path() / "tessaro-library-bench-record";
     std::filesystem::remove_all(other);
-    LibraryRecorder recorder({(other / "library.sqlite3").string(), {}, {}, {}});
+    LibraryRecorder recorder({(other / "library.sqlite3").string(), Texts(), {}, {}, {}});
     program.pictureLog = &recorder;
     for (auto _ : state) {
         benchmark::DoNotOptimize(RecordFinishedPicture(program, picture, {1920, 1080}, 1.0));
@@ -131,6 +141,7 @@ void RecordOnWindowThread(benchmark::State& state) {
         state.ResumeTiming();
     }
     program.pictureLog = nullptr;
+    if (recorder.Failed()) state.SkipWithError("the recorder failed");
 }
 // Each iteration also waits for its write: a fixed count keeps that short.
 BENCHMARK(RecordOnWindowThread)->Unit(benchmark::kMicrosecond)->Iterations(50);
@@ -138,11 +149,11 @@ BENCHMARK(RecordOnWindowThread)->Unit(benchmark::kMicrosecond)->Iterations(50);
 // The recorder thread's share: the thumbnail made and the entry written
 // into the library of 100,000.
 void RecordOnRecorderThread(benchmark::State& state) {
-    Library library(FilledLibrary());
+    Library library(FilledLibrary(), Library::Access::Write);
     const Image picture = Picture({1920, 1080}, 8);
     std::vector<std::int64_t> ids;
     for (auto _ : state) {
-        LibraryEntry entry = Recipe(1);
+        LibraryEntry entry = EntryOf(1);
         entry.thumbnail = ThumbnailPng(picture);
         ids.push_back(library.Record(entry));
     }

@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "program/picture_setup.h"
 #include "program/settings.h"
 #include "render/picture.h"
 #include "scene/build_scene.h"
@@ -40,8 +41,8 @@ Job Prepare(const Settings& settings, float dataNumber, int width, int height) {
     random.NextRandom(-dataNumber);
     const RenderSettings renderSettings{1, ValueOfText(settings.Text(List::Size)),
                                         RoundToInt16(ValueOfText(settings.Text(List::Zoom)))};
-    job.view = SetUpView(ReadViewParameters(settings), static_cast<float>(width), renderSettings);
-    BuildScene(ReadSceneParameters(settings), random, job.scene);
+    job.view = SetUpView(ViewParametersOf(RecipeOf(settings)), static_cast<float>(width), renderSettings);
+    BuildScene(SceneParametersOf(RecipeOf(settings)), random, job.scene);
     job.switches = settings.switches;
     job.layout = LayoutFor(width, height, renderSettings.qualityStep);
     return job;
@@ -68,8 +69,8 @@ const Job& DefaultJob() {
 const Job& HeavyJob() {
     static const Job job = [] {
         Settings settings;
-        settings.lists[List::ObjectCount].SelectText("50");
-        settings.lists[List::Mirror].SelectText("9");
+        settings.Choose(List::ObjectCount, "50");
+        settings.Choose(List::Mirror, "9");
         return Prepare(settings, 4711, 1920, 1080);
     }();
     return job;

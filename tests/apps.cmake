@@ -4,14 +4,14 @@ tessaro_add_test(tessaro_render_tests
   apps/tessaro-render/options_test.cpp
   apps/tessaro-render/interrupt_test.cpp
   apps/tessaro-render/memory_check_test.cpp
-  apps/tessaro-render/from_file_test.cpp
+  apps/tessaro-render/from_option_test.cpp
   apps/tessaro-render/progress_test.cpp
+  apps/tessaro-render/series_list_test.cpp
   apps/tessaro-render/library_options_test.cpp
-  ${PROJECT_SOURCE_DIR}/apps/tessaro-render/progress.cpp
-  ${PROJECT_SOURCE_DIR}/apps/tessaro-render/interrupt.cpp
-  ${PROJECT_SOURCE_DIR}/apps/tessaro-render/memory_check.cpp
 )
-target_link_libraries(tessaro_render_tests PRIVATE tessaro_render_cli)
+# The library tests write broken libraries with SQLite itself.
+find_package(SQLite3 REQUIRED)
+target_link_libraries(tessaro_render_tests PRIVATE tessaro_render_cli SQLite::SQLite3)
 # The library options are tried on the built renderer.
 target_compile_definitions(tessaro_render_tests PRIVATE TESSARO_RENDER_PATH="$<TARGET_FILE:tessaro-render>")
 add_dependencies(tessaro_render_tests tessaro-render)
@@ -61,8 +61,12 @@ tessaro_cli_smoke(cli.tiny_render EXIT 0
 # the same options has there (80, 54, 40, read from the PNG).
 tessaro_cli_smoke(cli.explain EXIT 0
   STDOUT "^pixel 32,30 of 64x48, quality 8.shows the traced pixel 32,24.pass 1 .primary ray.*hit: object 0 .box.*shadow: blocked by object 6 at 7.786870082912195.*components: 80, 54, 40.$"
-  ABSENT ${smoke_dir}/tessaro-1234.bmp
-  ARGS --data 1234 --window 64x48 --quiet --explain 32,30 --out ${smoke_dir}/tessaro-1234.bmp)
+  ARGS --data 1234 --window 64x48 --quiet --explain 32,30)
+# The story makes no file: a file named beside it is refused, not passed over.
+tessaro_cli_smoke(cli.explain_writes_no_file EXIT 2
+  STDERR "^tessaro-render: --explain: prints the story and writes no file; leave out --out.$"
+  ABSENT ${smoke_dir}/explain.bmp
+  ARGS --data 1234 --window 64x48 --quiet --explain 32,30 --out ${smoke_dir}/explain.bmp)
 tessaro_cli_smoke(cli.explain_json EXIT 0
   STDOUT "^.\"pixel\":.32,30.,\"picture\":.64,48.,.*\"samples\":2,.*\"sampleTotals\":.*\"components\":.[0-9]+,[0-9]+,[0-9]+...$"
   ARGS --data 1234 --window 64x48 --quiet --quality 1 --samples 2 --explain 32,30 --explain-format json --brief)
@@ -182,6 +186,18 @@ add_test(NAME cli.from_png_and_dump
     \"$R\" -q --data 4711 --window 64x36 --quality 1 --no-spheres -o a.png --dump-scene a.json && \
     \"$R\" -q --from a.png -o png.png && \"$R\" -q --from a.json -o json.png && cmp a.png png.png && cmp a.png json.png && \
     \"$R\" -q --from a.png --window 96x54 -o larger.png && ! cmp -s a.png larger.png"
+  WORKING_DIRECTORY ${smoke_dir})
+# A picture of one term is made again as that term's picture, texts and all,
+# from its PNG and from its dump; another term beside --from takes its place.
+add_test(NAME cli.from_component_png
+  COMMAND sh -c "rm -rf from-term && mkdir from-term && cd from-term && R='$<TARGET_FILE:tessaro-render>' && \
+    \"$R\" -q --data 4711 --window 64x36 --quality 2 --component depth -o depth.png --dump-scene depth.json && \
+    \"$R\" -q --from depth.png -o again.png && cmp depth.png again.png && \
+    \"$R\" -q --from depth.json -o again-json.png && cmp depth.png again-json.png && \
+    \"$R\" -q --data 4711 --window 64x36 --quality 2 -o plain.png && ! cmp -s depth.png plain.png && \
+    \"$R\" -q --from depth.png --component shadow -o shadow.png && \
+    \"$R\" -q --data 4711 --window 64x36 --quality 2 --component shadow -o shadow-typed.png && \
+    cmp shadow.png shadow-typed.png"
   WORKING_DIRECTORY ${smoke_dir})
 file(WRITE ${smoke_dir}/foreign.txt "not a picture\n")
 tessaro_cli_smoke(cli.from_foreign_file EXIT 2

@@ -1,6 +1,7 @@
 # Unit tests of the core library, one program per layer.
 tessaro_add_test(scene_tests
   scene/conversions_test.cpp
+  scene/json_writer_test.cpp
   scene/time_of_day_test.cpp
   scene/random_source_test.cpp
   scene/data_number_test.cpp
@@ -27,6 +28,8 @@ find_package(ZLIB REQUIRED)
 target_link_libraries(render_tests PRIVATE ZLIB::ZLIB)
 # The program behind its windows, driven through in-memory fakes.
 tessaro_add_test(program_tests
+  program/recipe_test.cpp
+  program/recipe_file_test.cpp
   program/settings_test.cpp
   program/parameter_commands_test.cpp
   program/render_job_test.cpp
@@ -38,9 +41,13 @@ tessaro_add_test(program_tests
   program/file_save_test.cpp
   program/scene_dump_test.cpp
   program/random_pictures_test.cpp
-  program/library_test.cpp
-  program/library_recorder_test.cpp
 )
-# The library tests write older layouts with SQLite itself.
+# The picture library: its store, its rows and its recorder, which the
+# program feeds.
+tessaro_add_test(library_tests
+  library/library_test.cpp
+  library/library_recorder_test.cpp
+)
+# The library tests write older layouts and broken files with SQLite itself.
 find_package(SQLite3 REQUIRED)
-target_link_libraries(program_tests PRIVATE SQLite::SQLite3)
+target_link_libraries(library_tests PRIVATE SQLite::SQLite3)

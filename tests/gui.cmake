@@ -34,6 +34,11 @@ add_test(NAME gui.short_of_threads
 set_tests_properties(gui.short_of_threads PROPERTIES SKIP_RETURN_CODE 77)
 tessaro_add_gui_test(gui_probe_test gui/probe_test.cpp)
 tessaro_add_gui_test(gui_library_window_test gui/library_window_test.cpp)
+tessaro_add_gui_test(gui_scaled_screen_test gui/scaled_screen_test.cpp)
+set_tests_properties(gui_scaled_screen_test PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_SCALE_FACTOR=1.5")
+# An entry's copied command and --from library:ID are drawn by the renderer.
+target_compile_definitions(gui_library_window_test PRIVATE TESSARO_RENDER="$<TARGET_FILE:tessaro-render>")
+add_dependencies(gui_library_window_test tessaro-render)
 
 # tessaro_start_smoke(NAME EXIT code [STDOUT regex] [STDERR regex] [ENV mods...] ARGS a...):
 # starts tessaro with ARGS, its environment changed by ENV

@@ -2,6 +2,153 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ja">
 <context>
+    <name>ParameterWindow</name>
+    <message>
+        <source>描画クオリティ</source>
+        <translation>Quality</translation>
+    </message>
+    <message>
+        <source>描画サイズ</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>描画オブジェクト</source>
+        <translation>Objects shown</translation>
+    </message>
+    <message>
+        <source>視点の位置</source>
+        <translation>Eye position</translation>
+    </message>
+    <message>
+        <source>ズーム</source>
+        <translation>Zoom</translation>
+    </message>
+    <message>
+        <source>オブジェクトの数</source>
+        <translation>Object count</translation>
+    </message>
+    <message>
+        <source>色と明るさ</source>
+        <translation>Colour levels</translation>
+    </message>
+    <message>
+        <source>ばらつき</source>
+        <translation>Spread</translation>
+    </message>
+    <message>
+        <source>環境光・拡散・鏡係数</source>
+        <translation>Amb., diff., mirror</translation>
+    </message>
+    <message>
+        <source>表面反射・鏡面度</source>
+        <translation>Gloss, sharpness</translation>
+    </message>
+    <message>
+        <source>環境光</source>
+        <translation>Ambient</translation>
+    </message>
+    <message>
+        <source>拡散</source>
+        <translation>Diffuse</translation>
+    </message>
+    <message>
+        <source>鏡係数</source>
+        <translation>Mirror</translation>
+    </message>
+    <message>
+        <source>表面反射</source>
+        <translation>Gloss</translation>
+    </message>
+    <message>
+        <source>鏡面度</source>
+        <translation>Sharpness</translation>
+    </message>
+    <message>
+        <source>Tessaro — ランダムシーン・レイトレーサー</source>
+        <translation>Tessaro — random scene ray tracer</translation>
+    </message>
+    <message>
+        <source>視点を回転</source>
+        <translation>Turn the eye around</translation>
+    </message>
+    <message>
+        <source>視点の高さ</source>
+        <translation>Height of the eye</translation>
+    </message>
+    <message>
+        <source>視点の距離</source>
+        <translation>Distance of the eye</translation>
+    </message>
+    <message>
+        <source>特定の数字を入力。&#x3000;同じ番号は、常に同じデータになります。</source>
+        <translation>Type a number. The same number always gives the same scene.</translation>
+    </message>
+    <message>
+        <source>データ番号</source>
+        <translation>Data number</translation>
+    </message>
+    <message>
+        <source>番号作成≫</source>
+        <translation>New no. ≫</translation>
+    </message>
+    <message>
+        <source>参照テーブルにしたがって、データテーブルを作成</source>
+        <translation>Make a new data number and its scene</translation>
+    </message>
+    <message>
+        <source>描画開始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>ﾚﾎﾟｰﾄ</source>
+        <translation>Report</translation>
+    </message>
+    <message>
+        <source>終了したデータのパラメータの表示</source>
+        <translation>Show the parameters of the finished picture</translation>
+    </message>
+    <message>
+        <source>ﾃﾞｽｸﾄｯﾌﾟ保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>イメージ表示をﾃﾞｽｸﾄｯﾌﾟへ保存</source>
+        <translation>Save the shown picture to the desktop</translation>
+    </message>
+    <message>
+        <source>描画中に変更</source>
+        <translation>Change now</translation>
+    </message>
+    <message>
+        <source>視点とズームを変更</source>
+        <translation>Change the eye and zoom of the picture being drawn</translation>
+    </message>
+    <message>
+        <source>このイメージをﾃﾞｽｸﾄｯﾌﾟへ保存します</source>
+        <translation>This picture is saved to the desktop</translation>
+    </message>
+    <message>
+        <source>プレビュー</source>
+        <translation>Preview</translation>
+    </message>
+    <message>
+        <source>自動的に 10 ﾌｧｲﾙ作成・ﾃﾞｽｸﾄｯﾌﾟへ保存する。</source>
+        <translation>Draw 10 pictures, save each to desktop.</translation>
+    </message>
+    <message>
+        <source>地面</source>
+        <translation>Ground</translation>
+    </message>
+    <message>
+        <source>球体</source>
+        <translation>Balls</translation>
+    </message>
+    <message>
+        <source>立方体</source>
+        <translation>Boxes</translation>
+    </message>
+</context>
+<context>
     <name>ProbeWindow</name>
     <message>
         <source>画像</source>
@@ -54,6 +201,87 @@
     <message>
         <source>画素 (%1, %2): %3、成分 (%4, %5, %6)</source>
         <translation>Pixel (%1, %2): %3, components (%4, %5, %6)</translation>
+    </message>
+</context>
+<context>
+    <name>RenderWindowWidget</name>
+    <message>
+        <source>Tessaro 描画 %1</source>
+        <translation>Tessaro picture %1</translation>
+    </message>
+</context>
+<context>
+    <name>ReportWindowWidget</name>
+    <message>
+        <source>実行結果レポート</source>
+        <translation>Run report</translation>
+    </message>
+    <message>
+        <source>落書きパッド</source>
+        <translation>Doodle pad</translation>
+    </message>
+    <message>
+        <source>マウスで描きます</source>
+        <translation>Draw on it with the mouse</translation>
+    </message>
+</context>
+<context>
+    <name>Startup</name>
+    <message>
+        <source>この説明を表示して終了します。</source>
+        <translation>Shows this text and exits.</translation>
+    </message>
+    <message>
+        <source>バージョンを表示して終了します。</source>
+        <translation>Shows the version and exits.</translation>
+    </message>
+    <message>
+        <source>表示の言語: ja (日本語) または en (英語)。ないときは LANGUAGE, LC_ALL, LC_MESSAGES, LANG の順に見て、ja と C/POSIX は日本語、ほかは英語。</source>
+        <translation>The language: ja (Japanese) or en (English). Without it, the first of LANGUAGE, LC_ALL, LC_MESSAGES and LANG that is set decides: Japanese for ja and C/POSIX, English for any other.</translation>
+    </message>
+    <message>
+        <source>Tessaro は小さなレイトレーサーで、ランダムなシーンの絵をウィンドウに描きます。
+ディスプレイなしで描くには tessaro-render を使います (tessaro-render --help を参照)。
+ツールキット自身のオプション (-platform, -style, ...) も使えます。</source>
+        <translation>Tessaro draws pictures of a random scene with a small ray tracer, in a window.
+To draw pictures without a display, use tessaro-render (see tessaro-render --help).
+The toolkit&apos;s own options (-platform, -style, ...) are accepted as well.</translation>
+    </message>
+    <message>
+        <source>DISPLAY が設定されていません</source>
+        <translation>DISPLAY is not set</translation>
+    </message>
+    <message>
+        <source>%1: 知らないオプションです</source>
+        <translation>%1: unknown option</translation>
+    </message>
+    <message>
+        <source>%1: 余分な引数です</source>
+        <translation>%1: unexpected argument</translation>
+    </message>
+    <message>
+        <source>%1: %2 は選べません。選べるのは ja, en です</source>
+        <translation>%1: %2 is not offered; allowed: ja, en</translation>
+    </message>
+    <message>
+        <source>%1: ディスプレイを開けませんでした (%2)。ディスプレイなしで描くには tessaro-render を使います (tessaro-render --help を参照)</source>
+        <translation>%1: no display could be opened (%2); to draw pictures without a display, use tessaro-render (see tessaro-render --help)</translation>
+    </message>
+    <message>
+        <source>%1。--help を参照してください</source>
+        <translation>%1; see --help</translation>
+    </message>
+    <message>
+        <source>ファイル</source>
+        <translation>file</translation>
+    </message>
+    <message>
+        <source>開く画像: Tessaro が書いた PNG か、シーンのダンプ (tessaro-render --dump-scene)。その設定を戻します。</source>
+        <translation>A picture to open: a PNG written by Tessaro, or a scene dump (tessaro-render --dump-scene). Its settings are restored.</translation>
+    </message>
+    <message>
+        <source>[ファイル]</source>
+        <translation>[file]</translation>
     </message>
 </context>
 <context>
@@ -213,221 +441,9 @@ Seed: %1</translation>
         <source>消去できませんでした：%1</source>
         <translation>Could not clear: %1</translation>
     </message>
-</context>
-<context>
-    <name>ParameterWindow</name>
     <message>
-        <source>描画クオリティ</source>
-        <translation>Quality</translation>
-    </message>
-    <message>
-        <source>描画サイズ</source>
-        <translation>Size</translation>
-    </message>
-    <message>
-        <source>描画オブジェクト</source>
-        <translation>Objects shown</translation>
-    </message>
-    <message>
-        <source>視点の位置</source>
-        <translation>Eye position</translation>
-    </message>
-    <message>
-        <source>ズーム</source>
-        <translation>Zoom</translation>
-    </message>
-    <message>
-        <source>オブジェクトの数</source>
-        <translation>Object count</translation>
-    </message>
-    <message>
-        <source>色と明るさ</source>
-        <translation>Colour levels</translation>
-    </message>
-    <message>
-        <source>ばらつき</source>
-        <translation>Spread</translation>
-    </message>
-    <message>
-        <source>環境光・拡散・鏡係数</source>
-        <translation>Amb., diff., mirror</translation>
-    </message>
-    <message>
-        <source>表面反射・鏡面度</source>
-        <translation>Gloss, sharpness</translation>
-    </message>
-    <message>
-        <source>環境光</source>
-        <translation>Ambient</translation>
-    </message>
-    <message>
-        <source>拡散</source>
-        <translation>Diffuse</translation>
-    </message>
-    <message>
-        <source>鏡係数</source>
-        <translation>Mirror</translation>
-    </message>
-    <message>
-        <source>表面反射</source>
-        <translation>Gloss</translation>
-    </message>
-    <message>
-        <source>鏡面度</source>
-        <translation>Sharpness</translation>
-    </message>
-    <message>
-        <source>Tessaro — ランダムシーン・レイトレーサー</source>
-        <translation>Tessaro — random scene ray tracer</translation>
-    </message>
-    <message>
-        <source>視点を回転</source>
-        <translation>Turn the eye around</translation>
-    </message>
-    <message>
-        <source>視点の高さ</source>
-        <translation>Height of the eye</translation>
-    </message>
-    <message>
-        <source>視点の距離</source>
-        <translation>Distance of the eye</translation>
-    </message>
-    <message>
-        <source>特定の数字を入力。&#x3000;同じ番号は、常に同じデータになります。</source>
-        <translation>Type a number. The same number always gives the same scene.</translation>
-    </message>
-    <message>
-        <source>データ番号</source>
-        <translation>Data number</translation>
-    </message>
-    <message>
-        <source>番号作成≫</source>
-        <translation>New no. ≫</translation>
-    </message>
-    <message>
-        <source>参照テーブルにしたがって、データテーブルを作成</source>
-        <translation>Make a new data number and its scene</translation>
-    </message>
-    <message>
-        <source>描画開始</source>
-        <translation>Start</translation>
-    </message>
-    <message>
-        <source>ﾚﾎﾟｰﾄ</source>
-        <translation>Report</translation>
-    </message>
-    <message>
-        <source>終了したデータのパラメータの表示</source>
-        <translation>Show the parameters of the finished picture</translation>
-    </message>
-    <message>
-        <source>ﾃﾞｽｸﾄｯﾌﾟ保存</source>
-        <translation>Save</translation>
-    </message>
-    <message>
-        <source>イメージ表示をﾃﾞｽｸﾄｯﾌﾟへ保存</source>
-        <translation>Save the shown picture to the desktop</translation>
-    </message>
-    <message>
-        <source>描画中に変更</source>
-        <translation>Change now</translation>
-    </message>
-    <message>
-        <source>視点とズームを変更</source>
-        <translation>Change the eye and zoom of the picture being drawn</translation>
-    </message>
-    <message>
-        <source>このイメージをﾃﾞｽｸﾄｯﾌﾟへ保存します</source>
-        <translation>This picture is saved to the desktop</translation>
-    </message>
-    <message>
-        <source>プレビュー</source>
-        <translation>Preview</translation>
-    </message>
-    <message>
-        <source>自動的に 10 ﾌｧｲﾙ作成・ﾃﾞｽｸﾄｯﾌﾟへ保存する。</source>
-        <translation>Draw 10 pictures, save each to desktop.</translation>
-    </message>
-    <message>
-        <source>地面</source>
-        <translation>Ground</translation>
-    </message>
-    <message>
-        <source>球体</source>
-        <translation>Balls</translation>
-    </message>
-    <message>
-        <source>立方体</source>
-        <translation>Boxes</translation>
-    </message>
-</context>
-<context>
-    <name>RenderWindowWidget</name>
-    <message>
-        <source>Tessaro 描画 %1</source>
-        <translation>Tessaro picture %1</translation>
-    </message>
-</context>
-<context>
-    <name>ReportWindowWidget</name>
-    <message>
-        <source>実行結果レポート</source>
-        <translation>Run report</translation>
-    </message>
-    <message>
-        <source>落書きパッド</source>
-        <translation>Doodle pad</translation>
-    </message>
-    <message>
-        <source>マウスで描きます</source>
-        <translation>Draw on it with the mouse</translation>
-    </message>
-</context>
-<context>
-    <name>Startup</name>
-    <message>
-        <source>この説明を表示して終了します。</source>
-        <translation>Shows this text and exits.</translation>
-    </message>
-    <message>
-        <source>バージョンを表示して終了します。</source>
-        <translation>Shows the version and exits.</translation>
-    </message>
-    <message>
-        <source>表示の言語: ja (日本語) または en (英語)。ないときは LANGUAGE, LC_ALL, LC_MESSAGES, LANG の順に見て、ja と C/POSIX は日本語、ほかは英語。</source>
-        <translation>The language: ja (Japanese) or en (English). Without it, the first of LANGUAGE, LC_ALL, LC_MESSAGES and LANG that is set decides: Japanese for ja and C/POSIX, English for any other.</translation>
-    </message>
-    <message>
-        <source>Tessaro は小さなレイトレーサーで、ランダムなシーンの絵をウィンドウに描きます。
-ディスプレイなしで描くには tessaro-render を使います (tessaro-render --help を参照)。
-ツールキット自身のオプション (-platform, -style, ...) も使えます。</source>
-        <translation>Tessaro draws pictures of a random scene with a small ray tracer, in a window.
-To draw pictures without a display, use tessaro-render (see tessaro-render --help).
-The toolkit&apos;s own options (-platform, -style, ...) are accepted as well.</translation>
-    </message>
-    <message>
-        <source>DISPLAY が設定されていません</source>
-        <translation>DISPLAY is not set</translation>
-    </message>
-    <message>
-        <source>%1: 知らないオプションです</source>
-        <translation>%1: unknown option</translation>
-    </message>
-    <message>
-        <source>%1: 余分な引数です</source>
-        <translation>%1: unexpected argument</translation>
-    </message>
-    <message>
-        <source>%1: %2 は選べません。選べるのは ja, en です</source>
-        <translation>%1: %2 is not offered; allowed: ja, en</translation>
-    </message>
-    <message>
-        <source>%1: ディスプレイを開けませんでした (%2)。ディスプレイなしで描くには tessaro-render を使います (tessaro-render --help を参照)</source>
-        <translation>%1: no display could be opened (%2); to draw pictures without a display, use tessaro-render (see tessaro-render --help)</translation>
-    </message>
-    <message>
-        <source>%1。--help を参照してください</source>
-        <translation>%1; see --help</translation>
+        <source>ライブラリを開いています...</source>
+        <translation>Opening the library...</translation>
     </message>
 </context>
 </TS>

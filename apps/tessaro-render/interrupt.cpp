@@ -1,3 +1,5 @@
+// The handlers of SIGINT, SIGTERM and SIGHUP: a save in progress leaves no
+// file behind, and the process ends as the signal would have ended it.
 #include "interrupt.h"
 
 #include <signal.h>

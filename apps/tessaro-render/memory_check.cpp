@@ -1,3 +1,5 @@
+// What the memory limits of the process and of its control groups leave for
+// a picture, read from /proc and the cgroup files before it is drawn.
 #include "memory_check.h"
 
 #include <sys/resource.h>

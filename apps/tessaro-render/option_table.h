@@ -1,10 +1,10 @@
 // The table of tessaro-render's options, shared by the parser
-// (option_table.cpp), the usage text and manual page (usage_text.cpp) and
-// the PNG texts (picture_texts.cpp). Each row says how its value is read
-// (its kind) and where it goes.
+// (option_parser.cpp), the checks of which options go together
+// (option_checks.cpp) and the usage text and manual page (usage_text.cpp).
+// Each row says how its value is read (its kind) and where it goes.
 #pragma once
 
-#include <array>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,21 +13,34 @@
 
 namespace tessaro {
 
-enum class Kind { Data, DataRange, Shard, Seed, List, Triple, Size, Count, Path, Format, Point, Choice, Flag };
+enum class Kind {
+    Data,
+    DataRange,
+    Shard,
+    Seed,
+    List,    // a list keyword of the recipe, named as the option is (FindListKeyword)
+    Switch,  // an object switch turned off, the option being its offOption (SwitchKeywords)
+    Size,
+    Count,
+    Path,
+    Format,
+    Point,
+    Choice,
+    Component,
+    Flag
+};
 
 struct OptionDef {
     std::string_view name = {};  // without the leading "--"
     char shortName = 0;     // the letter after "-", or 0
     Kind kind = Kind::Flag;
-    std::string_view valueName = {};
+    std::string_view valueName = {};  // for a List, ValueName says it
     std::string_view help = {};
-    // Where the value goes, by kind: the lists a List or Triple option
-    // selects in; the member a Path, Choice or Count takes; what a Size or a
-    // Flag sets. A Choice takes one of the words of its `allowed`, between
-    // the bars.
-    std::array<int, 3> lists{};
+    // Where the value goes, by kind: the member a Path or Choice takes; what
+    // a Size, a Count or a Flag sets. A Choice takes one of the words of its
+    // `allowed`, between the bars.
     std::string Options::*path = nullptr;
-    int Options::*count = nullptr;
+    int& (*count)(Options&) = nullptr;
     int maxCount = 0;
     PixelSize& (*size)(Options&) = nullptr;
     void (*flag)(Options&) = nullptr;
@@ -42,9 +55,26 @@ struct OptionDef {
 // Every option, in the order --help lists them.
 std::span<const OptionDef> OptionTable();
 
+// The row of the long option `name`, or of the short letter; null for none.
+const OptionDef* FindDefinition(std::string_view name);
+const OptionDef* FindShort(char letter);
+
 // "--name".
 std::string Option(const OptionDef& def);
+// "N", "X,Y,Z", "FILE": how --help names the option's value.
+std::string_view ValueName(const OptionDef& def);
 // What the option's value may be, as messages and --help say it.
 std::string AllowedFor(const OptionDef& def);
+
+// The recipe's keyword a List row sets, and the switch a Switch row turns off.
+const ListKeyword& KeywordOf(const OptionDef& def);
+const SwitchKeyword& SwitchOf(const OptionDef& def);
+
+// The most threads -j takes.
+inline constexpr int MaxThreads = 1024;
+// The data numbers of a batch have at most 15 digits: their texts are plain digits.
+inline constexpr std::int64_t MaxRangeNumber = 999'999'999'999'999;
+// The most shards a batch is cut into.
+inline constexpr std::int64_t MaxShards = 1'000'000;
 
 }  // namespace tessaro

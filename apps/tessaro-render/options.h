@@ -1,6 +1,7 @@
-// The command line of tessaro-render: every parameter of the parameter
-// window as an option that accepts exactly the items its list offers.
-// Parsing does no I/O; errors come back as one line of text.
+// The command line of tessaro-render: the picture's recipe, each of its
+// lists an option that accepts exactly the items the list offers, and what
+// only the command line has (the outputs, the modes, the screen, the
+// threads). Parsing does no I/O; errors come back as one line of text.
 #pragma once
 
 #include <cstdint>
@@ -9,10 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "program/settings.h"
+#include "program/recipe.h"
 #include "render/picture_file.h"
 #include "render/window_size.h"
-#include "scene/random_source.h"
 
 namespace tessaro {
 
@@ -39,32 +39,36 @@ struct PixelPoint {
 };
 
 struct Options {
-    Settings settings;  // lists, data number text and object switches
+    // The picture: lists, data number, seed, switches, samples and the term
+    // drawn alone. Its window is settled when parsing ends: --window, else
+    // the size code's share of --screen.
+    Recipe recipe;
     bool dataGiven = false;  // false: a new data number is picked from the clock
     std::optional<DataRange> dataRange;  // a batch, instead of one data number
     std::optional<Shard> shard;          // only a share of the batch
-    std::optional<std::uint64_t> seed;   // the scene from this seed, not from the data number
-    std::string fromPath;  // not empty: the file whose settings come before these options
-    int samples = 1;       // each traced pixel the average of samples x samples traces
+    std::string fromPath;  // not empty: the file or library entry whose recipe comes before these options
     PixelSize screen{1920, 1080};
-    std::optional<PixelSize> window;  // the client size, instead of the size code's share of the screen
     std::string outPath;   // empty: "tessaro-<data number>.<format>"; "-": standard output
     PictureFormat format = PictureFormat::Bmp;  // from --format or the extension of --out
-    bool formatGiven = false;  // --format was given
     std::string dumpPath;  // empty: no scene dump
     std::string reportPath;  // empty: no run report
     std::string seriesDir;   // not empty: an automatic series saved into this folder
     std::optional<PixelPoint> explain;  // print this pixel's story instead of drawing the picture
     bool brief = false;                 // the story without the objects that were not hit
     std::string explainFormat = "text";  // text or json
-    std::string component;  // empty: the picture; else the one light term or quantity drawn alone
     int threads = 0;       // 0: one per core
     bool quiet = false;
     bool libraryList = false;     // print the library's entries instead of drawing
     bool favouritesOnly = false;  // ... only the favourites
     bool help = false;
     bool version = false;
+    // The long name of every option given, once each, in the order first
+    // given: what the checks of which options go together ask.
+    std::vector<std::string_view> given;
 };
+
+// Whether the option `name` (its long name, without "--") was given.
+bool Given(const Options& options, std::string_view name);
 
 struct ParsedOptions {
     Options options;
@@ -81,22 +85,17 @@ struct ParsedOptions {
 // taken. --help and --version end the parsing where they stand.
 ParsedOptions ParseOptions(const std::vector<std::string>& args);
 
+// Options that only make sense together, and options a mode would pass over
+// (a file name beside --explain, which writes none): the error line naming
+// the option and why, or empty.
+std::string CheckCombinations(const Options& options);
+
 // The usage text of --help: every option with its allowed values and default.
 std::string UsageText();
 
 // The manual page tessaro-render.1, in roff, from the same option table as
 // the usage text.
 std::string ManPage(const std::string& version);
-
-// "WIDTHxHEIGHT" with each side 1..32767; nothing for any other text.
-std::optional<PixelSize> ParseSize(std::string_view text);
-
-// The values a list offers, in list order, with runs of consecutive whole
-// numbers shortened: "1, 2, 4, 8, 16, 32", "2 to 50".
-std::string AllowedText(const ChoiceList& list);
-
-// The picture's size: --window, or the size code's share of the screen.
-PixelSize ClientSize(const Options& options);
 
 // The file the picture goes to: --out, or "tessaro-<data number>.bmp" (or
 // .png with --format png; "tessaro-<data number>-<seed>" with --seed). Every
@@ -117,6 +116,10 @@ bool ExtensionIsFixed(const std::string& path);
 // Whether the picture goes to standard output: --out is "-" itself.
 bool ToStandardOutput(const Options& options);
 
+// Settles the picture format from the picture's file name `name` and
+// --format: the error line, or empty.
+std::string ResolveFormat(Options& options, const std::string& name);
+
 // For an --out name with "{data}", settles the picture format from the name
 // filled in with the data number, as the parser does for any other name;
 // the error line, or empty.
@@ -127,24 +130,7 @@ std::string SettleTemplateFormat(Options& options);
 std::int64_t ShardSize(const DataRange& range, const Shard& shard);
 std::int64_t ShardNumber(const DataRange& range, const Shard& shard, std::int64_t k);
 
-
 // "bmp" or "png".
 std::string_view FormatName(PictureFormat format);
-
-// The settings of a picture for its PNG text chunks: the program and
-// `version`, the data number, the value of every list (as its option takes
-// it), the three switches, the window size, the samples per axis when more
-// than 1 and, for a picture drawn from a seed (--seed, or a later picture of
-// a series), that seed.
-std::vector<PictureText> PictureTexts(const Options& options, const std::string& version, PixelSize window,
-                                      std::optional<std::uint64_t> seed);
-
-// The options, each as "--name=value", that set what PictureTexts wrote:
-// the data number, every list, the switches, the window, the samples and
-// the seed.
-// Other keywords are passed over. The values are left for ParseOptions to
-// check; a setting that is missing, or a switch neither on nor off, throws
-// Failure naming it.
-std::vector<std::string> ArgumentsOfTexts(const std::vector<PictureText>& texts);
 
 }  // namespace tessaro

@@ -1,3 +1,4 @@
+// The progress bar on a terminal, and the share of a batch it shows.
 #include "progress.h"
 
 #include <algorithm>

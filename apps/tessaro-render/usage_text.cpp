@@ -1,38 +1,38 @@
 // The usage text of --help and the manual page, both made from the option
 // table.
 #include "option_table.h"
-#include "program/settings.h"
 
 namespace tessaro {
 
 namespace {
 
 std::string DefaultFor(const OptionDef& def) {
-    static const Settings fresh;
     switch (def.kind) {
         case Kind::Data: return "a new number from the clock, printed";
         case Kind::DataRange: return "one picture";
         case Kind::Shard: return "0/1, the whole batch";
         case Kind::Seed: return "the data number's scene";
-        case Kind::List: return SelectedValue(fresh, def.lists[0]);
-        case Kind::Triple:
-            return SelectedValue(fresh, def.lists[0]) + "," + SelectedValue(fresh, def.lists[1]) + "," +
-                   SelectedValue(fresh, def.lists[2]);
+        case Kind::List: return KeywordValue(Recipe{}, KeywordOf(def));
         case Kind::Size:
         case Kind::Count:
         case Kind::Path: return def.byDefault.empty() ? "none" : std::string(def.byDefault);
         case Kind::Format: return "from the name's extension, else bmp";
         case Kind::Point: return "none; the picture is drawn";
-        case Kind::Choice: return std::string(def.byDefault);
+        case Kind::Choice:
+        case Kind::Component: return std::string(def.byDefault);
+        case Kind::Switch:
         case Kind::Flag: return {};
     }
     return {};
 }
 
+// Whether the option stands alone, without a value.
+bool IsFlag(const OptionDef& def) { return def.kind == Kind::Flag || def.kind == Kind::Switch; }
+
 // Whether the allowed values are listed under the option: those of a list,
 // and any others the row asks for.
 bool ShowsAllowed(const OptionDef& def) {
-    return def.kind == Kind::List || def.kind == Kind::Triple || def.kind == Kind::Format || def.showAllowed;
+    return def.kind == Kind::List || def.kind == Kind::Format || def.showAllowed;
 }
 
 constexpr std::size_t HelpColumns = 80;
@@ -71,9 +71,9 @@ std::string Wrapped(std::string head, std::string_view text) {
 std::string OptionHead(const OptionDef& def) {
     std::string head = def.shortName != 0 ? std::string("  -") + def.shortName + ", " : std::string(6, ' ');
     head += Option(def);
-    if (!def.valueName.empty()) {
+    if (const std::string_view value = ValueName(def); !value.empty()) {
         head += ' ';
-        head += def.valueName;
+        head += value;
     }
     return head;
 }
@@ -89,16 +89,17 @@ std::string UsageText() {
         "\n";
     for (const OptionDef& def : OptionTable()) {
         text += Wrapped(OptionHead(def), def.help);
-        if (def.kind == Kind::Flag) continue;
+        if (IsFlag(def)) continue;
         if (ShowsAllowed(def)) text += Wrapped("", "allowed: " + AllowedFor(def));
         text += Wrapped("", "default: " + DefaultFor(def));
     }
     text +=
         "\n"
-        "Exit status: 0 done; 1 a file or standard output could not be written or the\n"
-        "picture could not be drawn (in a batch: any picture); 2 a bad command line or\n"
-        "--from file, or a picture too large for the memory the process may take;\n"
-        "128 + N ended by signal N (nothing partial is left).\n";
+        "Exit status: 0 done; 1 a file or standard output could not be written, the\n"
+        "picture could not be drawn (in a batch: any picture) or the library could not\n"
+        "be read; 2 a bad command line, --from file or library entry, or a picture too\n"
+        "large for the memory the process may take; 128 + N ended by signal N (nothing\n"
+        "partial is left).\n";
     return text;
 }
 
@@ -141,9 +142,9 @@ std::string ManPage(const std::string& version) {
         page += ".TP\n";
         if (def.shortName != 0) (page += "\\fB\\-") += std::string(1, def.shortName) += "\\fR, ";
         ((page += "\\fB") += Roff(Option(def))) += "\\fR";
-        if (!def.valueName.empty()) ((page += " \\fI") += Roff(def.valueName)) += "\\fR";
+        if (!ValueName(def).empty()) ((page += " \\fI") += Roff(ValueName(def))) += "\\fR";
         ((page += '\n') += Roff(def.help)) += ".\n";
-        if (def.kind == Kind::Flag) continue;
+        if (IsFlag(def)) continue;
         if (ShowsAllowed(def)) ((page += ".br\nAllowed: ") += Roff(AllowedFor(def))) += ".\n";
         ((page += ".br\nDefault: ") += Roff(DefaultFor(def))) += ".\n";
     }
@@ -173,8 +174,10 @@ std::string ManPage(const std::string& version) {
         "\\fBspread\\fR, \\fBeye\\fR, \\fBzoom\\fR, \\fBcolor\\fR, \\fBambient\\fR, \\fBdiffuse\\fR, "
         "\\fBmirror\\fR, \\fBhighlight\\fR, \\fBsharpness\\fR) with the value the option takes, "
         "\\fBground\\fR, \\fBellipsoids\\fR and \\fBboxes\\fR (on or off), \\fBwindow\\fR (WIDTHxHEIGHT), "
-        "\\fBsamples\\fR for an anti-aliased picture and, for a picture drawn from a seed (\\fB\\-\\-seed\\fR, or the last picture of a series), \\fBseed\\fR: the "
-        "random seed it was drawn from. \\fB\\-\\-from\\fR reads them to draw the same picture again.\n"
+        "\\fBsamples\\fR for an anti-aliased picture and, for a picture drawn from a seed (\\fB\\-\\-seed\\fR, "
+        "or the last picture of a series), \\fBseed\\fR: the random seed it was drawn from; a picture of one term names it in \\fBComponent\\fR, and says how to "
+        "read its colours in \\fBMapping\\fR. \\fB\\-\\-from\\fR reads them to draw the same picture, or "
+        "the same term's picture, again.\n"
         ".SH BATCHES\n"
         "\\fB\\-\\-data\\-range\\fR \\fIA..B\\fR draws one picture for every data number from A to B, each as "
         "\\fB\\-\\-data\\fR would draw it alone; \\fI{data}\\fR in the names of \\fB\\-\\-out\\fR, "
@@ -189,14 +192,18 @@ std::string ManPage(const std::string& version) {
         "tab-separated fields: the id, the date, the data number (or the seed of a later picture of a series), "
         "\\fB*\\fR for a favourite, and the command line that makes the picture again; "
         "\\fB\\-\\-favourites\\fR lists only the favourites. \\fB\\-\\-from\\fR \\fIlibrary:ID\\fR draws an "
-        "entry again. The renderer only reads the library and never makes one.\n"
+        "entry again. The renderer opens the library read-only and never makes, moves, brings up to date or "
+        "changes it, nor anything beside it; a library that is damaged, of another program or of a newer Tessaro "
+        "is reported with exit status 1, and a missing one lists nothing.\n"
         ".SH EXIT STATUS\n"
         ".TP\n0\nThe picture and every other output were written.\n"
-        ".TP\n1\nA file or standard output could not be written, or the picture could not be drawn; in a "
-        "batch, any picture.\n"
+        ".TP\n1\nA file or standard output could not be written, the picture could not be drawn (in a "
+        "batch, any picture), or the library could not be read.\n"
         ".TP\n2\nA bad command line, a \\fB\\-\\-from\\fR file that cannot be read or holds no picture's "
-        "settings, two outputs naming one file, or a picture whose buffers would not fit in the memory the "
-        "process may take: the least of the memory available, the limits of \\fBulimit \\-v\\fR and "
+        "settings, a \\fIlibrary:ID\\fR that names no entry or one that cannot be made again, an option the "
+        "mode would pass over (such as \\fB\\-\\-out\\fR beside \\fB\\-\\-explain\\fR), two outputs "
+        "naming one file, or a picture whose buffers would not fit in the memory the process may take: the "
+        "least of the memory available, the limits of \\fBulimit \\-v\\fR and "
         "\\fBulimit \\-d\\fR and the control group's memory limit; also a picture whose memory ran out.\n"
         ".TP\n128 + N\nEnded by signal N. SIGINT, SIGTERM and SIGHUP leave no file behind, not even a "
         "temporary one; where the file system has unnamed files (O_TMPFILE) neither does SIGKILL.\n"

@@ -2,12 +2,15 @@
 
 #include <QApplication>
 #include <QDropEvent>
-#include <QFile>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
 #include <QSettings>
 #include <QShortcut>
+#include <mutex>
+#include <thread>
+
+#include "program/recipe_file.h"
 
 namespace tessaro {
 
@@ -23,11 +26,12 @@ ProgramOptions WithLog(ProgramOptions options, PictureLog* log) {
 
 // The recorder's messages come from its own thread: shown on the window's,
 // in a box that does not hold up drawing.
-std::unique_ptr<LibraryRecorder> MakeRecorder(const std::string& path, QWidget* window,
+std::unique_ptr<LibraryRecorder> MakeRecorder(const std::string& path, const Texts& texts, QWidget* window,
                                               std::function<void()> recorded) {
     if (path.empty()) return nullptr;
     LibraryRecorder::Options options;
     options.path = path;
+    options.texts = texts;
     options.recorded = [window = QPointer<QWidget>(window), recorded = std::move(recorded)] {
         QMetaObject::invokeMethod(window, recorded, Qt::QueuedConnection);
     };
@@ -85,21 +89,42 @@ private:
 
 }  // namespace
 
+// Lets threads of the program's own reach the parameter window's thread for
+// as long as the window lives: a call posted once it is closed is dropped,
+// and the window is not destroyed while a call is being posted.
+class WindowMail {
+public:
+    explicit WindowMail(QObject* window) : window_(window) {}
+    void Post(std::function<void()> call) {
+        const std::lock_guard lock(mutex_);
+        if (window_ != nullptr) QMetaObject::invokeMethod(window_, std::move(call), Qt::QueuedConnection);
+    }
+    void Close() {
+        const std::lock_guard lock(mutex_);
+        window_ = nullptr;
+    }
+
+private:
+    std::mutex mutex_;
+    QObject* window_;
+};
+
 DesktopProgram::DesktopProgram(const ProgramOptions& options, Clock* clock, const DiskPictureFiles::Options& files,
                                const std::string& libraryPath)
     : report_(&dialog_),
       files_(files),
       platform_{render_, clipboard_, files_, clock ? *clock : clock_, events_, dialog_, report_},
-      recorder_(MakeRecorder(libraryPath, &dialog_, [this] {
+      recorder_(MakeRecorder(libraryPath, Texts(options.language), &dialog_, [this] {
           if (library_) library_->LibraryChanged();
       })),
-      program_(platform_, WithLog(options, recorder_.get())) {
+      program_(platform_, WithLog(options, recorder_.get())),
+      mail_(std::make_shared<WindowMail>(&dialog_)) {
     dialog_.CloseWithThis(&render_);
     dialog_.CloseWithThis(&report_);
     if (recorder_) {
         LibraryWindow::Actions actions;
-        actions.restore = [this](const LibraryEntry& entry) {
-            program_.Dialog().Restore(SettingsOfEntry(entry), entry.seed);
+        actions.restore = [this](const Recipe& recipe) {
+            program_.Dialog().Restore(recipe);
             dialog_.RestoreAndFocus();
         };
         actions.setRecording = [this](bool on) { SetRecording(on); };
@@ -113,29 +138,44 @@ DesktopProgram::DesktopProgram(const ProgramOptions& options, Clock* clock, cons
     render_.Attach(&program_.RenderWindowCommands());
     render_.KeepReachable(&dialog_);
     dialog_.Attach(program_.Dialog());
-    new DropFilter(&dialog_, [this](const QString& path) { DropFile(path); });
+    new DropFilter(&dialog_, [this](const QString& path) { OpenFile(path); });
 }
 
 DesktopProgram::~DesktopProgram() {
+    mail_->Close();
     render_.Attach(nullptr);
     dialog_.Detach();
 }
 
 void DesktopProgram::Start() { dialog_.ShowAtStartPosition(); }
 
-void DesktopProgram::DropFile(const QString& path) {
-    ParameterCommands& commands = program_.Dialog();
-    if (commands.Ended()) return;
-    QFile file(path);
-    // Larger than any file Tessaro writes: not one of ours.
-    constexpr qint64 MaxBytes = qint64{1} << 30;
-    try {
-        if (!file.open(QIODevice::ReadOnly) || file.size() > MaxBytes) throw Failure("cannot be read");
-        const PictureRecipe recipe = RecipeOfFile(file.readAll());
-        commands.Restore(recipe.settings, recipe.seed);
-    } catch (const std::exception&) {
-        commands.NotRestored();
-    }
+void DesktopProgram::OpenFile(const QString& path, std::function<void()> done) {
+    if (program_.Dialog().Ended()) return;
+    const std::uint64_t ticket = ++lastOpened_;
+    // The window's own thread never waits on the file (a slow disk, a
+    // network share): it hears of the recipe, or of why there is none, in a
+    // posted call.
+    std::thread([this, mail = mail_, ticket, path = path.toStdString(), done = std::move(done)] {
+        std::optional<Recipe> recipe;
+        std::string failure;
+        try {
+            recipe = ReadRecipeFile(path, FileKinds::RegularOnly);
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+        mail->Post([this, ticket, path, recipe = std::move(recipe), failure = std::move(failure), done] {
+            ParameterCommands& commands = program_.Dialog();
+            if (ticket == lastOpened_ && !commands.Ended()) {
+                if (recipe) {
+                    commands.Restore(*recipe);
+                } else {
+                    commands.NotRestored();
+                    program_.State().LogFailure("open " + path + ": " + failure);
+                }
+            }
+            if (done) done();
+        });
+    }).detach();
 }
 
 void DesktopProgram::Quit() {

@@ -2,6 +2,8 @@
 // event pump, the system clock and disk files, and the program they drive.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -10,11 +12,13 @@
 #include "gui/qt_platform.h"
 #include "gui/render_window_widget.h"
 #include "gui/report_window.h"
-#include "program/library_recorder.h"
+#include "library/library_recorder.h"
 #include "program/program.h"
 #include "program/system_platform.h"
 
 namespace tessaro {
+
+class WindowMail;
 
 class DesktopProgram {
 public:
@@ -45,9 +49,14 @@ public:
     // Null without a library.
     LibraryRecorder* Recorder() { return recorder_.get(); }
     LibraryWindow* Library() { return library_.get(); }
-    // A file dropped on the parameter window: a Tessaro PNG or scene dump
-    // restores its settings; any other file leaves a caption saying so.
-    void DropFile(const QString& path);
+    // A file dropped on the parameter window or opened with the program
+    // (`tessaro FILE`): a Tessaro PNG or scene dump restores its recipe, as
+    // the library's restore does; anything else leaves a caption saying so,
+    // and the reason goes to the failure log. The file is read on a thread
+    // of its own, only as far as its recipe needs; only a regular file is
+    // read at all. `done`, when given, is called once the window shows the
+    // outcome (the tests wait for it).
+    void OpenFile(const QString& path, std::function<void()> done = {});
     // Opens the library window (the popup menu's last item, Ctrl+L).
     void ShowLibrary();
     // Switches recording on or off, and keeps the choice for the next start.
@@ -65,6 +74,11 @@ private:
     std::unique_ptr<LibraryRecorder> recorder_;
     Program program_;
     std::unique_ptr<LibraryWindow> library_;
+    // The last file asked to be opened: an earlier one that is read later
+    // is not restored over it.
+    std::uint64_t lastOpened_ = 0;
+    // How the threads that read opened files reach the window's thread.
+    std::shared_ptr<WindowMail> mail_;
 };
 
 }  // namespace tessaro

@@ -12,9 +12,6 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -28,9 +25,14 @@
 #include <algorithm>
 
 #include "gui/design_units.h"
-#include "render/desktop_save.h"
+#include "program/program_state.h"
+#include "program/recipe_picture.h"
+#include "program/recipe_texts.h"
 #include "program/system_platform.h"
+#include "render/desktop_save.h"
+#include "render/thumbnail.h"
 #include "scene/random_source.h"
+#include "tracer/tracer.h"
 
 namespace tessaro {
 
@@ -44,44 +46,6 @@ QImage DecodeThumbnail(const std::vector<std::uint8_t>& png) {
 }
 
 }  // namespace
-
-PictureRecipe RecipeOfFile(const QByteArray& bytes) {
-    if (bytes.startsWith("\x89PNG")) {
-        const std::vector<PictureText> texts = ReadPngTexts(std::string_view(bytes.constData(), bytes.size()));
-        const auto software = std::find_if(texts.begin(), texts.end(),
-                                           [](const PictureText& t) { return t.keyword == "Software"; });
-        // The renderer, the smooth save or a re-made picture.
-        if (software == texts.end() ||
-            !(software->text.starts_with("tessaro-render ") || software->text.starts_with("Tessaro ")))
-            throw Failure("a PNG of another program");
-        PixelSize window;
-        PictureRecipe recipe;
-        recipe.settings = SettingsOfTexts(texts, window, recipe.seed);
-        return recipe;
-    }
-    const QJsonDocument dump = QJsonDocument::fromJson(bytes);
-    const QJsonObject object = dump.object();
-    if (object.value(QStringLiteral("format")).toString() != QStringLiteral("tessaro-scene-1"))
-        throw Failure("neither a PNG of Tessaro nor a scene dump");
-    PictureRecipe recipe;
-    Settings& settings = recipe.settings;
-    settings.dataNumber = object.value(QStringLiteral("dataNumber")).toString().toStdString();
-    const QJsonArray lists = object.value(QStringLiteral("lists")).toArray();
-    if (lists.size() != ListCount) throw Failure("the scene dump's lists are not 18 texts");
-    for (int list = 0; list < ListCount; ++list)
-        if (!settings.lists[static_cast<std::size_t>(list)].SelectText(lists[list].toString().toStdString()))
-            throw Failure("the scene dump's " + std::string(ListName(list)) + " is not an item of its list");
-    const QJsonArray switches = object.value(QStringLiteral("switches")).toArray();
-    if (switches.size() != 3) throw Failure("the scene dump's switches are not three values");
-    for (int i = 0; i < 3; ++i) settings.switches[i] = switches[i].toInt() == 1;
-    if (const QJsonValue seed = object.value(QStringLiteral("seed")); seed.isString()) {
-        bool ok = false;
-        const qulonglong value = seed.toString().mid(2).toULongLong(&ok, 16);
-        if (!ok) throw Failure("the scene dump's seed is not one");
-        recipe.seed = value;
-    }
-    return recipe;
-}
 
 LibraryModel::Row LibraryModel::MakeRow(LibraryEntry entry) {
     Row row{std::move(entry), {}};
@@ -128,8 +92,7 @@ void LibraryModel::fetchMore(const QModelIndex& parent) {
     if (!canFetchMore(parent)) return;
     std::vector<LibraryEntry> page;
     try {
-        page = rows_.empty() ? library_->List(query_, PageSize, 0)
-                             : library_->ListBefore(query_, rows_.back().entry.id, PageSize);
+        page = library_->Page(query_, rows_.empty() ? 0 : rows_.back().entry.id, PageSize);
     } catch (const LibraryFailure&) {
         total_ = static_cast<std::int64_t>(rows_.size());
         return;
@@ -163,19 +126,19 @@ QVariant LibraryModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || !entry) return {};
     switch (role) {
         case Qt::DisplayRole:
-            return (entry->favourite ? QStringLiteral("★ ") : QString()) + Text(entry->dataNumber) +
-                   (entry->seed ? tr(" (連続)") : QString()) + QLatin1Char('\n') + Text(EntryDate(entry->madeAt));
+            return (entry->favourite ? QStringLiteral("★ ") : QString()) + Text(entry->recipe.dataNumber) +
+                   (entry->recipe.seed ? tr(" (連続)") : QString()) + QLatin1Char('\n') + Text(EntryDate(entry->madeAt));
         case Qt::DecorationRole: {
             const QImage& thumbnail = rows_[static_cast<std::size_t>(index.row())].thumbnail;
             return thumbnail.isNull() ? QVariant() : QVariant(QIcon(QPixmap::fromImage(thumbnail)));
         }
         case Qt::ToolTipRole:
             return tr("データ番号：%1\n%2×%3  描画時間 %4 秒%5")
-                .arg(Text(entry->dataNumber))
-                .arg(entry->window.width)
-                .arg(entry->window.height)
+                .arg(Text(entry->recipe.dataNumber))
+                .arg(entry->recipe.window.width)
+                .arg(entry->recipe.window.height)
                 .arg(entry->drawingSeconds, 0, 'f', 1)
-                .arg(entry->seed ? tr("\nシード：%1").arg(Text(SeedText(*entry->seed))) : QString());
+                .arg(entry->recipe.seed ? tr("\nシード：%1").arg(Text(SeedText(*entry->recipe.seed))) : QString());
         case IdRole: return QVariant::fromValue<qlonglong>(entry->id);
         default: return {};
     }
@@ -263,14 +226,34 @@ LibraryWindow::~LibraryWindow() {
 }
 
 void LibraryWindow::Open() {
-    if (!library_) {
-        try {
-            library_ = std::make_unique<Library>(path_);
-            model_.SetLibrary(library_.get());
-        } catch (const std::exception& e) {
-            Say(tr("ライブラリを開けません：%1").arg(Text(std::string_view(e.what()))));
-        }
-    } else if (stale_) {
+    if (!library_ && !opener_.joinable()) {
+        // Opening may bring an older layout up to date, which takes a while
+        // in a large library: it is done on a thread of its own, and the
+        // grid fills once it is done.
+        Say(tr("ライブラリを開いています..."));
+        opener_ = std::jthread([this, path = path_] {
+            std::shared_ptr<Library> library;
+            QString failure;
+            try {
+                library = std::make_shared<Library>(path, Library::Access::Write);
+            } catch (const std::exception& e) {
+                failure = Text(std::string_view(e.what()));
+            }
+            QMetaObject::invokeMethod(
+                this,
+                [this, library, failure] {
+                    opener_.join();
+                    if (!library) {
+                        Say(tr("ライブラリを開けません：%1").arg(failure));
+                        return;
+                    }
+                    library_ = library;
+                    model_.SetLibrary(library_.get());
+                    Say({});
+                },
+                Qt::QueuedConnection);
+        });
+    } else if (library_ && stale_) {
         model_.Reload();
     }
     stale_ = false;
@@ -341,8 +324,9 @@ void LibraryWindow::RestoreSelected() {
     const LibraryEntry* entry = Selected();
     if (!entry || !actions_.restore) return;
     try {
-        actions_.restore(*entry);
-        Say(tr("データ番号 %1 の設定を戻しました。").arg(Text(entry->dataNumber)));
+        if (!entry->unreadable.empty()) throw Failure(entry->unreadable);
+        actions_.restore(entry->recipe);
+        Say(tr("データ番号 %1 の設定を戻しました。").arg(Text(entry->recipe.dataNumber)));
     } catch (const std::exception& e) {
         Say(tr("戻せませんでした：%1").arg(Text(std::string_view(e.what()))));
     }
@@ -377,11 +361,11 @@ void LibraryWindow::AskRemake() {
     auto* form = new QFormLayout(&dialog);
     auto* width = new QSpinBox(&dialog);
     auto* height = new QSpinBox(&dialog);
-    for (QSpinBox* side : {width, height}) side->setRange(1, 32767);
-    width->setValue(entry->window.width);
-    height->setValue(entry->window.height);
+    for (QSpinBox* side : {width, height}) side->setRange(1, MaxPictureSide);
+    width->setValue(entry->recipe.window.width);
+    height->setValue(entry->recipe.window.height);
     auto* samples = new QSpinBox(&dialog);
-    samples->setRange(1, 8);
+    samples->setRange(1, MaxSamples);
     samples->setValue(4);
     connect(samples, &QSpinBox::valueChanged, samples, [samples](int n) { samples->setSuffix(tr(" × %1").arg(n)); });
     samples->setSuffix(tr(" × %1").arg(samples->value()));
@@ -403,33 +387,42 @@ void LibraryWindow::RemakeSelected(PixelSize size, int samples, const QString& f
     const LibraryEntry* selected = Selected();
     if (!selected || (remake_.joinable() && !progress_->isHidden())) return;
     const LibraryEntry entry = *selected;
+    if (!entry.unreadable.empty()) {
+        Say(tr("作り直せませんでした：%1").arg(Text(entry.unreadable)));
+        if (done) done({});
+        return;
+    }
+    Recipe recipe = entry.recipe;
+    recipe.window = size;
+    recipe.samples = samples;
     progress_->setRange(0, 100);
     progress_->setValue(0);
     progress_->show();
     stop_->show();
     Say(tr("作り直しています..."));
     // TessaroNo<data>-<id>-<width>x<height>[-<samples>x<samples>]
-    std::string stem = "TessaroNo" + SafeNamePart(entry.dataNumber);
-    for (const std::string& part :
-         {std::to_string(entry.id), std::to_string(size.width) + "x" + std::to_string(size.height)})
-        (stem += '-') += part;
-    if (samples > 1) (stem += '-') += std::to_string(samples) + "x" + std::to_string(samples);
+    const std::string id = std::to_string(entry.id), area = SizeText(size);
+    const std::string sampling = std::to_string(samples) + "x" + std::to_string(samples);
+    const std::string stem = samples > 1 ? NumberedStem(recipe.dataNumber, {id, area, sampling})
+                                         : NumberedStem(recipe.dataNumber, {id, area});
     // The tracing runs on the worker threads; what it reports comes back
     // to this window's thread in queued calls.
-    remake_ = std::jthread([this, entry, size, samples, folder = folder.toStdString(), stem, done](std::stop_token stop) {
+    remake_ = std::jthread([this, recipe, folder = folder.toStdString(), stem, done](std::stop_token stop) {
         std::atomic<int> shown{0};
         QString written, failure;
         try {
-            const std::optional<Image> picture =
-                RemakeEntry(entry, size, samples, 0, stop, [this, &shown](int rows, int total) {
+            const std::optional<RecipePicture> picture =
+                DrawRecipe(recipe, 0, stop, [this, &shown](int rows, int total) {
                     const int percent = rows * 100 / total;
                     if (percent <= shown.exchange(percent)) return;
                     QMetaObject::invokeMethod(this, [this, percent] { progress_->setValue(percent); },
                                               Qt::QueuedConnection);
                 });
             if (picture) {
+                std::vector<PictureText> texts{{std::string(SoftwareKeyword), std::string(TitleCaption)}};
+                for (PictureText& text : RecipeTexts(recipe)) texts.push_back(std::move(text));
                 DiskPictureFiles files;
-                written = Text(SavePngWithoutReplacing(files, *picture, RemadeTexts(entry, size, samples), folder, stem));
+                written = Text(SavePngWithoutReplacing(files, picture->image, texts, folder, stem));
             }
         } catch (const std::exception& e) {
             failure = Text(std::string_view(e.what()));

@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "program/library.h"
-#include "program/library_recorder.h"
+#include "library/library.h"
+#include "library/library_recorder.h"
 
 class QCheckBox;
 class QLabel;
@@ -67,18 +67,13 @@ private:
     std::int64_t total_ = 0;
 };
 
-// The settings that a file dropped on the parameter window carries: a PNG
-// written by Tessaro (its texts) or a scene dump. Throws Failure saying why
-// for any other file.
-PictureRecipe RecipeOfFile(const QByteArray& bytes);
-
 class LibraryWindow : public QWidget {
     Q_OBJECT
 
 public:
     struct Actions {
-        // Puts the entry's settings into the parameter window.
-        std::function<void(const LibraryEntry&)> restore;
+        // Puts the entry's recipe into the parameter window.
+        std::function<void(const Recipe&)> restore;
         // The user's recording switch.
         std::function<void(bool)> setRecording;
         std::function<bool()> recording;
@@ -87,7 +82,8 @@ public:
     LibraryWindow(std::string path, Actions actions);
     ~LibraryWindow() override;
 
-    // Shows the window, opening the library the first time.
+    // Shows the window; the first time, opens the library on a thread of its
+    // own, and the grid fills once it is open.
     void Open();
     // The library was written to: shown anew when the window is up.
     void LibraryChanged();
@@ -125,7 +121,7 @@ private:
 
     std::string path_;
     Actions actions_;
-    std::unique_ptr<Library> library_;
+    std::shared_ptr<Library> library_;
     LibraryModel model_;
     bool stale_ = false;  // changed while hidden
 
@@ -142,7 +138,9 @@ private:
     QLabel* status_ = nullptr;
 
     std::stop_source remakeStop_;
-    std::jthread remake_;  // last: joined before the rest goes
+    // Last: joined before the rest goes.
+    std::jthread opener_;  // opens the library
+    std::jthread remake_;
 };
 
 }  // namespace tessaro

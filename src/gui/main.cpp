@@ -1,5 +1,5 @@
 // Tessaro: the parameter window, the render window it starts pictures in,
-// and the run report.
+// the run report, the picture library and the probe window.
 #include <QIcon>
 #include <QStandardPaths>
 #include <cstdlib>
@@ -48,6 +48,9 @@ int main(int argc, char* argv[]) {
     const tessaro::SignalWatch watch([&program](int) { program.Quit(); });
     if (!watch.Problem().empty()) tessaro::SayOnStandardError(watch.Problem());
     program.Start();
+    // `tessaro FILE`, as a file manager starts it: the file's recipe is
+    // restored as a drop restores it.
+    if (const QString file = tessaro::FileArgument(QApplication::arguments()); !file.isEmpty()) program.OpenFile(file);
     const int status = QApplication::exec();
     return watch.Received() != 0 ? 128 + watch.Received() : status;
 }

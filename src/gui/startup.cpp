@@ -46,6 +46,12 @@ struct Options {
         parser.addOption(help);
         parser.addOption(version);
         parser.addOption(lang);
+        parser.addPositionalArgument(
+            StartupText(QT_TRANSLATE_NOOP("Startup", "ファイル")),
+            StartupText(QT_TRANSLATE_NOOP("Startup",
+                                          "開く画像: Tessaro が書いた PNG か、シーンのダンプ (tessaro-render "
+                                          "--dump-scene)。その設定を戻します。")),
+            StartupText(QT_TRANSLATE_NOOP("Startup", "[ファイル]")));
     }
 };
 
@@ -148,9 +154,9 @@ std::optional<int> RejectUnknownOptions(const QStringList& arguments) {
         error = unknown.isEmpty() ? options.parser.errorText()
                                   : StartupText(QT_TRANSLATE_NOOP("Startup", "%1: 知らないオプションです"))
                                         .arg(AsWritten(arguments, unknown.constFirst()));
-    } else if (!options.parser.positionalArguments().isEmpty()) {
+    } else if (options.parser.positionalArguments().size() > 1) {
         error = StartupText(QT_TRANSLATE_NOOP("Startup", "%1: 余分な引数です"))
-                    .arg(options.parser.positionalArguments().constFirst());
+                    .arg(options.parser.positionalArguments().at(1));
     } else if (QString bad; (void)LanguageOption(arguments, &bad), !bad.isNull()) {
         error = StartupText(QT_TRANSLATE_NOOP("Startup", "%1: %2 は選べません。選べるのは ja, en です"))
                     .arg(AsWritten(arguments, QStringLiteral("lang")), bad);
@@ -159,6 +165,13 @@ std::optional<int> RejectUnknownOptions(const QStringList& arguments) {
     SayOnStandardError(
         StartupText(QT_TRANSLATE_NOOP("Startup", "%1。--help を参照してください")).arg(error).toStdString());
     return 2;
+}
+
+QString FileArgument(const QStringList& arguments) {
+    Options options;
+    options.parser.parse(arguments);
+    const QStringList files = options.parser.positionalArguments();
+    return files.isEmpty() ? QString() : files.constFirst();
 }
 
 std::unique_ptr<QApplication> OpenDisplay(int& argc, char* argv[]) {

@@ -16,9 +16,12 @@ namespace tessaro {
 std::optional<int> AnswerInformationOptions(int argc, char* argv[], const char* version);
 
 // Checks the options left once the toolkit has taken its own (-platform,
-// -style, ...): anything else is a usage error. Returns the exit status when
-// the program is to end here.
+// -style, ...): anything else, and more than one file, is a usage error.
+// Returns the exit status when the program is to end here.
 std::optional<int> RejectUnknownOptions(const QStringList& arguments);
+
+// The file to open at start (`tessaro FILE`), or an empty text for none.
+QString FileArgument(const QStringList& arguments);
 
 // Opens the display. When none can be opened, prints one line saying so and
 // naming tessaro-render, and ends the process with status 1 rather than

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "program/library_recorder.h"
+#include "program/picture_log.h"
+#include "program/picture_setup.h"
 #include "render/desktop_save.h"
 #include "render/window_size.h"
-#include "scene/build_scene.h"
 #include "scene/conversions.h"
 #include "scene/data_number.h"
 
@@ -80,29 +80,28 @@ void ParameterCommands::CommandPrologue() {
             Changed();
         }
     });
-    Guarded([&] { ReseedFromDataNumber(state_.random, settings.dataNumber); });
-    if (dialog.restoredSeed && dialog.restoredSeedData == settings.dataNumber)
-        state_.random.ReseedFromSeed(*dialog.restoredSeed);
-    Guarded([&] { state_.renderSettings.qualityStep = QualityStepOf(settings); });
-    Guarded([&] { state_.renderSettings.sizeCode = SizeCodeOf(settings); });
-    Guarded([&] { state_.renderSettings.zoom = ZoomOf(settings); });
+    // What the lists make; a restored picture of a series draws its seed's
+    // scene for as long as its data number stands.
+    Recipe recipe = RecipeOf(settings);
+    if (dialog.restoredSeed && dialog.restoredSeedData == settings.dataNumber) recipe.seed = dialog.restoredSeed;
+    Guarded([&] { ReseedFor(recipe, state_.random); });
+    Guarded([&] { state_.renderSettings = RenderSettingsOf(recipe); });
     Guarded([&] {
         platform_.renderWindow.Resize(
             RenderWindowSize(platform_.dialog.ScreenSize(), state_.renderSettings.sizeCode));
     });
     Guarded([&] { platform_.renderWindow.Repaint(); });
     Guarded([&] {
-        state_.view = SetUpView(ReadViewParameters(settings), static_cast<float>(platform_.renderWindow.ClientWidth()),
-                                state_.renderSettings);
+        state_.view = ViewOf(recipe, PictureSizeOf(platform_.renderWindow).width, state_.renderSettings);
     });
-    Guarded([&] { BuildScene(ReadSceneParameters(settings), state_.random, state_.scene); });
+    Guarded([&] { BuildScene(SceneParametersOf(recipe), state_.random, state_.scene); });
 }
 
 void ParameterCommands::SavePreview() {
     DialogState& dialog = state_.dialog;
     try {
-        const std::string stem = "TessaroNo" + SafeNamePart(dialog.settings.dataNumber) + "-" +
-                                 FormatCompactClock(platform_.clock.TimeOfDay());
+        const std::string stem =
+            NumberedStem(dialog.settings.dataNumber, {FormatCompactClock(platform_.clock.TimeOfDay())});
         const std::string path = SaveWithoutReplacing(platform_.files, dialog.preview, state_.desktopFolder, stem);
         if (state_.pictureLog != nullptr) state_.pictureLog->Saved(state_.job.previewTicket, SavedAs::DesktopBmp, path);
         SetCaption(state_.texts[TextId::Saved]);
@@ -146,25 +145,21 @@ void ParameterCommands::SwitchesChanged() {
 void ParameterCommands::Command2_Click() { ApplyEye(); }
 
 void ParameterCommands::NotRestored() {
-    SetCaption(NotOurFileCaption);
+    SetCaption(state_.texts[TextId::NotOurFile]);
     Changed();
 }
 
-void ParameterCommands::Restore(const Settings& from, std::optional<std::uint64_t> seed) {
-    Settings& settings = state_.dialog.settings;
-    for (std::size_t list = 0; list < settings.lists.size(); ++list)
-        settings.lists[list].SelectText(from.lists[list].Text());
-    settings.dataNumber = from.dataNumber;
-    settings.switches = from.switches;
-    state_.dialog.restoredSeed = seed;
-    state_.dialog.restoredSeedData = from.dataNumber;
+void ParameterCommands::Restore(const Recipe& recipe) {
+    ApplyRecipe(recipe, state_.dialog.settings);
+    state_.dialog.restoredSeed = recipe.seed;
+    state_.dialog.restoredSeedData = recipe.dataNumber;
     SwitchesChanged();
 }
 
 void ParameterCommands::ApplyEye() {
     Guarded([&] {
-        state_.view = SetUpView(ReadViewParameters(state_.dialog.settings), static_cast<float>(platform_.renderWindow.ClientWidth()),
-                                state_.renderSettings);
+        state_.view = ViewOf(RecipeOf(state_.dialog.settings), PictureSizeOf(platform_.renderWindow).width,
+                             state_.renderSettings);
     });
 }
 

@@ -38,10 +38,11 @@ public:
     // Applies the eye lists at once, also to the rest of a drawing.
     void ApplyEye();
     // Takes the data number, the lists and the object switches of a kept
-    // picture; with a seed (a later picture of a series), the next start
-    // draws the scene of that seed while the data number stays the same.
-    void Restore(const Settings& from, std::optional<std::uint64_t> seed);
-    // A file dropped on the window was not one of Tessaro's: the caption says so.
+    // picture's recipe; with a seed (a later picture of a series), the next
+    // start draws the scene of that seed while the data number stays the same.
+    void Restore(const Recipe& recipe);
+    // A file dropped on the window, or opened with the program, holds no
+    // recipe of Tessaro's: the caption says so.
     void NotRestored();
 
     // The window's state: the settings its controls write, and what the

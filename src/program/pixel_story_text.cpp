@@ -1,7 +1,9 @@
 #include "program/pixel_story_text.h"
 
-#include <charconv>
 #include <cmath>
+
+#include "scene/conversions.h"
+#include "scene/json_writer.h"
 
 namespace tessaro {
 
@@ -94,15 +96,6 @@ constexpr StoryWords Japanese{
 
 const StoryWords& WordsOf(Language language) {
     return language == Language::Japanese ? Japanese : English;
-}
-
-template <class Number>
-std::string Shortest(Number x) {
-    if (std::isnan(x)) return "nan";
-    if (std::isinf(x)) return x < 0 ? "-inf" : "inf";
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, x);
-    return std::string(buffer, result.ptr);
 }
 
 std::string VecText(Vec3 v) {
@@ -219,128 +212,99 @@ private:
     std::string text_;
 };
 
-// A small JSON writer: members separated by commas, nested by the caller.
-class Json {
-public:
-    Json& Open(const char* key, char bracket) {
-        Key(key);
-        text_ += bracket;
-        first_ = true;
-        return *this;
-    }
-    Json& Close(char bracket) {
-        text_ += bracket;
-        first_ = false;
-        return *this;
-    }
-    Json& Number(const char* key, double x) { return Raw(key, Finite(x) ? ShortestText(x) : Quoted(ShortestText(x))); }
-    Json& Number(const char* key, float x) { return Raw(key, Finite(x) ? ShortestText(x) : Quoted(ShortestText(x))); }
-    Json& Whole(const char* key, long long x) { return Raw(key, std::to_string(x)); }
-    Json& Bool(const char* key, bool x) { return Raw(key, x ? "true" : "false"); }
-    Json& Text(const char* key, const char* x) { return Raw(key, Quoted(x)); }
-    Json& Vector(const char* key, Vec3 v) {
-        Open(key, '[');
-        Number(nullptr, v.x).Number(nullptr, v.y).Number(nullptr, v.z);
-        return Close(']');
-    }
-    Json& Triple(const char* key, const std::array<double, 3>& v) { return Vector(key, {v[0], v[1], v[2]}); }
-    std::string Take() { return text_ + "\n"; }
+void Vector(JsonWriter& j, const char* key, Vec3 v) {
+    j.Key(key).BeginArray().Number(v.x).Number(v.y).Number(v.z).EndArray();
+}
 
-private:
-    template <class Number>
-    static bool Finite(Number x) { return std::isfinite(x); }
-    static std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
-    void Key(const char* key) {
-        if (!first_) text_ += ',';
-        first_ = false;
-        if (key != nullptr) text_ += Quoted(key) + ":";
-    }
-    Json& Raw(const char* key, const std::string& value) {
-        Key(key);
-        text_ += value;
-        return *this;
-    }
+void Triple(JsonWriter& j, const char* key, const std::array<double, 3>& v) { Vector(j, key, {v[0], v[1], v[2]}); }
 
-    std::string text_;
-    bool first_ = true;
-};
+void Colour(JsonWriter& j, const char* key, Rgb c) {
+    j.Key(key).BeginArray().Whole(c.red).Whole(c.green).Whole(c.blue).EndArray();
+}
 
-void PassJson(Json& j, const PassStory& pass, bool brief) {
-    j.Open(nullptr, '{');
-    j.Whole("reflection", pass.reflection).Number("weight", pass.weight);
-    j.Vector("origin", pass.origin).Vector("direction", pass.direction);
-    j.Open("candidates", '[');
+void PassJson(JsonWriter& j, const PassStory& pass, bool brief) {
+    j.BeginObject();
+    j.Key("reflection").Whole(pass.reflection).Key("weight").Number(pass.weight);
+    Vector(j, "origin", pass.origin);
+    Vector(j, "direction", pass.direction);
+    j.Key("candidates").BeginArray();
     for (const CandidateTest& c : pass.candidates) {
         if (brief && !(pass.hit && c.object == pass.object && c.nearest)) continue;
-        j.Open(nullptr, '{').Whole("object", c.object).Number("t", c.t).Bool("hits", c.hits);
-        j.Bool("nearest", c.nearest).Close('}');
+        j.BeginObject().Key("object").Whole(c.object).Key("t").Number(c.t).Key("hits").Bool(c.hits);
+        j.Key("nearest").Bool(c.nearest).EndObject();
     }
-    j.Close(']');
-    j.Bool("hit", pass.hit);
+    j.EndArray();
+    j.Key("hit").Bool(pass.hit);
     if (pass.hit) {
-        j.Whole("object", pass.object).Text("kind", pass.ellipsoid ? "ellipsoid" : "box");
-        j.Vector("centre", pass.centre).Vector("size", pass.size);
-        j.Number("distance", pass.distance).Vector("hitPoint", pass.hitPoint).Vector("normal", pass.normal);
-        j.Open("material", '{').Whole("row", pass.materialRow);
+        j.Key("object").Whole(pass.object).Key("kind").String(pass.ellipsoid ? "ellipsoid" : "box");
+        Vector(j, "centre", pass.centre);
+        Vector(j, "size", pass.size);
+        j.Key("distance").Number(pass.distance);
+        Vector(j, "hitPoint", pass.hitPoint);
+        Vector(j, "normal", pass.normal);
+        j.Key("material").BeginObject().Key("row").Whole(pass.materialRow);
         const auto& m = pass.material;
-        j.Vector("colour", {m[Material::Red], m[Material::Green], m[Material::Blue]});
-        j.Number("ambient", m[Material::Ambient]).Number("diffuse", m[Material::Diffuse]);
-        j.Number("mirror", m[Material::Mirror]).Number("highlight", m[Material::Highlight]);
-        j.Number("sharpness", m[Material::Sharpness]);
+        Vector(j, "colour", {m[Material::Red], m[Material::Green], m[Material::Blue]});
+        j.Key("ambient").Number(m[Material::Ambient]).Key("diffuse").Number(m[Material::Diffuse]);
+        j.Key("mirror").Number(m[Material::Mirror]).Key("highlight").Number(m[Material::Highlight]);
+        j.Key("sharpness").Number(m[Material::Sharpness]);
         if (pass.checkered) {
-            j.Open("checkerCells", '[');
-            for (float c : pass.cells) j.Number(nullptr, c);
-            j.Close(']').Number("checkerSum", pass.cellSum);
+            j.Key("checkerCells").BeginArray();
+            for (float c : pass.cells) j.Number(c);
+            j.EndArray().Key("checkerSum").Number(pass.cellSum);
         }
-        j.Close('}');
-        j.Open("highlight", '{').Number("cosine", pass.highlightCosine).Open("squarings", '[');
-        for (double s : pass.squarings) j.Number(nullptr, s);
-        j.Close(']').Close('}');
-        j.Number("diffuseCosine", pass.diffuseCosine);
-        j.Open("shadow", '{').Bool("tested", pass.shadowSearched);
-        if (pass.blocker) j.Open("blocker", '{').Whole("object", pass.blocker->object).Number("t", pass.blocker->t).Close('}');
-        j.Close('}');
-        j.Number("diffuse", pass.diffuse).Number("highlightAfterShadow", pass.highlight);
-        j.Triple("adds", pass.adds).Triple("sums", pass.sumsAfter);
-        j.Bool("reflects", pass.reflects);
-        if (pass.reflects) j.Vector("reflected", pass.reflected).Number("nextWeight", pass.nextWeight);
+        j.EndObject();
+        j.Key("highlight").BeginObject().Key("cosine").Number(pass.highlightCosine).Key("squarings").BeginArray();
+        for (double s : pass.squarings) j.Number(s);
+        j.EndArray().EndObject();
+        j.Key("diffuseCosine").Number(pass.diffuseCosine);
+        j.Key("shadow").BeginObject().Key("tested").Bool(pass.shadowSearched);
+        if (pass.blocker)
+            j.Key("blocker").BeginObject().Key("object").Whole(pass.blocker->object).Key("t").Number(pass.blocker->t).EndObject();
+        j.EndObject();
+        j.Key("diffuse").Number(pass.diffuse).Key("highlightAfterShadow").Number(pass.highlight);
+        Triple(j, "adds", pass.adds);
+        Triple(j, "sums", pass.sumsAfter);
+        j.Key("reflects").Bool(pass.reflects);
+        if (pass.reflects) {
+            Vector(j, "reflected", pass.reflected);
+            j.Key("nextWeight").Number(pass.nextWeight);
+        }
     }
-    j.Close('}');
+    j.EndObject();
 }
 
 }  // namespace
-
-std::string ShortestText(double x) { return Shortest(x); }
-std::string ShortestText(float x) { return Shortest(x); }
 
 std::string PixelStoryText(const PixelStory& story, const StoryTextOptions& options) {
     return TextWriter(WordsOf(options.language), options.brief).Write(story);
 }
 
 std::string PixelStoryJson(const PixelStory& story, bool brief) {
-    Json j;
-    j.Open(nullptr, '{');
-    j.Open("pixel", '[').Whole(nullptr, story.px).Whole(nullptr, story.py).Close(']');
-    j.Open("picture", '[').Whole(nullptr, story.width).Whole(nullptr, story.height).Close(']');
-    j.Whole("quality", story.quality);
-    j.Open("traced", '[').Whole(nullptr, story.tracedX).Whole(nullptr, story.tracedY).Close(']');
-    j.Whole("samples", story.samples);
-    j.Open("traces", '[');
+    JsonWriter j;
+    j.BeginObject();
+    j.Key("pixel").BeginArray().Whole(story.px).Whole(story.py).EndArray();
+    j.Key("picture").BeginArray().Whole(story.width).Whole(story.height).EndArray();
+    j.Key("quality").Whole(story.quality);
+    j.Key("traced").BeginArray().Whole(story.tracedX).Whole(story.tracedY).EndArray();
+    j.Key("samples").Whole(story.samples);
+    j.Key("traces").BeginArray();
     for (const TraceStory& trace : story.traces) {
-        j.Open(nullptr, '{').Number("x", trace.x).Number("y", trace.y).Open("passes", '[');
+        j.BeginObject().Key("x").Number(trace.x).Key("y").Number(trace.y).Key("passes").BeginArray();
         for (const PassStory& pass : trace.passes) PassJson(j, pass, brief);
-        j.Close(']');
-        j.Triple("sums", trace.sums).Triple("clamped", trace.clamped).Triple("scaled", trace.scaled);
-        j.Open("components", '[').Whole(nullptr, trace.colour.red).Whole(nullptr, trace.colour.green);
-        j.Whole(nullptr, trace.colour.blue).Close(']').Close('}');
+        j.EndArray();
+        Triple(j, "sums", trace.sums);
+        Triple(j, "clamped", trace.clamped);
+        Triple(j, "scaled", trace.scaled);
+        Colour(j, "components", trace.colour);
+        j.EndObject();
     }
-    j.Close(']');
-    j.Open("sampleTotals", '[');
-    for (int t : story.sampleTotals) j.Whole(nullptr, t);
-    j.Close(']');
-    j.Open("components", '[').Whole(nullptr, story.colour.red).Whole(nullptr, story.colour.green);
-    j.Whole(nullptr, story.colour.blue).Close(']');
-    j.Close('}');
+    j.EndArray();
+    j.Key("sampleTotals").BeginArray();
+    for (int t : story.sampleTotals) j.Whole(t);
+    j.EndArray();
+    Colour(j, "components", story.colour);
+    j.EndObject();
     return j.Take();
 }
 

@@ -25,8 +25,4 @@ std::string PixelStoryText(const PixelStory& story, const StoryTextOptions& opti
 // The same story as one JSON document (keys in English), ending in "\n".
 std::string PixelStoryJson(const PixelStory& story, bool brief);
 
-// x in the shortest form that reads back to the same double (float).
-std::string ShortestText(double x);
-std::string ShortestText(float x);
-
 }  // namespace tessaro

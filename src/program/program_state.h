@@ -39,12 +39,6 @@ inline constexpr std::string_view FinishedMark = JapaneseText(TextId::FinishedMa
 // an activation of the render window.
 inline constexpr std::string_view FailedCaption = JapaneseText(TextId::Failed);
 inline constexpr std::string_view InitialTimeItem = "(Time)";
-// The picture library's messages; the reason or the new name follows.
-inline constexpr std::string_view LibraryOffMessage = "ライブラリに記録できないため、記録を止めました。\n";
-// A file dropped on the parameter window holds no settings of Tessaro's.
-inline constexpr std::string_view NotOurFileCaption = "Tessaro の画像ではありません。";
-inline constexpr std::string_view LibrarySetAsideMessage =
-    "ライブラリのファイルが壊れていたため、新しく始めました。元のファイル：\n";
 
 // The parameter window: its settings and what the program writes to it.
 struct DialogState {

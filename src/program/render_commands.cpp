@@ -2,7 +2,8 @@
 
 #include <array>
 
-#include "program/library_recorder.h"
+#include "program/picture_log.h"
+#include "program/recipe_texts.h"
 #include "render/desktop_save.h"
 #include "scene/conversions.h"
 
@@ -62,13 +63,13 @@ namespace {
 // data number (or the clock seed of a series picture) still give the scene
 // and view that were drawn; else only what is known for sure.
 std::vector<PictureText> SaveTexts(const ProgramState& state, PixelSize size) {
-    std::vector<PictureText> texts{{"Software", std::string(TitleCaption)}};
-    if (const std::optional<PictureRecipe> recipe = CurrentRecipe(state, size)) {
-        for (PictureText& text : SettingsTexts(recipe->settings, size, AntiAliasSamples, recipe->seed))
-            texts.push_back(std::move(text));
+    std::vector<PictureText> texts{{std::string(SoftwareKeyword), std::string(TitleCaption)}};
+    if (std::optional<Recipe> recipe = CurrentRecipe(state, size)) {
+        recipe->samples = AntiAliasSamples;
+        for (PictureText& text : RecipeTexts(*recipe)) texts.push_back(std::move(text));
         return texts;
     }
-    texts.push_back({"window", std::to_string(size.width) + "x" + std::to_string(size.height)});
+    texts.push_back({"window", SizeText(size)});
     texts.push_back({"samples", std::to_string(AntiAliasSamples)});
     return texts;
 }
@@ -79,11 +80,10 @@ std::vector<PictureText> SaveTexts(const ProgramState& state, PixelSize size) {
 // holds now: the same scene, view, switches and window size.
 PictureSource RenderCommands::ShownPicture() const {
     const std::optional<PictureSource>& from = state_.job.finishedFrom;
-    const RenderWindow& window = platform_.renderWindow;
+    const PixelSize size = PictureSizeOf(platform_.renderWindow);
     if (!from || from->sceneRevision != state_.scene.revision || !(from->view == state_.view) ||
-        !(from->switches == state_.dialog.settings.switches) ||
-        from->layout.width != RoundToInt16(window.ClientWidth()) ||
-        from->layout.height != RoundToInt16(window.ClientHeight()))
+        !(from->switches == state_.dialog.settings.switches) || from->layout.width != size.width ||
+        from->layout.height != size.height)
         throw Failure("the window no longer shows a picture of the present scene, view and size");
     return *from;
 }
@@ -121,8 +121,8 @@ void RenderCommands::SaveAntiAliased() {
     try {
         const PictureSource from = ShownPicture();
         if (const std::optional<Image> smooth = job_.TraceAgain(from, AntiAliasSamples)) {
-            const std::string stem = "TessaroNo" + SafeNamePart(dialog.settings.dataNumber) + "-" +
-                                     FormatCompactClock(platform_.clock.TimeOfDay());
+            const std::string stem =
+                NumberedStem(dialog.settings.dataNumber, {FormatCompactClock(platform_.clock.TimeOfDay())});
             const PixelSize size{from.layout.width, from.layout.height};
             const std::string path =
                 SavePngWithoutReplacing(platform_.files, *smooth, SaveTexts(state_, size), state_.desktopFolder, stem);

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <new>
 
-#include "program/library_recorder.h"
+#include "program/picture_log.h"
+#include "program/picture_setup.h"
 #include "program/report_text.h"
 #include "render/desktop_save.h"
-#include "scene/build_scene.h"
 #include "scene/conversions.h"
 
 namespace tessaro {
@@ -287,8 +287,9 @@ void RenderJob::RenderScene() {
         state_.job.cancel = false;
         pictureCount_ = 1;
         window.SetTopmost(true);
-        layout_.height = RoundToInt16(window.ClientHeight());
-        layout_.width = RoundToInt16(window.ClientWidth());
+        const PixelSize size = PictureSizeOf(window);
+        layout_.width = size.width;
+        layout_.height = size.height;
     } catch (const std::exception& e) {
         state_.LogFailure(std::string("the picture could not be started: ") + e.what());
         EndAfterFailedRecovery();
@@ -304,7 +305,7 @@ void RenderJob::RenderScene() {
             // and the window stay.
             ++pictureCount_;
             state_.random.ReseedFromClock(platform_.clock.TimerReading());
-            BuildScene(ReadSceneParameters(state_.dialog.settings), state_.random, state_.scene);
+            BuildScene(SceneParametersOf(RecipeOf(state_.dialog.settings)), state_.random, state_.scene);
         } catch (const std::bad_alloc&) {
             // Not a fault of the scene: a new one needs the same memory.
             state_.LogFailure("the picture failed: not enough memory");
@@ -456,9 +457,9 @@ std::optional<Image> RenderJob::TraceAgain(const PictureSource& from, int sample
 void RenderJob::Recover() {
     // One value of the random source is used up, then a new view and scene.
     state_.random.NextRandom(1);
-    state_.view = SetUpView(ReadViewParameters(state_.dialog.settings), static_cast<float>(platform_.renderWindow.ClientWidth()),
-                            state_.renderSettings);
-    BuildScene(ReadSceneParameters(state_.dialog.settings), state_.random, state_.scene);
+    const Recipe recipe = RecipeOf(state_.dialog.settings);
+    state_.view = ViewOf(recipe, PictureSizeOf(platform_.renderWindow).width, state_.renderSettings);
+    BuildScene(SceneParametersOf(recipe), state_.random, state_.scene);
 }
 
 void RenderJob::EndAfterFailedRecovery() {

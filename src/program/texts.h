@@ -76,6 +76,12 @@ enum class TextId : int {
     Size95,
     Size93,
     Size90,
+    // A file dropped on the parameter window, or opened with the program,
+    // that holds no recipe of Tessaro's: the caption.
+    NotOurFile,
+    // The picture library's messages; the reason or the new name follows.
+    LibraryOff,
+    LibrarySetAside,
     Count
 };
 
@@ -146,6 +152,12 @@ inline constexpr std::array<TextRow, static_cast<std::size_t>(TextId::Count)> Te
     {TextId::Size95, " 95:画面 1/3", " 95:Screen 1/3"},
     {TextId::Size93, " 93:画面 1/4", " 93:Screen 1/4"},
     {TextId::Size90, " 90:画面 1/6", " 90:Screen 1/6"},
+
+    {TextId::NotOurFile, "Tessaro の画像ではありません。", "Not a picture of Tessaro."},
+    {TextId::LibraryOff, "ライブラリに記録できないため、記録を止めました。\n",
+     "The library cannot be written, so recording has stopped.\n"},
+    {TextId::LibrarySetAside, "ライブラリのファイルが壊れていたため、新しく始めました。元のファイル：\n",
+     "The library file was damaged, so a new one was started. The old file:\n"},
 }};
 
 // The Japanese text: the default, and what constants of the program name.

@@ -39,7 +39,8 @@ std::string NumberText(double x) { return TextOfNumber(x); }
 // How to read the picture's colours, as its PNG texts say it.
 std::vector<PictureText> MappingTexts(Component component, const std::vector<double>& distances,
                                       const std::vector<int>& objects) {
-    std::vector<PictureText> texts{{"Component", std::string(ComponentName(component))}};
+    // The mapping first, the numbers it names after it.
+    std::vector<PictureText> texts{{"Mapping", ""}};
     std::string mapping;
     switch (component) {
         case Component::Ambient:
@@ -84,7 +85,7 @@ std::vector<PictureText> MappingTexts(Component component, const std::vector<dou
             break;
         }
     }
-    texts.insert(texts.begin() + 1, {"Mapping", mapping});
+    texts.front().text = std::move(mapping);
     return texts;
 }
 

@@ -27,6 +27,9 @@ inline constexpr std::array<Component, 8> Components{Component::Ambient,    Comp
                                                      Component::Shadow,     Component::Reflection, Component::Normal,
                                                      Component::Depth,      Component::Object};
 
+// The keyword of the PNG text that names the term a picture shows.
+inline constexpr std::string_view ComponentKeyword = "Component";
+
 // "ambient", "diffuse", ... as --component takes them.
 std::string_view ComponentName(Component component);
 std::optional<Component> ComponentOfName(std::string_view name);
@@ -64,7 +67,10 @@ struct ComponentSource {
     int qualityStep = 1;
 };
 
-// A component picture and the texts that say how to read its colours.
+// A component picture and the texts that say how to read its colours:
+// "Mapping", and the depth's "Nearest" and "Farthest" or the objects'
+// "Object colours". The ComponentKeyword text naming the term is the
+// recipe's (recipe_texts.h).
 struct ComponentPicture {
     Image image;
     std::vector<PictureText> texts;

@@ -1,8 +1,23 @@
 #include "render/desktop_save.h"
 
+#include <algorithm>
+
 #include "scene/conversions.h"
 
 namespace tessaro {
+
+namespace {
+
+// Cuts `text` to at most `bytes`, never inside a UTF-8 sequence: backs off
+// over its continuation bytes to the byte that leads it.
+void CutBetweenCharacters(std::string& text, std::size_t bytes) {
+    if (text.size() <= bytes) return;
+    std::size_t end = bytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0u) == 0x80u) --end;
+    text.resize(end);
+}
+
+}  // namespace
 
 std::string SafeNamePart(std::string_view text) {
     std::string safe;
@@ -17,14 +32,19 @@ std::string SafeNamePart(std::string_view text) {
             safe += static_cast<char>(c);
         }
     }
-    // Cut to fit, never inside a UTF-8 sequence: back off over its
-    // continuation bytes to the byte that leads it.
-    if (safe.size() > MaxNamePartBytes) {
-        std::size_t end = MaxNamePartBytes;
-        while (end > 0 && (static_cast<unsigned char>(safe[end]) & 0xC0u) == 0x80u) --end;
-        safe.resize(end);
-    }
+    CutBetweenCharacters(safe, MaxNamePartBytes);
     return safe;
+}
+
+std::string NumberedStem(std::string_view dataNumber, std::initializer_list<std::string_view> parts) {
+    constexpr std::string_view prefix = "TessaroNo";
+    std::string tail;
+    for (std::string_view part : parts) (tail += '-') += part;
+    // A name has at most 255 bytes; "_9999" and ".BMP" or ".png" follow.
+    constexpr std::size_t nameBytes = 255 - 9;
+    std::string number = SafeNamePart(dataNumber);
+    CutBetweenCharacters(number, nameBytes - std::min(nameBytes, prefix.size() + tail.size()));
+    return std::string(prefix) + number + tail;
 }
 
 namespace {

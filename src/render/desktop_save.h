@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,12 @@ constexpr std::size_t MaxNamePartBytes = 255 - 25;
 // name can never leave the desktop folder, and a longer text is cut to
 // MaxNamePartBytes (between characters), so the name always fits.
 std::string SafeNamePart(std::string_view text);
+
+// The stem of a file saved for a data number: "TessaroNo", the number made
+// safe, then each of `parts` after a "-": "TessaroNo4711-120000" for a save
+// at 12:00:00. The number is cut further when the parts are long, so that
+// the name, "_9999" and an extension always fit.
+std::string NumberedStem(std::string_view dataNumber, std::initializer_list<std::string_view> parts);
 
 // Saves under folder/stem + ".BMP", or stem_02, stem_03, ... when that name
 // is taken: a picture never replaces a file and is written only once, whatever

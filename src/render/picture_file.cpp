@@ -70,15 +70,6 @@ void RequireKeyword(std::string_view keyword) {
         throw Failure("not a PNG keyword: " + PrintableText(keyword));
 }
 
-bool IsUtf8(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = Utf8SequenceLength(text, i);
-        if (length == 0) return false;
-        i += length;
-    }
-    return true;
-}
-
 // A tEXt chunk when the text is printable ASCII, which reads the same in
 // Latin-1; otherwise an iTXt chunk of UTF-8, uncompressed, without language.
 // The text goes in as it is, control characters included, so that it reads
@@ -205,6 +196,10 @@ constexpr std::string_view PngSignature("\x89PNG\r\n\x1A\n", 8);
 // A text of ours is a few dozen bytes; a compressed one is inflated up to
 // this much, so a small file cannot make the reader allocate gigabytes.
 constexpr std::size_t MaxInflatedText = 64 * 1024;
+// Read from a file, a text chunk is at most this large, and all of them
+// together at most MaxTextBytes.
+constexpr std::size_t MaxTextChunk = 1 << 20;
+constexpr std::size_t MaxTextBytes = 4 << 20;
 
 std::uint32_t Be32At(std::string_view bytes, std::size_t at) {
     std::uint32_t v = 0;
@@ -282,28 +277,80 @@ PictureText ReadTextChunk(const std::string& type, std::string_view data) {
 
 }  // namespace
 
-std::vector<PictureText> ReadPngTexts(std::string_view png) {
-    if (!png.starts_with(PngSignature)) throw Failure("not a PNG file");
-    std::vector<PictureText> texts;
-    bool first = true;
-    for (std::size_t at = PngSignature.size();;) {
-        if (png.size() - at < 12) throw Failure("the PNG file is cut short");
-        const std::uint32_t length = Be32At(png, at);
-        const std::string type(png.substr(at + 4, 4));
-        if (length > png.size() - at - 12)
-            throw Failure("the PNG file is cut short in its " + PrintableText(type) + " chunk");
-        const std::string_view data = png.substr(at + 8, length);
-        const auto crc = static_cast<std::uint32_t>(
-            ::crc32_z(0, reinterpret_cast<const Bytef*>(png.data() + at + 4), std::size_t{length} + 4));
-        if (crc != Be32At(png, at + 8 + length))
-            throw Failure("the PNG file is damaged: the " + PrintableText(type) + " chunk at byte " +
-                          std::to_string(at) + " fails its CRC");
-        if (first && type != "IHDR") throw Failure("the PNG file does not start with its header");
-        first = false;
-        if (type == "IEND") return texts;
-        if (type == "tEXt" || type == "zTXt" || type == "iTXt") texts.push_back(ReadTextChunk(type, data));
-        at += 12 + length;
+namespace {
+
+// The bytes of a file held in memory.
+class MemorySource : public ByteSource {
+public:
+    explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
+    bool Read(char* out, std::size_t size) override {
+        if (size > bytes_.size()) return false;
+        std::copy_n(bytes_.data(), size, out);
+        bytes_.remove_prefix(size);
+        return true;
     }
+    bool Skip(std::size_t size) override {
+        if (size > bytes_.size()) return false;
+        bytes_.remove_prefix(size);
+        return true;
+    }
+
+private:
+    std::string_view bytes_;
+};
+
+bool IsTextChunk(std::string_view type) { return type == "tEXt" || type == "zTXt" || type == "iTXt"; }
+
+}  // namespace
+
+std::vector<PictureText> ReadPngTexts(ByteSource& source, PngReading reading) {
+    const bool whole = reading == PngReading::WholeFile;
+    char signature[8];
+    if (!source.Read(signature, sizeof signature) || std::string_view(signature, 8) != PngSignature)
+        throw Failure("not a PNG file");
+    std::vector<PictureText> texts;
+    std::size_t textBytes = 0;
+    for (std::uint64_t at = PngSignature.size();; ) {
+        char head[8];
+        if (!source.Read(head, sizeof head)) throw Failure("the PNG file is cut short");
+        const std::uint32_t length = Be32At(std::string_view(head, 8), 0);
+        const std::string type(head + 4, 4);
+        const std::string cutShort = "the PNG file is cut short in its " + PrintableText(type) + " chunk";
+        if (at == PngSignature.size() && type != "IHDR") throw Failure("the PNG file does not start with its header");
+        const bool text = IsTextChunk(type);
+        if (!whole && !text) {
+            if (!source.Skip(std::size_t{length} + 4)) throw Failure(cutShort);
+        } else {
+            if (!whole && (length > MaxTextChunk || textBytes + length > MaxTextBytes))
+                throw Failure("the PNG's " + PrintableText(type) + " text is larger than any Tessaro writes");
+            textBytes += length;
+            // Read a piece at a time, so that a length the file does not
+            // hold takes no memory; only a text is kept.
+            std::string data;
+            auto crc = static_cast<std::uint32_t>(::crc32_z(0, reinterpret_cast<const Bytef*>(head + 4), 4));
+            char piece[1 << 16];
+            for (std::uint32_t left = length; left > 0;) {
+                const std::size_t size = std::min<std::size_t>(left, sizeof piece);
+                if (!source.Read(piece, size)) throw Failure(cutShort);
+                crc = static_cast<std::uint32_t>(::crc32_z(crc, reinterpret_cast<const Bytef*>(piece), size));
+                if (text) data.append(piece, size);
+                left -= static_cast<std::uint32_t>(size);
+            }
+            char stored[4];
+            if (!source.Read(stored, sizeof stored)) throw Failure(cutShort);
+            if (crc != Be32At(std::string_view(stored, 4), 0))
+                throw Failure("the PNG file is damaged: the " + PrintableText(type) + " chunk at byte " +
+                              std::to_string(at) + " fails its CRC");
+            if (text) texts.push_back(ReadTextChunk(type, data));
+        }
+        if (type == "IEND") return texts;
+        at += 12 + std::uint64_t{length};
+    }
+}
+
+std::vector<PictureText> ReadPngTexts(std::string_view png) {
+    MemorySource source(png);
+    return ReadPngTexts(source, PngReading::WholeFile);
 }
 
 std::vector<std::uint8_t> EncodePicture(const Image& image, PictureFormat format,

@@ -58,10 +58,31 @@ std::vector<std::uint8_t> EncodePng(const Image& image, const std::vector<Pictur
 std::vector<std::uint8_t> EncodePicture(const Image& image, PictureFormat format,
                                         const std::vector<PictureText>& texts = {});
 
+// Bytes read front to back: a file, or one held in memory.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    // Reads exactly `size` bytes into `out`; false when the bytes end first.
+    // Throws Failure when they cannot be read.
+    virtual bool Read(char* out, std::size_t size) = 0;
+    // Passes over `size` bytes; false when the bytes end first.
+    virtual bool Skip(std::size_t size) = 0;
+};
+
+enum class PngReading {
+    WholeFile,  // every chunk read and its CRC checked
+    TextsOnly,  // only the text chunks read and checked; the rest passed over
+};
+
 // The texts of a PNG file, in file order: tEXt (Latin-1, given as UTF-8),
-// zTXt and iTXt, compressed or not. Every chunk's length and CRC are checked
-// up to IEND; the image data is not decoded. Throws Failure, saying what is
-// wrong, for anything that is not a whole PNG file.
+// zTXt and iTXt, compressed or not, up to IEND; the image data is not
+// decoded. Throws Failure, saying what is wrong, for anything that is not a
+// whole PNG file: a chunk cut short, one failing its CRC (every chunk for a
+// whole file, the text chunks otherwise). Read texts-only, a text larger
+// than any Tessaro writes is refused, so that the memory taken is bounded
+// whatever the file.
+std::vector<PictureText> ReadPngTexts(ByteSource& source, PngReading reading);
+// A whole PNG file held in memory.
 std::vector<PictureText> ReadPngTexts(std::string_view png);
 
 }  // namespace tessaro

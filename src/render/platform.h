@@ -35,7 +35,7 @@ public:
     virtual void Focus() = 0;
     virtual void SetTopmost(bool on) = 0;
     // The client size in pixels, real-valued (a scaled screen may give
-    // fractions).
+    // fractions); the picture's size is PictureSizeOf.
     virtual double ClientWidth() const = 0;
     virtual double ClientHeight() const = 0;
 
@@ -62,6 +62,12 @@ public:
     // The caption of the time item at the end of the popup menu.
     virtual void SetTimeItem(std::string_view caption) = 0;
 };
+
+// The size of the picture the window shows: its client size rounded to whole
+// pixels, halves to even. The walk paints it and the view is set up for its
+// width, so that the recipe of a picture drawn on any screen, at any scale,
+// makes it again.
+PixelSize PictureSizeOf(const RenderWindow& window);
 
 class Clipboard {
 public:

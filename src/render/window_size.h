@@ -1,7 +1,10 @@
 // The render window's size: a fraction of the screen chosen by the size code.
 #pragma once
 
+#include <optional>
 #include <ostream>
+#include <string>
+#include <string_view>
 
 namespace tessaro {
 
@@ -13,6 +16,15 @@ struct PixelSize {
         return out << s.width << 'x' << s.height;
     }
 };
+
+// The longest side of a picture: a side is a signed 16-bit number.
+inline constexpr int MaxPictureSide = 32767;
+
+// "WIDTHxHEIGHT", each side plain decimal digits from 1 to MaxPictureSide;
+// nothing for any other text.
+std::optional<PixelSize> ParseSize(std::string_view text);
+// "640x360", as ParseSize reads it.
+std::string SizeText(PixelSize size);
 
 // Twips per pixel at 96 dots per inch.
 constexpr float TwipsPerPixel = 15.0f;

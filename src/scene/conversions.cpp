@@ -1,5 +1,7 @@
 #include "scene/conversions.h"
 
+#include <charconv>
+
 #include <locale.h>  // newlocale, uselocale
 
 #include <algorithm>
@@ -104,6 +106,31 @@ std::string TextOfNumber(double x) {
     // text would read back as infinity; 17 digits give the number exactly.
     if (std::isinf(std::strtod(buffer, nullptr))) std::snprintf(buffer, sizeof buffer, "%.17G", x);
     return buffer;
+}
+
+namespace {
+
+template <class Number>
+std::string Shortest(Number x) {
+    if (std::isnan(x)) return "nan";
+    if (std::isinf(x)) return x < 0 ? "-inf" : "inf";
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, x);
+    return std::string(buffer, result.ptr);
+}
+
+}  // namespace
+
+std::string ShortestText(double x) { return Shortest(x); }
+std::string ShortestText(float x) { return Shortest(x); }
+
+bool IsUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = Utf8SequenceLength(text, i);
+        if (length == 0) return false;
+        i += length;
+    }
+    return true;
 }
 
 std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) {

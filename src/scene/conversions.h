@@ -28,9 +28,17 @@ double StrictValueOfText(std::string_view text);
 // round past the largest double), an infinity as "1E+309" or "-1E+309".
 std::string TextOfNumber(double x);
 
+// x in the shortest form that reads back to the same double (float): "0.1",
+// "20", "-1e-07"; "nan", "inf" and "-inf" for the numbers that are not finite.
+std::string ShortestText(double x);
+std::string ShortestText(float x);
+
 // Length of the well-formed UTF-8 sequence that starts at text[i], or 0 when
 // the bytes there are not one (overlong forms and surrogates included).
 std::size_t Utf8SequenceLength(std::string_view text, std::size_t i);
+
+// Whether the whole text is well-formed UTF-8.
+bool IsUtf8(std::string_view text);
 
 // The text with every byte that could steer a terminal shown as \xNN: C0
 // control characters, DEL, the C1 controls U+0080..U+009F and bytes that are

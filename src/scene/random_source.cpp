@@ -1,6 +1,7 @@
 #include "scene/random_source.h"
 
 #include <bit>
+#include <charconv>
 #include <cstdio>
 
 namespace tessaro {
@@ -70,6 +71,16 @@ std::string SeedText(std::uint64_t seed) {
     char hex[24];
     std::snprintf(hex, sizeof hex, "0x%016llX", static_cast<unsigned long long>(seed));
     return hex;
+}
+
+std::optional<std::uint64_t> ParseSeed(std::string_view text) {
+    if (text.starts_with("0x") || text.starts_with("0X")) text.remove_prefix(2);
+    if (text.empty() || text.size() > 16) return std::nullopt;
+    std::uint64_t seed = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, seed, 16);
+    if (error != std::errc() || stop != end) return std::nullopt;
+    return seed;
 }
 
 }  // namespace tessaro

@@ -13,7 +13,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace tessaro {
 
@@ -61,5 +63,9 @@ private:
 // A seed as it is written and read back: "0x" and 16 upper-case hexadecimal
 // digits.
 std::string SeedText(std::uint64_t seed);
+
+// The seed a text names: 1 to 16 hexadecimal digits, in either case, after
+// an optional "0x" or "0X". Nothing for any other text, blanks included.
+std::optional<std::uint64_t> ParseSeed(std::string_view text);
 
 }  // namespace tessaro

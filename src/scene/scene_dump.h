@@ -13,6 +13,9 @@
 
 namespace tessaro {
 
+// The dump's "format", which its readers check first.
+inline constexpr std::string_view SceneDumpFormat = "tessaro-scene-1";
+
 struct SceneDumpInput {
     std::string_view dataNumber;         // as typed
     std::vector<std::string> listTexts;  // the selected item of every list, in list order
@@ -24,22 +27,16 @@ struct SceneDumpInput {
     const ViewBasis& view;
     std::optional<std::uint64_t> seed = std::nullopt;  // the scene's random seed, when not the data number's
     int samples = 1;  // samples per axis of each traced pixel
+    std::string_view component = {};  // the term drawn instead of the picture; empty: none
 };
 
-// The dump, format "tessaro-scene-1": UTF-8 JSON, two-space indentation, one
+// The dump, format SceneDumpFormat: UTF-8 JSON, two-space indentation, one
 // table row per line, numbers in their shortest round-trip form. Object and
 // material rows 0..objects are written (the tracer uses rows 0..objects-1).
 // A scene drawn from a seed has "seed" after the data number: "0x" and 16
 // hexadecimal digits, as a text (a JSON number cannot hold 64 bits). A
-// picture sampled more than once per pixel has "samples" after the height.
+// picture sampled more than once per pixel has "samples" after the height,
+// and one term drawn alone names it in "component" after that.
 std::string SceneDumpJson(const SceneDumpInput& input);
-
-// `text` as a JSON string with its quotes: quote and backslash escaped,
-// control characters as \u00XX, bytes that are not UTF-8 replaced by U+FFFD.
-std::string JsonString(std::string_view text);
-
-// A double in its shortest round-trip form ("0.1", "20", "-1e-07"); null for
-// infinities and NaN, which JSON cannot hold.
-std::string JsonNumber(double value);
 
 }  // namespace tessaro

@@ -8,10 +8,18 @@
 #include <QListView>
 #include <QSettings>
 
+#include <QApplication>
+#include <QClipboard>
+#include <QProcess>
+#include <sys/stat.h>
+
+#include "gui/language.h"
 #include "gui_fixture.h"
-#include "program/library.h"
+#include "library/library.h"
+#include "program/picture_setup.h"
+#include "program/recipe_file.h"
+#include "program/recipe_texts.h"
 #include "render/picture_file.h"
-#include "scene/scene_dump.h"
 
 using namespace tessaro;
 using namespace tessaro::test;
@@ -94,7 +102,7 @@ private slots:
         QString written;
         library.Select(0);
         const LibraryEntry entry = *library.Model().Entry(0);
-        library.RemakeSelected(entry.window, 1, folder.path(), [&](const QString& file) { written = file; });
+        library.RemakeSelected(entry.recipe.window, 1, folder.path(), [&](const QString& file) { written = file; });
         QTRY_VERIFY_WITH_TIMEOUT(!written.isEmpty(), PictureTimeout);
         QImage remade(written);
         QCOMPARE(FromQImage(remade.convertToFormat(QImage::Format_RGB32)), first);
@@ -106,76 +114,175 @@ private slots:
         library.Recording().setChecked(true);
     }
 
-    void droppedFileRestoresItsSettings() {
+    // What a file dropped on the parameter window, or opened with the
+    // program, restores: a PNG's or a dump's recipe; anything else, and
+    // anything that is no regular file, leaves the caption saying so at once.
+    void openedFilesRestoreTheirRecipe() {
         QTemporaryDir desktop, folder;
         auto program = MakeProgram(desktop);
-        // The settings of a picture as tessaro-render writes them into its PNG.
-        Settings made;
-        made.dataNumber = "815";
-        made.lists[List::Mirror].Select(2);
-        made.lists[List::EyeX].Select(1);
-        made.switches.spheres = false;
-        std::vector<PictureText> texts{{"Software", "tessaro-render 1.0.0"}};
-        for (PictureText& t : SettingsTexts(made, {64, 36}, 1, 0xABCDu)) texts.push_back(std::move(t));
-        auto drop = [&](const QString& name, const QByteArray& bytes) {
+        const DialogState& dialog = program->Core().State().dialog;
+        auto open = [&](const QString& path) {
+            bool done = false;
+            program->OpenFile(path, [&done] { done = true; });
+            QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+        };
+        auto drop = [&](const QString& name, const std::string& bytes) {
             QFile file(folder.filePath(name));
             QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(bytes);
+            file.write(bytes.data(), static_cast<qint64>(bytes.size()));
             file.close();
-            program->DropFile(file.fileName());
+            open(file.fileName());
         };
-        const std::vector<std::uint8_t> png = EncodePng(Image(4, 4), texts);
-        drop(QStringLiteral("a.png"), QByteArray(reinterpret_cast<const char*>(png.data()), png.size()));
-        const DialogState& dialog = program->Core().State().dialog;
+        auto png = [](const std::vector<PictureText>& texts) {
+            const std::vector<std::uint8_t> bytes = EncodePng(Image(4, 4), texts);
+            return std::string(bytes.begin(), bytes.end());
+        };
+
+        // A picture's recipe as tessaro-render writes it into its PNG.
+        Recipe made;
+        made.dataNumber = "815";
+        made.choices[List::Mirror] = 2;
+        made.choices[List::EyeX] = 1;
+        made.switches.spheres = false;
+        made.seed = 0xABCDu;
+        std::vector<PictureText> texts{{"Software", "tessaro-render 1.0.0"}};
+        for (PictureText& t : RecipeTexts(made)) texts.push_back(std::move(t));
+        drop(QStringLiteral("a.png"), png(texts));
         QCOMPARE(Caption(*program), QStringLiteral("Tessaro Ver1.0"));
+        QCOMPARE(RecipeOf(dialog.settings).choices, made.choices);
         QCOMPARE(dialog.settings.dataNumber, std::string("815"));
-        QCOMPARE(SelectedTexts(dialog.settings), SelectedTexts(made));
         QVERIFY(!dialog.settings.switches.spheres);
         QCOMPARE(dialog.restoredSeed, std::optional<std::uint64_t>(0xABCDu));
         QCOMPARE(program->Dialog().DataNumber().currentText(), QStringLiteral("815"));
 
-        // A scene dump of other settings restores those.
-        Settings dumped;
+        // A scene dump of another recipe restores that one.
+        Recipe dumped;
         dumped.dataNumber = "99";
-        dumped.lists[List::Zoom].Select(3);
-        const Scene scene;
-        const ViewBasis view;
-        const std::string json = SceneDumpJson({dumped.dataNumber, SelectedTexts(dumped), dumped.switches, 64, 36,
-                                                ReadRenderSettings(dumped), scene, view, std::nullopt});
-        drop(QStringLiteral("a.json"), QByteArray::fromStdString(json));
-        QCOMPARE(SelectedTexts(dialog.settings), SelectedTexts(dumped));
+        dumped.choices[List::Zoom] = 3;
+        drop(QStringLiteral("a.json"), RecipeDumpJson(dumped, RenderSettingsOf(dumped), Scene(), ViewBasis()));
+        QCOMPARE(RecipeOf(dialog.settings).choices, dumped.choices);
         QCOMPARE(dialog.settings.dataNumber, std::string("99"));
         QVERIFY(dialog.settings.switches.spheres);
         QCOMPARE(dialog.restoredSeed, std::optional<std::uint64_t>());
 
         // Not one of ours: the caption says so, the settings stay.
-        drop(QStringLiteral("notes.txt"), QByteArray("shopping list\n"));
-        QCOMPARE(Caption(*program), QStringLiteral("Tessaro の画像ではありません。"));
+        QFile fifo(folder.filePath(QStringLiteral("fifo")));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo.fileName()).constData(), 0600), 0);
+        for (const QString& path : {QStringLiteral("/dev/zero"), fifo.fileName(), folder.path()}) {
+            program->Core().State().dialog.caption = "Tessaro Ver1.0";
+            open(path);
+            QCOMPARE(Caption(*program), QStringLiteral("Tessaro の画像ではありません。"));
+        }
+        for (const auto& [name, bytes] : {std::pair{QStringLiteral("notes.txt"), std::string("shopping list\n")},
+                                          std::pair{QStringLiteral("b.png"), png({{"Software", "GIMP"}})}}) {
+            program->Core().State().dialog.caption = "Tessaro Ver1.0";
+            drop(name, bytes);
+            QCOMPARE(Caption(*program), QStringLiteral("Tessaro の画像ではありません。"));
+        }
         QCOMPARE(dialog.settings.dataNumber, std::string("99"));
-        const std::vector<std::uint8_t> foreign = EncodePng(Image(4, 4), {{"Software", "GIMP"}});
-        drop(QStringLiteral("b.png"), QByteArray(reinterpret_cast<const char*>(foreign.data()), foreign.size()));
-        QCOMPARE(Caption(*program), QStringLiteral("Tessaro の画像ではありません。"));
+    }
+
+    // A picture drawn in English is recorded as its recipe, not as the
+    // English texts of its lists: restored, re-made, copied as a command
+    // and drawn by tessaro-render --from library:ID in either language, it
+    // is the same picture.
+    void pictureOfEitherLanguageIsMadeAgainInBoth() {
+        QTemporaryDir desktop, data;
+        qputenv("XDG_DATA_HOME", data.path().toUtf8());
+        const std::string path = DefaultLibraryPath();
+        Image drawn;
+        {
+            UseLanguage(Language::English);
+            ProgramOptions options;
+            options.userDesktop = desktop.path().toStdString();
+            options.language = Language::English;
+            DesktopProgram program(options, nullptr, {.makeMissingFolder = true}, path);
+            program.Start();
+            ChooseQualityAndSize(program, " 16:Layout", " 90:Screen 1/6");
+            program.Dialog().List(List::EyeX).setCurrentIndex(3);
+            program.Dialog().DataNumber().setEditText(QStringLiteral("4711"));
+            program.Dialog().Command(Command::Start).click();
+            QTRY_VERIFY_WITH_TIMEOUT(Caption(program).startsWith(QStringLiteral("Done!")), PictureTimeout);
+            QTRY_VERIFY(!program.Core().Job().Running());
+            drawn = program.Core().State().dialog.preview;
+            program.Recorder()->Flush();
+        }
+        for (Language language : {Language::Japanese, Language::English}) {
+            UseLanguage(language);
+            ProgramOptions options;
+            options.userDesktop = desktop.path().toStdString();
+            options.language = language;
+            DesktopProgram program(options, nullptr, {.makeMissingFolder = true}, path);
+            program.Start();
+            program.ShowLibrary();
+            LibraryWindow& library = *program.Library();
+            // The English picture is the oldest entry; the runs before this
+            // one recorded their own after it.
+            QTRY_VERIFY(library.Model().rowCount() >= 1);
+            library.Select(library.Model().rowCount() - 1);
+            const LibraryEntry entry = *library.Model().Entry(library.Model().rowCount() - 1);
+            QCOMPARE(entry.unreadable, std::string());
+
+            // Restored into the lists of this language, and drawn again.
+            library.RestoreSelected();
+            QCOMPARE(program.Dialog().List(List::EyeX).currentIndex(), 3);
+            program.Dialog().Command(Command::Start).click();
+            QTRY_VERIFY_WITH_TIMEOUT(!program.Core().Job().Running() &&
+                                         program.Core().State().job.phase == JobPhase::Finished,
+                                     PictureTimeout);
+            QCOMPARE(program.Core().State().dialog.preview, drawn);
+
+            // Re-made into a file.
+            QTemporaryDir folder;
+            QString written;
+            library.RemakeSelected(entry.recipe.window, 1, folder.path(), [&](const QString& file) { written = file; });
+            QTRY_VERIFY_WITH_TIMEOUT(!written.isEmpty(), PictureTimeout);
+            QCOMPARE(FromQImage(QImage(written).convertToFormat(QImage::Format_RGB32)), drawn);
+
+            // The copied command, and --from library:ID, draw it too. The
+            // picture drawn above was recorded since: the grid was read anew.
+            QTRY_VERIFY(library.Model().rowCount() >= 2);
+            library.Select(library.Model().rowCount() - 1);
+            QCOMPARE(library.Model().Entry(library.Model().rowCount() - 1)->id, entry.id);
+            library.CopyCommandLine();
+            const QString command = QApplication::clipboard()->text();
+            QVERIFY2(command.startsWith(QStringLiteral("tessaro-render --data=4711 --quality=16 ")), qPrintable(command));
+            for (const QStringList& arguments :
+                 {QProcess::splitCommand(command).mid(1),
+                  QStringList{QStringLiteral("--from"), QStringLiteral("library:%1").arg(entry.id)}}) {
+                const QString out = folder.filePath(QStringLiteral("out.png"));
+                QProcess renderer;
+                renderer.start(QStringLiteral(TESSARO_RENDER), arguments + QStringList{QStringLiteral("-q"),
+                                                                                        QStringLiteral("-o"), out});
+                QVERIFY(renderer.waitForFinished(PictureTimeout));
+                QCOMPARE(renderer.exitCode(), 0);
+                QCOMPARE(FromQImage(QImage(out).convertToFormat(QImage::Format_RGB32)), drawn);
+                QFile::remove(out);
+            }
+        }
+        UseLanguage(Language::Japanese);
+        qunsetenv("XDG_DATA_HOME");
     }
 
     void gridReadsAPageAtATime() {
         QTemporaryDir data;
-        Library library(data.filePath(QStringLiteral("library.sqlite3")).toStdString());
+        Library library(data.filePath(QStringLiteral("library.sqlite3")).toStdString(), Library::Access::Write);
         const int entries = LibraryModel::PageSize * 2 + 5;
         for (int i = 0; i < entries; ++i) {
             LibraryEntry entry;
-            entry.dataNumber = std::to_string(i);
+            entry.recipe.dataNumber = std::to_string(i);
             library.Record(entry);
         }
         LibraryModel model;
         model.SetLibrary(&library);
         QCOMPARE(model.rowCount(), LibraryModel::PageSize);
-        QCOMPARE(model.Entry(0)->dataNumber, std::to_string(entries - 1));
+        QCOMPARE(model.Entry(0)->recipe.dataNumber, std::to_string(entries - 1));
         QVERIFY(model.canFetchMore({}));
         model.fetchMore({});
         model.fetchMore({});
         QCOMPARE(model.rowCount(), entries);
         QVERIFY(!model.canFetchMore({}));
-        QCOMPARE(model.Entry(entries - 1)->dataNumber, "0");
+        QCOMPARE(model.Entry(entries - 1)->recipe.dataNumber, "0");
     }
 
 private:

@@ -1,3 +1,4 @@
+#include "program/picture_setup.h"
 #include "program/program_fixture.h"
 #include "render/desktop_save.h"
 #include "scene/build_scene.h"
@@ -28,7 +29,7 @@ Scene SceneOf(const std::string& text) {
     RandomSource random;
     ReseedFromDataNumber(random, text);
     Scene scene;
-    BuildScene(ReadSceneParameters(settings), random, scene);
+    BuildScene(SceneParametersOf(RecipeOf(settings)), random, scene);
     return scene;
 }
 
@@ -113,8 +114,8 @@ INSTANTIATE_TEST_SUITE_P(Switches, ObjectSwitchTest,
 TEST_F(ParameterCommandsTest, LiveViewChangeTakesTheEyeNowButZoomFromTheLastStart) {
     program.Dialog().Start();
     const double scale = State().view.screenScale;
-    Settings().lists[List::EyeX].SelectValue(-30);
-    Settings().lists[List::Zoom].SelectValue(2);
+    Settings().Choose(List::EyeX, "-30");
+    Settings().Choose(List::Zoom, "2");
     program.Dialog().ApplyEye();
     EXPECT_EQ(State().view.eye, (Vec3{-30, 40, 20}));
     EXPECT_EQ(State().view.screenScale, scale);

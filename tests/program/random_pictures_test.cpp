@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "program/picture_setup.h"
 #include "program/settings.h"
 #include "scene/build_scene.h"
 #include "scene/data_number.h"
@@ -37,7 +38,7 @@ RandomPicture MakeRandomPicture(TestRandom& draw) {
         if (below(4) == 0) settings.lists[list].Select(below(3));
     // Eyes on the axes: X or Y of 0 (Z offers 1 instead).
     for (int list : {List::EyeX, List::EyeY})
-        if (below(3) == 0) settings.lists[list].SelectText("0");
+        if (below(3) == 0) settings.Choose(list, "0");
     settings.switches = {below(4) != 0, below(4) != 0, below(4) != 0};
 
     RandomPicture r;
@@ -48,8 +49,9 @@ RandomPicture MakeRandomPicture(TestRandom& draw) {
     const float dataNumber = static_cast<float>(1 + below(30000));
     RandomSource random;
     random.NextRandom(-dataNumber);
-    p.view = SetUpView(ReadViewParameters(settings), static_cast<float>(p.width), ReadRenderSettings(settings));
-    BuildScene(ReadSceneParameters(settings), random, p.scene);
+    const Recipe recipe = RecipeOf(settings);
+    p.view = ViewOf(recipe, p.width, RenderSettingsOf(recipe));
+    BuildScene(SceneParametersOf(recipe), random, p.scene);
 
     std::ostringstream text;
     text << "data " << dataNumber << ", " << p.width << 'x' << p.height << ", switches " << p.switches.ground
@@ -72,23 +74,23 @@ unsigned FirstSeed() {
 // last bit moves the hit to z = -4.000000000000008, across the border, and
 // the pixel shows (121, 76, 210).
 TEST(PinnedPicture, ReflectionMeetsTheGroundOnTheCheckerBorderWhereTheSquaresComeFirst) {
-    Settings settings;
+    Recipe recipe;
     const std::pair<int, const char*> choices[] = {
         {List::Quality, "1"}, {List::ObjectCount, "50"}, {List::SpreadX, "10"}, {List::SpreadY, "0"},
         {List::SpreadZ, "0"}, {List::EyeX, "0"}, {List::EyeY, "-30"}, {List::EyeZ, "-40"},
         {List::Zoom, "-2"}, {List::Red, "5"}, {List::Green, "5"}, {List::Blue, "7"},
         {List::Ambient, "6"}, {List::Diffuse, "9"}, {List::Mirror, "3"}, {List::Highlight, "6"},
         {List::Sharpness, "4"}};
-    for (const auto& [list, value] : choices)
-        ASSERT_TRUE(settings.lists[static_cast<std::size_t>(list)].SelectValue(ValueOfText(value))) << value;
+    for (const auto& [list, code] : choices) ASSERT_TRUE(recipe.SelectCode(list, code)) << code;
+    recipe.dataNumber = "-28414";
+    recipe.window = {201, 180};
+    const PictureSetup setup = SetUpPicture(recipe);
     Picture p;
-    p.width = 201;
-    p.height = 180;
-    p.switches = settings.switches;
-    RandomSource random;
-    ReseedFromDataNumber(random, "-28414");
-    p.view = SetUpView(ReadViewParameters(settings), static_cast<float>(p.width), ReadRenderSettings(settings));
-    BuildScene(ReadSceneParameters(settings), random, p.scene);
+    p.width = recipe.window.width;
+    p.height = recipe.window.height;
+    p.switches = recipe.switches;
+    p.view = setup.view;
+    p.scene = setup.scene;
 
     const Rgb expected{139, 114, 235};
     EXPECT_EQ(TracePixel(p.scene, p.view, p.switches, 42, 90, p.width, p.height), expected);

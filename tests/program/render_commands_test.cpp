@@ -1,4 +1,5 @@
 #include "program/program_fixture.h"
+#include "program/recipe_texts.h"
 #include "program/reference_walk.h"
 #include "render/picture.h"
 #include "render/same_image.h"
@@ -183,8 +184,10 @@ TEST_F(AntiAliasedSave, OfTheFinishedPictureWithItsSettings) {
     EXPECT_FALSE(SameImage(files.saved.at(first), window.Screen()));
     EXPECT_TRUE(SameImage(Sampled(1), window.Screen()));
     std::string expected = "Software=Tessaro Ver1.0; ";
-    for (const PictureText& t : SettingsTexts(Settings(), {320, 180}, 4, std::nullopt))
-        expected += t.keyword + "=" + t.text + "; ";
+    Recipe drawn = RecipeOf(Settings());
+    drawn.window = {320, 180};
+    drawn.samples = 4;
+    for (const PictureText& t : RecipeTexts(drawn)) expected += t.keyword + "=" + t.text + "; ";
     EXPECT_EQ(Texts(first), expected);
     EXPECT_NE(expected.find("data=4711; quality=32; "), std::string::npos);
     EXPECT_NE(expected.find("window=320x180; samples=4; "), std::string::npos);
@@ -218,7 +221,7 @@ TEST_F(AntiAliasedSave, NotOfferedWhileDrawingOrAfterACancel) {
 
 TEST_F(AntiAliasedSave, ListsChangedSinceKeepTheirSettingsOut) {
     Start();
-    Settings().lists[List::ObjectCount].SelectValue(30);
+    Settings().Choose(List::ObjectCount, "30");
     program.RenderWindowCommands().SaveAntiAliased();
     ASSERT_EQ(files.order, std::vector<std::string>{first});
     EXPECT_TRUE(SameImage(files.saved.at(first), Sampled(4)));
@@ -229,7 +232,7 @@ TEST_F(AntiAliasedSave, NothingWhenTheSceneNoLongerMatchesTheWindow) {
     Start();
     // The save button rebuilds the scene from the changed lists; the window
     // still shows the old one.
-    Settings().lists[List::ObjectCount].SelectValue(30);
+    Settings().Choose(List::ObjectCount, "30");
     program.Dialog().SaveToDesktop();
     program.RenderWindowCommands().SaveAntiAliased();
     EXPECT_EQ(files.pngTexts.size(), 0u);

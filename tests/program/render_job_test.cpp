@@ -206,8 +206,8 @@ TEST_F(RenderJobTest, FailureInsideRecoveryEndsTheJobCleanly) {
     events.hook = [&] {
         if (events.calls != 3) return;
         BreakScene(State().scene);
-        // A colour list that is not a number makes the rebuild fail as well.
-        Settings().lists[List::Red] = ChoiceList({"x"}, 0);
+        // A window wider than any picture makes the rebuild's view fail as well.
+        window.Resize({40000, 2});
     };
     Start();
     EXPECT_EQ(Caption(), std::string(FailedCaption));
@@ -305,7 +305,7 @@ TEST_F(RenderJobTest, LiveViewChangeAppliesFromTheNextPixel) {
     events.hook = [&] {
         if (events.calls == changePoint && before == ViewBasis{}) {
             before = State().view;
-            Settings().lists[List::EyeX].SelectValue(-30);
+            Settings().Choose(List::EyeX, "-30");
             program.Dialog().ApplyEye();
             after = State().view;
         }
@@ -329,7 +329,7 @@ TEST_F(RenderJobTest, SaveDuringAPictureRebuildsTheSceneItUses) {
     events.hook = [&] {
         if (events.calls == 10 && !saved) {
             saved = true;
-            Settings().lists[List::ObjectCount].SelectValue(40);
+            Settings().Choose(List::ObjectCount, "40");
             program.Dialog().SaveToDesktop();
         }
     };

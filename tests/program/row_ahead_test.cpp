@@ -5,6 +5,7 @@
 // have painted by then.
 #include <random>
 
+#include "program/picture_setup.h"
 #include "program/program_fixture.h"
 #include "program/reference_walk.h"
 #include "render/same_image.h"
@@ -66,7 +67,7 @@ public:
     // at `leaveAt` when there was one.
     void ExpectThePlainWalksPicture(std::int64_t leaveAt = -1) const {
         const WalkLayout layout =
-            LayoutFor(startSize_.width, startSize_.height, QualityStepOf(program_.State().dialog.settings));
+            LayoutFor(startSize_.width, startSize_.height, RenderSettingsOf(RecipeOf(program_.State().dialog.settings)).qualityStep);
         ReferenceWalk walk(layout, start_, Image(startSize_.width, startSize_.height, ReferenceWalk::DarkBlue),
                            setup_.samples);
         for (const auto& [point, input] : changes_) walk.ChangeAt(point, input);
@@ -130,7 +131,7 @@ private:
 };
 
 void TurnEye(Program& program, int x) {
-    program.State().dialog.settings.lists[List::EyeX].SelectValue(x);
+    program.State().dialog.settings.Choose(List::EyeX, std::to_string(x));
     program.Dialog().ApplyEye();
 }
 void ToggleSwitch(Program& program, int index) {
@@ -140,7 +141,7 @@ void ToggleSwitch(Program& program, int index) {
     program.Dialog().SwitchesChanged();
 }
 void SaveWithObjects(Program& program, int objects) {
-    program.State().dialog.settings.lists[List::ObjectCount].SelectValue(objects);
+    program.State().dialog.settings.Choose(List::ObjectCount, std::to_string(objects));
     program.Dialog().SaveToDesktop();
 }
 // A save after choosing another size also resizes the window.

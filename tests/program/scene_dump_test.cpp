@@ -1,4 +1,4 @@
-#include "scene/scene_dump.h"
+#include "program/recipe_file.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <limits>
 #include <sstream>
 
+#include "program/picture_setup.h"
 #include "program/settings.h"
 #include "scene/build_scene.h"
 #include "scene/data_number.h"
@@ -33,15 +34,16 @@ std::vector<double> NumbersOf(const std::string& line) {
 class SceneDump : public testing::Test {
 protected:
     void SetUp() override {
-        settings.dataNumber = "4711";
-        settings.lists[List::ObjectCount].SelectValue(5);
-        settings.switches.spheres = false;
+        recipe.dataNumber = "4711";
+        recipe.SelectCode(List::ObjectCount, "5");
+        recipe.switches.spheres = false;
+        recipe.window = {640, 360};
         RandomSource random;
-        ReseedFromDataNumber(random, settings.dataNumber);
+        ReseedFromDataNumber(random, recipe.dataNumber);
         rs = {8, 95, -2};
-        view = SetUpView(ReadViewParameters(settings), 640.0f, rs);
-        BuildScene(ReadSceneParameters(settings), random, scene);
-        json = SceneDumpJson({settings.dataNumber, SelectedTexts(settings), settings.switches, 640, 360, rs, scene, view});
+        view = SetUpView(ViewParametersOf(recipe), 640.0f, rs);
+        BuildScene(SceneParametersOf(recipe), random, scene);
+        json = RecipeDumpJson(recipe, rs, scene, view);
         std::istringstream in(json);
         for (std::string line; std::getline(in, line);) lines.push_back(line);
     }
@@ -55,7 +57,7 @@ protected:
         return rows;
     }
 
-    Settings settings;
+    Recipe recipe;
     RenderSettings rs;
     ViewBasis view;
     Scene scene;
@@ -84,8 +86,10 @@ TEST_F(SceneDump, KeysInOrderOneTableRowPerLine) {
 TEST_F(SceneDump, SeedAndSamplesOnlyWhenTheyApply) {
     EXPECT_EQ(json.find("\"seed\""), std::string::npos);
     EXPECT_EQ(json.find("\"samples\""), std::string::npos);
-    const std::string seeded = SceneDumpJson({settings.dataNumber, SelectedTexts(settings), settings.switches, 640, 360, rs, scene, view,
-                                                0xFEDCBA9876543210ull, 4});
+    Recipe seededRecipe = recipe;
+    seededRecipe.seed = 0xFEDCBA9876543210ull;
+    seededRecipe.samples = 4;
+    const std::string seeded = RecipeDumpJson(seededRecipe, rs, scene, view);
     EXPECT_NE(seeded.find("  \"dataNumber\": \"4711\",\n  \"seed\": \"0xFEDCBA9876543210\",\n  \"lists\""),
               std::string::npos);
     EXPECT_NE(seeded.find("  \"height\": 360,\n  \"samples\": 4,\n  \"qualityStep\""), std::string::npos);
@@ -113,47 +117,6 @@ TEST_F(SceneDump, TablesReadBackAsTheSameDoubles) {
                                              [](const std::string& l) { return l.find("\"right\"") != l.npos; });
     EXPECT_EQ(NumbersOf(right), (std::vector<double>{view.right.x, view.right.y, view.right.z}));
 }
-
-TEST(JsonNumber, ShortestFormThatReadsBackExactly) {
-    EXPECT_EQ(JsonNumber(0.1), "0.1");
-    EXPECT_EQ(JsonNumber(20), "20");
-    EXPECT_EQ(JsonNumber(-1), "-1");
-    EXPECT_EQ(JsonNumber(1e-7), "1e-07");
-    EXPECT_EQ(JsonNumber(std::numeric_limits<double>::infinity()), "null");
-    EXPECT_EQ(JsonNumber(std::numeric_limits<double>::quiet_NaN()), "null");
-    RandomSource random;
-    const unsigned seed = 20240611;
-    random.SeedFromDataNumber(static_cast<float>(seed));
-    for (int i = 0; i < 2000; ++i) {
-        const double x = (random.NextRandom(1) - 0.5) * std::pow(10.0, static_cast<int>(random.NextRandom(1) * 40) - 20) +
-                         random.NextRandom(1) * 1e-9;
-        EXPECT_EQ(std::strtod(JsonNumber(x).c_str(), nullptr), x) << "seed " << seed << ", value " << i;
-    }
-}
-
-struct StringCase {
-    std::string text, json;
-    friend void PrintTo(const StringCase& c, std::ostream* out) { *out << testing::PrintToString(c.text); }
-};
-
-class JsonStringEscapes : public testing::TestWithParam<StringCase> {};
-
-TEST_P(JsonStringEscapes, Text) { EXPECT_EQ(JsonString(GetParam().text), GetParam().json); }
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, JsonStringEscapes,
-    testing::Values(StringCase{"4711", "\"4711\""}, StringCase{"", "\"\""},
-                    StringCase{"a\"b\\c", "\"a\\\"b\\\\c\""},
-                    StringCase{"tab\there\nnew\x1F", "\"tab\\u0009here\\u000Anew\\u001F\""},
-                    StringCase{std::string("nul\0x", 5), "\"nul\\u0000x\""},
-                    StringCase{" 95:画面 1/3", "\" 95:画面 1/3\""}, StringCase{"ﾃﾞｽｸﾄｯﾌﾟ", "\"ﾃﾞｽｸﾄｯﾌﾟ\""},
-                    StringCase{"\xF0\x9F\x8E\xA8", "\"\xF0\x9F\x8E\xA8\""},
-                    // Bytes that are not UTF-8 become U+FFFD, one per byte.
-                    StringCase{"a\xFF" "b", "\"a\xEF\xBF\xBD" "b\""},
-                    StringCase{"\xE7\x94", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
-                    StringCase{"\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
-                    StringCase{"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""}),
-    [](const testing::TestParamInfo<StringCase>& info) { return CaseName(info.index, info.param.text); });
 
 }  // namespace
 }  // namespace tessaro::test

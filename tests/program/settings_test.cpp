@@ -5,8 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "scene/conversions.h"
-#include "scene/random_source.h"
+#include "program/picture_setup.h"
 
 namespace tessaro {
 namespace {
@@ -81,37 +80,38 @@ TEST(ChoiceList, SelectsOnlyItemsThatExist) {
     EXPECT_FALSE(list.Select(4));
     EXPECT_FALSE(list.Select(-1));
     EXPECT_EQ(list.Text(), "0");
-    EXPECT_TRUE(list.SelectValue(-1));
-    EXPECT_EQ(list.Index(), 3);
-    EXPECT_FALSE(list.SelectText("7"));
-    EXPECT_EQ(list.Index(), 3);
-    EXPECT_TRUE(list.SelectText("2"));
-    EXPECT_EQ(list.Text(), "2");
+    EXPECT_TRUE(list.Select(3));
+    EXPECT_EQ(list.Text(), "-1");
+}
+
+// The lists are read through their codes, in either language.
+TEST(Settings, ChoosesByCodeWhateverTheItemsShow) {
+    for (Language language : {Language::Japanese, Language::English}) {
+        Settings settings{Texts(language)};
+        EXPECT_TRUE(settings.Choose(List::Quality, "32"));
+        EXPECT_EQ(settings.lists[List::Quality].Index(), 5);
+        EXPECT_TRUE(settings.Choose(List::EyeZ, "1"));
+        EXPECT_FALSE(settings.Choose(List::EyeZ, "0"));
+        EXPECT_FALSE(settings.Choose(List::Quality, "3"));
+        EXPECT_EQ(settings.lists[List::Quality].Index(), 5);
+        EXPECT_EQ(RecipeOf(settings).Code(List::Quality), "32");
+    }
 }
 
 // The scene's and the view's defaults are those of a freshly loaded window.
-TEST(ReadSceneParameters, DefaultListsGiveTheDefaultParameters) {
-    const Settings settings;
-    EXPECT_TRUE(ReadSceneParameters(settings) == SceneParameters());
-    EXPECT_TRUE(ReadViewParameters(settings) == ViewParameters());
+TEST(SceneParametersOf, DefaultListsGiveTheDefaultParameters) {
+    const Recipe recipe = RecipeOf(Settings());
+    EXPECT_TRUE(SceneParametersOf(recipe) == SceneParameters());
+    EXPECT_TRUE(ViewParametersOf(recipe) == ViewParameters());
 }
 
-TEST(ReadSceneParameters, ColourLevelZeroSwitchesTheChannelOff) {
+TEST(SceneParametersOf, ColourLevelZeroSwitchesTheChannelOff) {
     Settings settings;
-    settings.lists[List::Red].SelectText("0");
-    const SceneParameters p = ReadSceneParameters(settings);
+    settings.Choose(List::Red, "0");
+    const SceneParameters p = SceneParametersOf(RecipeOf(settings));
     EXPECT_EQ(p.red, 0);
     EXPECT_FALSE(p.redOn);
     EXPECT_TRUE(p.greenOn);
-}
-
-// The failure comes from reading the list, inside the step that builds the scene.
-TEST(BuildScene, FailsOnAColourLevelThatIsNotANumber) {
-    Settings settings;
-    settings.lists[List::Green] = ChoiceList({"x"}, 0);
-    RandomSource random;
-    Scene scene;
-    EXPECT_THROW(BuildScene(ReadSceneParameters(settings), random, scene), Failure);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "program/texts.h"
 
+#include "program/picture_setup.h"
 #include "program/program_fixture.h"
 #include "program/report_text.h"
 #include "support/japanese_text.h"
@@ -30,7 +31,7 @@ TEST(TextCatalogueTest, ListItemsReadTheSameInBothLanguages) {
         for (std::size_t i = 0; i < a.Items().size(); ++i)
             EXPECT_EQ(a.Items()[i].substr(0, 4), b.Items()[i].substr(0, 4)) << b.Items()[i];
     }
-    EXPECT_EQ(ReadRenderSettings(japanese), ReadRenderSettings(english));
+    EXPECT_EQ(RenderSettingsOf(RecipeOf(japanese)), RenderSettingsOf(RecipeOf(english)));
 }
 
 TEST(TextCatalogueTest, ClockInEachLanguage) {

@@ -76,9 +76,9 @@ TEST(ComponentPicture, ShadowMaskAndDepthOfTheGround) {
     const ComponentPicture depth = *DrawComponent(source, Component::Depth, 1);
     EXPECT_EQ(depth.image.At(1, 1), PackColour(255, 255, 255));
     EXPECT_EQ(depth.image.At(0, 0), PackColour(1, 1, 1));
-    EXPECT_EQ(depth.texts.at(0).text, "depth");
-    EXPECT_EQ(depth.texts.at(2).keyword, "Nearest");
-    EXPECT_EQ(depth.texts.at(2).text, "10");
+    EXPECT_EQ(depth.texts.at(0).keyword, "Mapping");
+    EXPECT_EQ(depth.texts.at(1).keyword, "Nearest");
+    EXPECT_EQ(depth.texts.at(1).text, "10");
 }
 
 TEST(ComponentPicture, DepthGreysRunFrom255AtTheNearestTo1AtTheFarthest) {

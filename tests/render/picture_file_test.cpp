@@ -277,6 +277,66 @@ TEST(ReadPngTexts, ReadsTheFormsOtherToolsWrite) {
     EXPECT_EQ(read[3].text, "text");
 }
 
+// A source in memory that counts what it hands out and what it passes over.
+class CountingSource : public ByteSource {
+public:
+    explicit CountingSource(std::string bytes) : bytes_(std::move(bytes)) {}
+    bool Read(char* out, std::size_t size) override {
+        if (size > bytes_.size() - at_) return false;
+        std::copy_n(bytes_.data() + at_, size, out);
+        at_ += size;
+        read += size;
+        return true;
+    }
+    bool Skip(std::size_t size) override {
+        if (size > bytes_.size() - at_) return false;
+        at_ += size;
+        skipped += size;
+        return true;
+    }
+    std::size_t read = 0, skipped = 0;
+
+private:
+    std::string bytes_;
+    std::size_t at_ = 0;
+};
+
+// Read texts-only, a file's texts come back wherever they stand, and the
+// rest is passed over unread: a damaged picture does not matter, an
+// oversized text does.
+TEST(ReadPngTexts, TextsOnlyPassesOverTheImageData) {
+    Image noisy(300, 200);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x) noisy.Set(x, y, static_cast<std::uint32_t>(x * 7919 + y * 104729) & 0xFFFFFF);
+    std::string png = AsText(EncodePng(noisy, {{"data", "4711"}}));
+    // A text after the image data, as some tools move them.
+    png.insert(png.size() - 12, ChunkBytes("tEXt", std::string("late\0text", 9)));
+    const std::size_t idat = png.find("IDAT");
+    png[idat + 10] = static_cast<char>(png[idat + 10] ^ 1);  // the picture no longer matches its CRC
+
+    CountingSource texts(png);
+    const std::vector<PictureText> read = ReadPngTexts(texts, PngReading::TextsOnly);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[1].text, "text");
+    EXPECT_GT(texts.skipped, png.size() * 9 / 10);
+    EXPECT_LT(texts.read, 200u);
+
+    CountingSource whole(png);
+    EXPECT_THROW(ReadPngTexts(whole, PngReading::WholeFile), Failure);
+
+    // A text larger than any of ours is not read when only texts are.
+    const std::string big = PngWith(ChunkBytes("tEXt", "k" + std::string(1, '\0') + std::string(2 << 20, 'a')));
+    CountingSource bigTexts(big);
+    try {
+        ReadPngTexts(bigTexts, PngReading::TextsOnly);
+        ADD_FAILURE() << "read";
+    } catch (const Failure& e) {
+        EXPECT_STREQ(e.what(), "the PNG's tEXt text is larger than any Tessaro writes");
+    }
+    EXPECT_LT(bigTexts.read, 100u);
+    EXPECT_EQ(ReadPngTexts(big).at(0).text.size(), std::size_t{2} << 20);
+}
+
 struct DamageCase {
     const char* name;
     std::function<std::string(std::string)> damage;

@@ -45,5 +45,26 @@ TEST(RenderWindowSize, CodeOutsideTheTableIsAFailure) {
     for (double code : {0.0, 96.0, 95.5, 101.0}) EXPECT_THROW(RenderWindowSize({1920, 1080}, code), Failure) << code;
 }
 
+// Plain decimal sides from 1 to 32767; nothing else is a size, nor is it
+// cut or wrapped into one.
+TEST(ParseSize, TakesOnlyWholeSidesInRange) {
+    const std::pair<const char*, std::optional<PixelSize>> cases[] = {
+        {"640x360", PixelSize{640, 360}},     {"1x1", PixelSize{1, 1}},
+        {"32767x32767", PixelSize{32767, 32767}}, {"0640x0360", PixelSize{640, 360}},
+        {"32768x10", std::nullopt},           {"4294967297x10", std::nullopt},
+        {"0x10", std::nullopt},               {"-64x36", std::nullopt},
+        {"+64x36", std::nullopt},             {"64X36", std::nullopt},
+        {"64x", std::nullopt},                {"x36", std::nullopt},
+        {" 64x36", std::nullopt},             {"64x36x2", std::nullopt},
+        {"6.4x36", std::nullopt},             {"", std::nullopt},
+    };
+    for (const auto& [text, size] : cases) {
+        EXPECT_EQ(ParseSize(text), size) << text;
+        if (size) {
+            EXPECT_EQ(ParseSize(SizeText(*size)), size) << text;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tessaro::test

@@ -108,5 +108,28 @@ TEST(RandomSource, TheLastClockSeedGivesTheSameSequenceAgain) {
     EXPECT_EQ(Draw(again, 10), drawn);
 }
 
+// One reader of seeds for every place a seed is read back: "0x" or not,
+// either case, all of the digits, nothing more.
+TEST(ParseSeed, ReadsWhatSeedTextWritesAndNothingElse) {
+    const std::pair<const char*, std::optional<std::uint64_t>> cases[] = {
+        {"0x8B41D0955B401714", 0x8B41D0955B401714u},
+        {"8b41d0955b401714", 0x8B41D0955B401714u},
+        {"0X12", 0x12u},
+        {"12", 0x12u},
+        {"0xFFFFFFFFFFFFFFFF", 0xFFFFFFFFFFFFFFFFu},
+        {"0x", std::nullopt},
+        {"", std::nullopt},
+        {"0x10000000000000000", std::nullopt},
+        {"0xZZ", std::nullopt},
+        {" 0x12", std::nullopt},
+        {"0x12 ", std::nullopt},
+        {"-12", std::nullopt},
+        {"0x-12", std::nullopt},
+    };
+    for (const auto& [text, seed] : cases) EXPECT_EQ(ParseSeed(text), seed) << text;
+    for (std::uint64_t seed : {std::uint64_t{0}, std::uint64_t{0x0123456789ABCDEF}, ~std::uint64_t{0}})
+        EXPECT_EQ(ParseSeed(SeedText(seed)), seed);
+}
+
 }  // namespace
 }  // namespace tessaro

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "option_table.h"
+#include "program/command_line.h"
+#include "program/picture_setup.h"
+#include "render/component_picture.h"
 #include "support/test_name.h"
-
-#include "scene/conversions.h"
+#include "version.h"
 
 namespace tessaro::test {
 namespace {
@@ -21,17 +24,16 @@ TEST(Options, NoArgumentsGiveTheWindowsDefaults) {
     const ParsedOptions parsed = Parse({});
     ASSERT_EQ(parsed.error, "");
     const Options& o = parsed.options;
-    const Settings fresh;
-    for (int list = 0; list < ListCount; ++list) EXPECT_EQ(o.settings.Text(list), fresh.Text(list)) << list;
-    EXPECT_EQ(o.settings.switches, ObjectSwitches{});
+    // A fresh recipe but for its window, which the size code's share of the
+    // screen settles: size code 95 takes a third of it.
+    Recipe fresh;
+    fresh.window = {640, 360};
+    EXPECT_EQ(o.recipe, fresh);
     EXPECT_FALSE(o.dataGiven);
     EXPECT_EQ(o.screen, (PixelSize{1920, 1080}));
-    EXPECT_FALSE(o.window.has_value());
     EXPECT_EQ(o.threads, 0);
     EXPECT_FALSE(o.quiet || o.help || o.version);
-    // Size code 95 takes a third of the screen.
-    EXPECT_EQ(ClientSize(o), (PixelSize{640, 360}));
-    EXPECT_EQ(ReadRenderSettings(o.settings), (RenderSettings{8, 95, 0}));
+    EXPECT_EQ(RenderSettingsOf(o.recipe), (RenderSettings{8, 95, 0}));
 }
 
 struct ListCase {
@@ -46,7 +48,8 @@ class OptionSelects : public testing::TestWithParam<ListCase> {};
 TEST_P(OptionSelects, TheItemWithThatValue) {
     const ParsedOptions parsed = Parse(GetParam().args);
     ASSERT_EQ(parsed.error, "");
-    EXPECT_EQ(parsed.options.settings.Text(GetParam().list), GetParam().text);
+    const int list = GetParam().list;
+    EXPECT_EQ(ItemText(list, parsed.options.recipe.Choice(list), Texts(Language::Japanese)), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -73,19 +76,27 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Options, ValuesThatAreNotLists) {
     const ParsedOptions parsed =
         Parse({"--data", "-17x", "--window=100x50", "--screen", "1366x768", "--out", "a.png", "--dump-scene=s.json",
-               "--threads", "3", "--no-ground", "--no-cubes", "--quiet"});
+               "--threads", "3", "--no-ground", "--no-cubes", "--samples", "4", "--quiet"});
     ASSERT_EQ(parsed.error, "");
     const Options& o = parsed.options;
     EXPECT_TRUE(o.dataGiven);
-    EXPECT_EQ(o.settings.dataNumber, "-17x");
-    EXPECT_EQ(o.window, (PixelSize{100, 50}));
-    EXPECT_EQ(ClientSize(o), (PixelSize{100, 50}));
+    EXPECT_EQ(o.recipe.dataNumber, "-17x");
+    EXPECT_EQ(o.recipe.window, (PixelSize{100, 50}));
     EXPECT_EQ(o.screen, (PixelSize{1366, 768}));
     EXPECT_EQ(OutputPath(o), "a.png");
     EXPECT_EQ(o.dumpPath, "s.json");
     EXPECT_EQ(o.threads, 3);
-    EXPECT_EQ(o.settings.switches, (ObjectSwitches{false, true, false}));
+    EXPECT_EQ(o.recipe.switches, (ObjectSwitches{false, true, false}));
+    EXPECT_EQ(o.recipe.samples, 4);
     EXPECT_TRUE(o.quiet);
+}
+
+// Without --window the picture takes the size code's share of the screen,
+// whichever of the two options comes first.
+TEST(Options, WindowFromTheScreen) {
+    EXPECT_EQ(Parse({"--size-code", "100", "--screen", "1366x768"}).options.recipe.window, (PixelSize{1366, 768}));
+    EXPECT_EQ(Parse({"--screen", "1366x768", "--size-code", "97"}).options.recipe.window, (PixelSize{683, 384}));
+    EXPECT_EQ(Parse({"--window", "10x20", "--screen", "1366x768"}).options.recipe.window, (PixelSize{10, 20}));
 }
 
 TEST(Options, ExplainAndComponent) {
@@ -94,12 +105,12 @@ TEST(Options, ExplainAndComponent) {
     EXPECT_EQ(story.options.explain, (PixelPoint{12, 0}));
     EXPECT_TRUE(story.options.brief);
     EXPECT_EQ(story.options.explainFormat, "json");
-    EXPECT_EQ(story.options.component, "");
+    EXPECT_FALSE(story.options.recipe.component);
     const ParsedOptions term = Parse({"--component", "reflection"});
     ASSERT_EQ(term.error, "");
     EXPECT_FALSE(term.options.explain);
     EXPECT_EQ(term.options.explainFormat, "text");
-    EXPECT_EQ(term.options.component, "reflection");
+    EXPECT_EQ(term.options.recipe.component, Component::Reflection);
 }
 
 TEST(Options, DefaultOutputIsNamedAfterTheDataNumberInItsFormat) {
@@ -184,7 +195,7 @@ TEST(Options, ShortFormsAndTheEndOfOptions) {
     EXPECT_TRUE(Parse({"-h"}).options.help);
     EXPECT_TRUE(Parse({"-qV", "--bogus"}).options.version);
     // A value that starts with a dash is still a value.
-    EXPECT_EQ(Parse({"--data", "-5"}).options.settings.dataNumber, "-5");
+    EXPECT_EQ(Parse({"--data", "-5"}).options.recipe.dataNumber, "-5");
     EXPECT_EQ(Parse({"-o", "-"}).options.outPath, "-");
 }
 
@@ -347,7 +358,54 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--seed", "0x1", "-o", "{data}"},
                 "--out: {data} names no file with the data number \"\"; give --data a number"},
         BadCase{{"--data", "", "--out={data}"},
-                "--out: {data} names no file with the data number \"\"; give --data a number"}),
+                "--out: {data} names no file with the data number \"\"; give --data a number"},
+        // 2^32 + 1 read into 32 bits would be 1.
+        BadCase{{"--window", "4294967297x1"},
+                "--window: 4294967297x1 is not offered; allowed: WIDTHxHEIGHT, each 1 to 32767"},
+        BadCase{{"--screen", "1x4294967297"},
+                "--screen: 1x4294967297 is not offered; allowed: WIDTHxHEIGHT, each 1 to 32767"},
+        BadCase{{"--samples", "4294967297"}, "--samples: 4294967297 is not offered; allowed: 1 to 8"},
+        BadCase{{"-j4294967297"}, "--threads: 4294967297 is not offered; allowed: 1 to 1024"},
+        BadCase{{"--explain", "4294967297,0"},
+                "--explain: 4294967297,0 is not offered; allowed: X,Y, whole numbers from 0, inside the picture"},
+        BadCase{{"--data-range", "1..2", "--shard", "4294967297/4294967298"},
+                "--shard: 4294967297/4294967298 is not offered; allowed: I/N, 0 <= I < N <= 1000000"},
+        BadCase{{"--quality", "4294967304"}, "--quality: 4294967304 is not offered; allowed: 1, 2, 4, 8, 16, 32"},
+        // What a mode would pass over is refused, naming the option.
+        BadCase{{"--explain", "1,1", "-o", "x.bmp"},
+                "--explain: prints the story and writes no file; leave out --out"},
+        BadCase{{"--explain", "1,1", "--format", "png"},
+                "--explain: prints the story and writes no file; leave out --format"},
+        BadCase{{"--explain", "1,1", "--dump-scene", "d.json"},
+                "--explain: prints the story and writes no file; leave out --dump-scene"},
+        BadCase{{"--explain", "1,1", "--report", "r.txt"},
+                "--explain: prints the story and writes no file; leave out --report"},
+        BadCase{{"-j2", "--explain", "1,1"}, "--explain: traces one pixel on one thread; leave out --threads"},
+        BadCase{{"--explain", "1,1", "--series", "dir"}, "--explain: tells of one picture's pixel; leave out --series"},
+        BadCase{{"--explain-format", "json"},
+                "--explain-format: says how --explain prints the story; give --explain too"},
+        BadCase{{"--explain-format", "text", "--brief"}, "--brief: shortens the story of --explain; give --explain too"},
+        BadCase{{"--component", "depth", "--samples", "2"},
+                "--component: draws each traced pixel's term from one trace; leave out --samples"},
+        BadCase{{"--component", "depth", "--series", "dir"},
+                "--component: draws one picture's term; leave out --series"},
+        BadCase{{"--component", "depth", "--data-range", "1..2", "-o", "{data}.png"},
+                "--component: draws one picture's term; leave out --data-range"},
+        BadCase{{"--library-list", "--data", "1"},
+                "--library-list: prints the library and draws no picture; leave out --data"},
+        BadCase{{"--eye", "0,0,1", "--library-list"},
+                "--library-list: prints the library and draws no picture; leave out --eye"},
+        BadCase{{"--library-list", "--favourites", "--window", "8x8"},
+                "--library-list: prints the library and draws no picture; leave out --window"},
+        BadCase{{"--library-list", "--from", "a.png"},
+                "--library-list: prints the library and draws no picture; leave out --from"},
+        BadCase{{"-o", "x.png", "--library-list"},
+                "--library-list: prints the library and draws no picture; leave out --out"},
+        BadCase{{"--library-list", "--no-cubes"},
+                "--library-list: prints the library and draws no picture; leave out --no-cubes"},
+        BadCase{{"--library-list", "-j", "2"},
+                "--library-list: prints the library and draws no picture; leave out --threads"},
+        BadCase{{"--favourites"}, "--favourites: lists only the favourites of --library-list; give --library-list too"}),
     [](const testing::TestParamInfo<BadCase>& info) { return CaseName(info.index, Joined(info.param.args)); });
 
 struct SizeCase {
@@ -356,19 +414,26 @@ struct SizeCase {
     friend void PrintTo(const SizeCase& c, std::ostream* out) { *out << '"' << c.text << '"'; }
 };
 
-class SizeText : public testing::TestWithParam<SizeCase> {};
+class WindowOption : public testing::TestWithParam<SizeCase> {};
 
-TEST_P(SizeText, ReadsWidthAndHeight) { EXPECT_EQ(ParseSize(GetParam().text), GetParam().size) << GetParam().text; }
+TEST_P(WindowOption, ReadsWidthAndHeight) {
+    const ParsedOptions parsed = Parse({"--window", GetParam().text});
+    if (GetParam().size) EXPECT_EQ(parsed.options.recipe.window, *GetParam().size);
+    else EXPECT_EQ(parsed.error, "--window: " + (GetParam().text.empty() ? "empty value" : GetParam().text +
+                                 " is not offered") + "; allowed: WIDTHxHEIGHT, each 1 to 32767");
+}
 
 INSTANTIATE_TEST_SUITE_P(
-    Sizes, SizeText,
+    Sizes, WindowOption,
     testing::Values(SizeCase{"640x360", PixelSize{640, 360}}, SizeCase{"1x1", PixelSize{1, 1}},
                     SizeCase{"32767x32767", PixelSize{32767, 32767}}, SizeCase{"007x08", PixelSize{7, 8}},
                     SizeCase{"", std::nullopt}, SizeCase{"x", std::nullopt}, SizeCase{"640", std::nullopt},
                     SizeCase{"640x", std::nullopt}, SizeCase{"x360", std::nullopt}, SizeCase{"0x1", std::nullopt},
                     SizeCase{"1x0", std::nullopt}, SizeCase{"+1x5", std::nullopt}, SizeCase{"1 x5", std::nullopt},
                     SizeCase{"640X360", std::nullopt}, SizeCase{"1x2x3", std::nullopt},
-                    SizeCase{"32768x1", std::nullopt}, SizeCase{"1x99999999999999999999", std::nullopt}),
+                    SizeCase{"32768x1", std::nullopt}, SizeCase{"1x99999999999999999999", std::nullopt},
+                    SizeCase{"4294967297x1", std::nullopt}, SizeCase{"1x4294967297", std::nullopt},
+                    SizeCase{"4294967296x4294967296", std::nullopt}),
     [](const testing::TestParamInfo<SizeCase>& info) { return CaseName(info.index, info.param.text); });
 
 TEST(Options, UsageNamesEveryOptionWithItsValuesAndDefault) {
@@ -415,54 +480,92 @@ TEST(Options, UsageFitsEightyColumns) {
 }
 
 TEST(Options, PictureTextsNameEverySetting) {
-    const ParsedOptions parsed = Parse({"--data", "4711", "--quality", "1", "--eye", "-50,0,1", "--no-spheres"});
+    const ParsedOptions parsed = Parse({"--data", "4711", "--quality", "1", "--eye", "-50,0,1", "--no-spheres",
+                                        "--window", "64x36"});
     ASSERT_EQ(parsed.error, "");
-    std::vector<PictureText> texts = PictureTexts(parsed.options, "9.9", PixelSize{64, 36}, std::nullopt);
+    Recipe recipe = parsed.options.recipe;
     std::string all;
-    for (const PictureText& t : texts) all += t.keyword + "=" + t.text + "; ";
-    EXPECT_EQ(all,
-              "Software=tessaro-render 9.9; data=4711; quality=1; size-code=95; objects=15; spread=30,30,30; "
-              "eye=-50,0,1; zoom=0; color=5,5,5; ambient=5; diffuse=6; mirror=3; highlight=5; sharpness=7; "
-              "ground=on; ellipsoids=off; boxes=on; window=64x36; ");
-    // One sample per pixel is the picture without anti-aliasing: no text for it.
-    Options sampled = parsed.options;
-    sampled.samples = 4;
-    EXPECT_EQ(PictureTexts(sampled, "9.9", PixelSize{64, 36}, std::nullopt).back().text, "4");
-    texts = PictureTexts(parsed.options, "9.9", PixelSize{64, 36}, 0x1234ABCDull);
-    EXPECT_EQ(texts.back().keyword, "seed");
-    EXPECT_EQ(texts.back().text, "0x000000001234ABCD");
+    for (const PictureText& t : PictureTextsOf(recipe)) all += t.keyword + "=" + t.text + "; ";
+    EXPECT_EQ(all, "Software=tessaro-render " + std::string(ProgramVersion()) +
+                       "; data=4711; quality=1; size-code=95; objects=15; spread=30,30,30; "
+                       "eye=-50,0,1; zoom=0; color=5,5,5; ambient=5; diffuse=6; mirror=3; highlight=5; sharpness=7; "
+                       "ground=on; ellipsoids=off; boxes=on; window=64x36; ");
+    // The term drawn alone is named, and how to read its colours follows.
+    recipe.component = Component::Depth;
+    const std::vector<PictureText> texts = PictureTextsOf(recipe, {{"Mapping", "grey"}});
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[texts.size() - 2].keyword + "=" + texts[texts.size() - 2].text, "Component=depth");
+    EXPECT_EQ(texts.back().keyword, "Mapping");
 }
 
-TEST(Options, ArgumentsOfTextsSetWhatThePictureTextsSay) {
-    const ParsedOptions first = Parse({"--data", "-7 x", "--quality", "2", "--spread", "1,2,3", "--eye", "5,-50,1",
-                                       "--color", "0,9,4", "--zoom", "-4", "--no-ground", "--no-cubes", "--samples", "3"});
-    ASSERT_EQ(first.error, "");
-    const std::vector<PictureText> texts = PictureTexts(first.options, "9.9", PixelSize{77, 33}, 0xBEEFull);
-    const ParsedOptions again = Parse(ArgumentsOfTexts(texts));
-    ASSERT_EQ(again.error, "");
-    const Options& o = again.options;
-    EXPECT_EQ(o.settings.dataNumber, "-7 x");
-    for (int list = 0; list < ListCount; ++list) EXPECT_EQ(o.settings.Text(list), first.options.settings.Text(list));
-    EXPECT_EQ(o.settings.switches, (ObjectSwitches{false, true, false}));
-    EXPECT_EQ(o.window, (PixelSize{77, 33}));
-    EXPECT_EQ(o.seed, 0xBEEFull);
-    EXPECT_EQ(o.samples, 3);
-}
-
-TEST(Options, ArgumentsOfTextsNeedEverySetting) {
-    const std::vector<PictureText> all = PictureTexts(Options{}, "9.9", PixelSize{8, 4}, std::nullopt);
-    for (const char* keyword : {"data", "quality", "eye", "ground", "boxes", "window"}) {
-        std::vector<PictureText> texts = all;
-        std::erase_if(texts, [&](const PictureText& t) { return t.keyword == keyword; });
-        EXPECT_THROW(ArgumentsOfTexts(texts), Failure) << keyword;
+// What each list keyword, switch and setting of a recipe is called as an
+// option: a keyword the parser does not know would make every command line
+// the library and the series write unreadable.
+TEST(Options, EveryKeywordOfTheRecipeIsAnOption) {
+    for (const ListKeyword& keyword : ListKeywords()) {
+        const OptionDef* def = FindDefinition(keyword.name);
+        ASSERT_NE(def, nullptr) << keyword.name;
+        EXPECT_EQ(def->kind, Kind::List) << keyword.name;
     }
-    std::vector<PictureText> texts = all;
-    texts.push_back({"Comment", "made elsewhere"});  // another tool's text is passed over
-    EXPECT_EQ(ArgumentsOfTexts(texts), ArgumentsOfTexts(all));
-    for (PictureText& t : texts)
-        if (t.keyword == "ground") t.text = "yes";
-    EXPECT_THROW(ArgumentsOfTexts(texts), Failure);
+    for (const SwitchKeyword& s : SwitchKeywords()) {
+        const OptionDef* def = FindDefinition(s.offOption.substr(2));
+        ASSERT_NE(def, nullptr) << s.offOption;
+        EXPECT_EQ(&SwitchOf(*def), &s);
+    }
+    for (const OptionDef& def : OptionTable()) {
+        if (def.kind != Kind::List) continue;
+        EXPECT_NO_THROW(KeywordOf(def)) << def.name;
+    }
 }
+
+struct RoundTripCase {
+    std::string name;
+    Recipe recipe;
+    friend void PrintTo(const RoundTripCase& c, std::ostream* out) { *out << c.recipe; }
+};
+
+Recipe Made(std::string data, std::optional<std::uint64_t> seed, int samples, std::optional<Component> component,
+            ObjectSwitches switches, PixelSize window) {
+    Recipe recipe;
+    recipe.dataNumber = std::move(data);
+    recipe.seed = seed;
+    recipe.samples = samples;
+    recipe.component = component;
+    recipe.switches = switches;
+    recipe.window = window;
+    return recipe;
+}
+
+class RecipeArgumentsParse : public testing::TestWithParam<RoundTripCase> {};
+
+// What the series, the library and --from write as options reads back as the
+// very recipe: every list, the data number as typed, the switches, the
+// window, the samples, the seed and the term.
+TEST_P(RecipeArgumentsParse, ToTheSameRecipe) {
+    const ParsedOptions parsed = Parse(RecipeArguments(GetParam().recipe));
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.recipe, GetParam().recipe);
+    EXPECT_TRUE(parsed.options.dataGiven);
+}
+
+Recipe EveryListMoved() {
+    Recipe recipe = Made("-7 x", 0xBEEFull, 3, std::nullopt, {false, true, false}, {77, 33});
+    for (int list = 0; list < ListCount; ++list)
+        recipe.choices[static_cast<std::size_t>(list)] = static_cast<int>(ListValues(list).size()) - 1;
+    return recipe;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Recipes, RecipeArgumentsParse,
+    testing::Values(RoundTripCase{"Fresh", Made("4711", std::nullopt, 1, std::nullopt, {}, {640, 360})},
+                    RoundTripCase{"EveryListAtItsLastItem", EveryListMoved()},
+                    RoundTripCase{"Term", Made("12", std::nullopt, 1, Component::Shadow, {true, false, true}, {8, 4})},
+                    RoundTripCase{"SeedWithoutNumber", Made("", 0xFFFFFFFFFFFFFFFFull, 8, std::nullopt, {}, {1, 1})},
+                    RoundTripCase{"NumberThatLooksLikeAnOption", Made("--quality=1", std::nullopt, 1, std::nullopt,
+                                                                      {}, {32767, 32767})},
+                    RoundTripCase{"NumberWithSpacesAndQuotes", Made(" 'a\"b' $(x)\n", std::nullopt, 1, std::nullopt,
+                                                                    {}, {5, 5})}),
+    [](const testing::TestParamInfo<RoundTripCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace tessaro::test

@@ -76,6 +76,28 @@ check series_list_with_a_new_number 0 "" \
    redraw 1'
 check series_list_is_an_output 2 "--series: ser/series.tsv is the same file as --report ser/series.tsv" \
   'mkdir ser && "$R" $P --series ser -o last.bmp --report ser/series.tsv' 'test -z "$(ls ser)"'
+# A data number that a shell would take apart or run: each line of the list
+# and of series.tsv, read by a shell, draws its picture again and runs
+# nothing.
+hostile() { printf '$(touch pwned) it'"'"'s "a b"\n\033[31m;`touch pwned2`'; }
+export -f hostile
+again_from_list() { line=$(sed -n "$1p" list) && eval "\"$R\" --window 16x16 --quality 4 -q $(printf %s "$line" | cut -f2) -o again.bmp" &&
+  cmp "$(printf %s "$line" | cut -f1)" again.bmp; }
+export -f again_from_list
+check hostile_number_in_the_series_lists 0 "" \
+  'mkdir ser && "$R" --data "$(hostile)" --window 16x16 --quality 4 -q --series ser -o last.bmp >list' \
+  'test "$(wc -l <list)" -eq 11 && test "$(wc -l <ser/series.tsv)" -eq 11 && again_from_list 1 && again_from_list 11 &&
+   redraw 1 && redraw 11 && test ! -e pwned && test ! -e pwned2 && ! grep -q "$(printf "\033")" list ser/series.tsv'
+
+# A data number that is not UTF-8 text no file can keep as it is: refused
+# before anything is made, not found wrong in the picture's texts later.
+check data_number_that_is_not_utf8 2 'tessaro-render: --data: 4\xFF is not UTF-8 text, which no file can keep as it is' \
+  '"$R" $P --data "$(printf "4\377")" -o x.png' 'test ! -e x.png'
+
+# The story of a pixel is all --explain makes: lost, it fails the run.
+check explain_to_closed_standard_output 1 "cannot write standard output: Bad file descriptor" \
+  '"$R" $P --explain 1,1 >&-'
+
 check help_on_a_full_disk 1 "cannot write standard output: No space left on device" '"$R" --help >/dev/full'
 
 # A name made with {data} is a file, its format that of the filled-in name.

@@ -1,5 +1,5 @@
 // Recording finished pictures into the library without holding up the
-// drawing: the program hands each finished picture and each save to a
+// drawing: the program hands each finished picture and each save to its
 // PictureLog, and the library's recorder writes them on a thread of its own.
 #pragma once
 
@@ -15,37 +15,11 @@
 #include <string>
 #include <thread>
 
-#include "program/library.h"
+#include "library/library.h"
+#include "program/picture_log.h"
+#include "program/texts.h"
 
 namespace tessaro {
-
-struct ProgramState;
-
-// Where the program reports its finished pictures and their saves.
-class PictureLog {
-public:
-    virtual ~PictureLog() = default;
-    // A finished picture and its recipe (id, time and thumbnail are left to
-    // the log). Returns the ticket that its saves are reported with; 0 when
-    // it is not recorded.
-    virtual std::uint64_t Record(const LibraryEntry& recipe, const Image& picture) = 0;
-    // The picture of `ticket` was saved at `path`; ticket 0 does nothing.
-    virtual void Saved(std::uint64_t ticket, SavedAs where, const std::string& path) = 0;
-};
-
-// The settings that make the scene and view the program holds now, when the
-// lists and the data number (or, for a later picture of a series, the last
-// clock seed) still give them; nothing when they no longer do.
-struct PictureRecipe {
-    Settings settings;
-    std::optional<std::uint64_t> seed;
-};
-std::optional<PictureRecipe> CurrentRecipe(const ProgramState& state, PixelSize window);
-
-// Records the picture the job finished: the recipe it was drawn from, when
-// it is still known, and the picture itself. Returns the ticket, or 0.
-std::uint64_t RecordFinishedPicture(const ProgramState& state, const Image& picture, PixelSize window,
-                                    double drawingSeconds);
 
 // A PictureLog that writes into a library file on a thread of its own. The
 // file is opened with the first picture. When it cannot be opened or
@@ -56,6 +30,7 @@ class LibraryRecorder : public PictureLog {
 public:
     struct Options {
         std::string path;  // the library file
+        Texts texts;       // the language of the messages
         std::function<void(const std::string&)> message;
         // Called on the recorder's thread after each entry is written.
         std::function<void()> recorded;
@@ -67,7 +42,7 @@ public:
     // Writes what is still waiting, then stops.
     ~LibraryRecorder() override;
 
-    std::uint64_t Record(const LibraryEntry& recipe, const Image& picture) override;
+    std::uint64_t Record(const Recipe& recipe, double drawingSeconds, const Image& picture) override;
     void Saved(std::uint64_t ticket, SavedAs where, const std::string& path) override;
 
     // The user's switch: off, nothing is recorded.

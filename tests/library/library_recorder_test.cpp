@@ -1,4 +1,4 @@
-#include "program/library_recorder.h"
+#include "library/library_recorder.h"
 
 #include <unistd.h>
 
@@ -7,6 +7,9 @@
 #include <fstream>
 
 #include "program/program_fixture.h"
+#include "program/recipe_picture.h"
+#include "program/recipe_texts.h"
+#include "render/thumbnail.h"
 
 namespace tessaro::test {
 
@@ -31,7 +34,7 @@ protected:
 
     LibraryRecorder& Recorder(const std::string& path) {
         recorder_ = std::make_unique<LibraryRecorder>(LibraryRecorder::Options{
-            path, [this](const std::string& m) { messages_.push_back(m); }, nullptr, [] { return 1000; }});
+            path, Texts(), [this](const std::string& m) { messages_.push_back(m); }, nullptr, [] { return 1000; }});
         State().pictureLog = recorder_.get();
         return *recorder_;
     }
@@ -40,8 +43,8 @@ protected:
     // Every entry, oldest first.
     std::vector<LibraryEntry> Entries() {
         recorder_->Flush();
-        Library library(LibraryPath());
-        std::vector<LibraryEntry> entries = library.List({}, 1000, 0);
+        const Library library(LibraryPath(), Library::Access::Read);
+        std::vector<LibraryEntry> entries = library.Page({}, 0, 1000);
         std::reverse(entries.begin(), entries.end());
         return entries;
     }
@@ -60,12 +63,10 @@ TEST_F(RecorderTest, FinishedPictureAndItsSavesAreRecorded) {
     ASSERT_EQ(entries.size(), 1u);
     const LibraryEntry& entry = entries[0];
     EXPECT_EQ(entry.madeAt, 1000);
-    EXPECT_EQ(entry.dataNumber, "4711");
-    EXPECT_EQ(entry.seed, std::nullopt);
-    const std::vector<std::string> lists = SelectedTexts(Settings());
-    EXPECT_EQ(std::vector<std::string>(entry.lists.begin(), entry.lists.end()), lists);
-    EXPECT_EQ(entry.switches, Settings().switches);
-    EXPECT_EQ(entry.window, (PixelSize{320, 180}));
+    Recipe expected = RecipeOf(Settings());
+    expected.window = {320, 180};
+    EXPECT_EQ(entry.recipe, expected);
+    EXPECT_EQ(entry.recipe.dataNumber, "4711");
     EXPECT_GT(entry.drawingSeconds, 0.0);
     EXPECT_EQ(entry.thumbnail, ThumbnailPng(State().dialog.preview));
     EXPECT_TRUE(entry.desktopBmp.empty());
@@ -110,9 +111,9 @@ TEST_F(RecorderTest, SeriesPicturesCarryTheirSeedAndFileAndRestoreToTheSamePictu
     const std::vector<LibraryEntry> entries = Entries();
     ASSERT_EQ(entries.size(), 11u);
     ASSERT_EQ(files.order.size(), 10u);
-    EXPECT_EQ(entries[0].seed, std::nullopt);
+    EXPECT_EQ(entries[0].recipe.seed, std::nullopt);
     for (std::size_t k = 0; k < entries.size(); ++k) {
-        EXPECT_EQ(entries[k].seed.has_value(), k > 0) << k;
+        EXPECT_EQ(entries[k].recipe.seed.has_value(), k > 0) << k;
         EXPECT_EQ(entries[k].seriesFile, k < 10 ? files.order[k] : "") << k;
     }
 
@@ -121,13 +122,11 @@ TEST_F(RecorderTest, SeriesPicturesCarryTheirSeedAndFileAndRestoreToTheSamePictu
     Settings().series = false;
     Settings().lists[List::Mirror].Select(0);
     Settings().dataNumber = "1";
-    program.Dialog().Restore(SettingsOfEntry(entries[3]), entries[3].seed);
+    program.Dialog().Restore(entries[3].recipe);
     Start();
     EXPECT_EQ(State().dialog.preview, fourth);
     // It is recorded again, with the same recipe.
-    const LibraryEntry again = Entries().back();
-    EXPECT_EQ(again.seed, entries[3].seed);
-    EXPECT_EQ(again.lists, entries[3].lists);
+    EXPECT_EQ(Entries().back().recipe, entries[3].recipe);
 }
 
 TEST_F(RecorderTest, UnwritableLibraryTurnsRecordingOffAndDrawingGoesOn) {
@@ -139,9 +138,9 @@ TEST_F(RecorderTest, UnwritableLibraryTurnsRecordingOffAndDrawingGoesOn) {
     recorder.Flush();
     EXPECT_TRUE(recorder.Failed());
     ASSERT_EQ(messages_.size(), 1u);
-    EXPECT_TRUE(messages_[0].starts_with(LibraryOffMessage)) << messages_[0];
+    EXPECT_TRUE(messages_[0].starts_with(Texts().String(TextId::LibraryOff))) << messages_[0];
     // Nothing more is handed to it for the rest of the session.
-    EXPECT_EQ(recorder.Record({}, Image(2, 2)), 0u);
+    EXPECT_EQ(recorder.Record({}, 0, Image(2, 2)), 0u);
 }
 
 TEST_F(RecorderTest, DamagedLibraryIsReportedAndRecordingGoesOn) {
@@ -152,37 +151,37 @@ TEST_F(RecorderTest, DamagedLibraryIsReportedAndRecordingGoesOn) {
     Start();
     ASSERT_EQ(Entries().size(), 1u);
     ASSERT_EQ(messages_.size(), 1u);
-    EXPECT_TRUE(messages_[0].starts_with(LibrarySetAsideMessage)) << messages_[0];
+    EXPECT_TRUE(messages_[0].starts_with(Texts().String(TextId::LibrarySetAside))) << messages_[0];
 }
 
 }  // namespace tessaro::test
 
 namespace tessaro::test {
 
+// Drawn again from its recipe, away from the render job: the picture, and
+// with the smooth save's samples its file, texts included.
 TEST_F(RecorderTest, RemadeEntryIsThePictureAndItsSmoothSave) {
     Recorder(LibraryPath());
     Start();
     program.RenderWindowCommands().SaveAntiAliased();
     const LibraryEntry entry = Entries().at(0);
-    const std::optional<Image> same = RemakeEntry(entry, entry.window, 1, 2, {}, {});
+    const std::optional<RecipePicture> same = DrawRecipe(entry.recipe, 2, {});
     ASSERT_TRUE(same);
-    EXPECT_EQ(*same, State().dialog.preview);
+    EXPECT_EQ(same->image, State().dialog.preview);
     int calls = 0, total = 0;
-    const std::optional<Image> smooth =
-        RemakeEntry(entry, entry.window, AntiAliasSamples, 2, {}, [&](int, int rows) { ++calls, total = rows; });
-    ASSERT_TRUE(smooth);
-    EXPECT_EQ(*smooth, files.saved.at(entry.smoothPng));
+    Recipe smooth = entry.recipe;
+    smooth.samples = AntiAliasSamples;
+    const std::optional<RecipePicture> drawn = DrawRecipe(smooth, 2, {}, [&](int, int rows) { ++calls, total = rows; });
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(drawn->image, files.saved.at(entry.smoothPng));
     EXPECT_EQ(calls, total);
-    auto joined = [](const std::vector<PictureText>& texts) {
-        std::string all;
-        for (const PictureText& t : texts) all += t.keyword + "=" + t.text + "; ";
-        return all;
-    };
-    EXPECT_EQ(joined(RemadeTexts(entry, entry.window, AntiAliasSamples)), joined(files.pngTexts.at(entry.smoothPng)));
+    EXPECT_EQ(RecipeOfTexts(files.pngTexts.at(entry.smoothPng)), smooth);
 
     // A stop asked for ends it without a picture.
     std::stop_source stop;
-    const std::optional<Image> stopped = RemakeEntry(entry, {640, 360}, 2, 2, stop.get_token(), [&](int done, int) {
+    smooth.window = {640, 360};
+    smooth.samples = 2;
+    const std::optional<RecipePicture> stopped = DrawRecipe(smooth, 2, stop.get_token(), [&](int done, int) {
         if (done == 2) stop.request_stop();
     });
     EXPECT_FALSE(stopped);
