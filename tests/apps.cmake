@@ -8,6 +8,7 @@ tessaro_add_test(tessaro_render_tests
   apps/tessaro-render/progress_test.cpp
   apps/tessaro-render/series_list_test.cpp
   apps/tessaro-render/library_options_test.cpp
+  apps/tessaro-render/recipe_forms_test.cpp
 )
 # The library tests write broken libraries with SQLite itself.
 find_package(SQLite3 REQUIRED)

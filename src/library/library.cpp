@@ -26,6 +26,32 @@ namespace {
 constexpr int BusyTimeoutMs = 5000;
 constexpr int OpeningBusyTimeoutMs = 120'000;
 
+// The layout of the pictures from layout 4 on: a row holds the recipe (each
+// list's choice as its code), where the picture was saved, the star and the
+// drawing time; its thumbnail, a PNG, is in a table of its own, under the
+// same id.
+constexpr const char* PicturesTable =
+    "CREATE TABLE pictures ("
+    " id INTEGER PRIMARY KEY,"
+    " made_at INTEGER NOT NULL,"
+    " data_number TEXT NOT NULL,"
+    " seed TEXT,"                  // "0x" and 16 hexadecimal digits; NULL: the data number's scene
+    " lists TEXT NOT NULL,"        // every list's choice, one a line, as its code
+    " switches INTEGER NOT NULL,"  // ground 1, ellipsoids 2, boxes 4
+    " width INTEGER NOT NULL,"
+    " height INTEGER NOT NULL,"
+    " desktop_bmp TEXT,"
+    " smooth_png TEXT,"
+    " series_file TEXT,"
+    " favourite INTEGER NOT NULL DEFAULT 0,"
+    " drawing_seconds REAL NOT NULL DEFAULT 0);";
+constexpr const char* ThumbnailsTable = "CREATE TABLE thumbnails (id INTEGER PRIMARY KEY, png BLOB NOT NULL);";
+// The favourites-only listing, and a search, which reads the data numbers
+// and not every picture's row.
+constexpr const char* PicturesIndexes =
+    "CREATE INDEX pictures_favourite ON pictures (favourite, id);"
+    "CREATE INDEX pictures_data_number ON pictures (data_number);";
+
 // The first layout, as every library began; each later one is the move from
 // the one before, run in order on an older file. Layout 4 is made in code
 // (MoveToCodes).
@@ -54,10 +80,11 @@ constexpr const char* Migrations[] = {
 };
 static_assert(std::size(Migrations) + 1 == Library::SchemaVersion);
 
-// The columns of an entry, all before the thumbnail in a row: a listing
-// that reads only these never reads the thumbnail's pages.
+// The columns of an entry that a listing shows. In the layouts before 4
+// they all come before the thumbnail in a row.
 constexpr const char* ListingColumns =
-    "id, made_at, data_number, seed, lists, switches, width, height, desktop_bmp, smooth_png, series_file, favourite";
+    "p.id, p.made_at, p.data_number, p.seed, p.lists, p.switches, p.width, p.height, p.desktop_bmp, p.smooth_png,"
+    " p.series_file, p.favourite";
 
 // SQLite's first 16 bytes.
 constexpr std::string_view DatabaseHeader("SQLite format 3\0", 16);
@@ -183,13 +210,36 @@ void CodesFunction(sqlite3_context* context, int, sqlite3_value** values) {
 }
 
 // 4: each list's choice as its code, whatever language its item was shown
-// in; and the file marked as a library of Tessaro's.
+// in; the thumbnails in a table of their own, so that the pictures' rows are
+// a few hundred bytes and a listing, a search or a new star reads and writes
+// only those; and the file marked as a library of Tessaro's. The thumbnails
+// move a thousand at a time, each batch deleted from the old table before
+// the next is copied, so that the file does not grow by all of them.
 void MoveToCodes(sqlite3* db) {
     Check(db,
           sqlite3_create_function(db, "tessaro_codes", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, CodesFunction,
                                   nullptr, nullptr),
           "tessaro_codes");
-    Execute(db, "UPDATE pictures SET lists = tessaro_codes(lists)");
+    Execute(db,
+            "DROP INDEX pictures_favourite;"
+            "DROP INDEX pictures_data_number;"
+            "ALTER TABLE pictures RENAME TO pictures_3;");
+    Execute(db, PicturesTable);
+    Execute(db,
+            "INSERT INTO pictures (id, made_at, data_number, seed, lists, switches, width, height, desktop_bmp,"
+            " smooth_png, series_file, favourite, drawing_seconds)"
+            " SELECT id, made_at, data_number, seed, tessaro_codes(lists), switches, width, height, desktop_bmp,"
+            " smooth_png, series_file, favourite, drawing_seconds FROM pictures_3;");
+    Execute(db, ThumbnailsTable);
+    for (;;) {
+        Execute(db,
+                "INSERT INTO thumbnails (id, png) SELECT id, thumbnail FROM pictures_3"
+                " WHERE thumbnail IS NOT NULL ORDER BY id LIMIT 1000;");
+        if (sqlite3_changes(db) == 0) break;
+        Execute(db, "DELETE FROM pictures_3 WHERE id <= (SELECT max(id) FROM thumbnails);");
+    }
+    Execute(db, "DROP TABLE pictures_3;");
+    Execute(db, PicturesIndexes);
     Execute(db, ("PRAGMA application_id = " + std::to_string(Library::ApplicationId)).c_str());
 }
 
@@ -403,10 +453,18 @@ void Library::Migrate() {
     // Under the write lock, so that two programs starting at once migrate once.
     Transaction transaction(db_);
     const std::int64_t from = CheckedLayout();
-    for (std::int64_t layout = from; layout < SchemaVersion; ++layout) {
-        if (layout < static_cast<std::int64_t>(std::size(Migrations)))
-            Execute(db_, Migrations[static_cast<std::size_t>(layout)]);
-        else MoveToCodes(db_);
+    if (from == 0) {
+        // A new library starts in the layout of today.
+        Execute(db_, PicturesTable);
+        Execute(db_, ThumbnailsTable);
+        Execute(db_, PicturesIndexes);
+        Execute(db_, ("PRAGMA application_id = " + std::to_string(ApplicationId)).c_str());
+    } else {
+        for (std::int64_t layout = from; layout < SchemaVersion; ++layout) {
+            if (layout < static_cast<std::int64_t>(std::size(Migrations)))
+                Execute(db_, Migrations[static_cast<std::size_t>(layout)]);
+            else MoveToCodes(db_);
+        }
     }
     if (from < SchemaVersion) Execute(db_, ("PRAGMA user_version = " + std::to_string(SchemaVersion)).c_str());
     transaction.Commit();
@@ -439,18 +497,23 @@ void Library::OpenForReading() {
 
 std::int64_t Library::Record(const LibraryEntry& entry) {
     return NamingFile([&] {
+        Transaction transaction(db_);
         Statement insert(db_,
                          "INSERT INTO pictures (made_at, data_number, seed, lists, switches, width, height, "
-                         "drawing_seconds, desktop_bmp, smooth_png, series_file, favourite, thumbnail) "
-                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)");
+                         "drawing_seconds, desktop_bmp, smooth_png, series_file, favourite) "
+                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
         const RecipeRow row = RowOfRecipe(entry.recipe);
         insert.Bind(1, entry.madeAt).Bind(2, row.dataNumber).BindOrNull(3, row.seed.value_or(""));
         insert.Bind(4, row.lists).Bind(5, row.switches).Bind(6, row.width).Bind(7, row.height);
         insert.Bind(8, entry.drawingSeconds);
         insert.BindOrNull(9, entry.desktopBmp).BindOrNull(10, entry.smoothPng).BindOrNull(11, entry.seriesFile);
-        insert.Bind(12, std::int64_t{entry.favourite ? 1 : 0}).Bind(13, entry.thumbnail);
+        insert.Bind(12, std::int64_t{entry.favourite ? 1 : 0});
         insert.Step();
-        return sqlite3_last_insert_rowid(db_);
+        const std::int64_t id = sqlite3_last_insert_rowid(db_);
+        if (!entry.thumbnail.empty())
+            Statement(db_, "INSERT INTO thumbnails (id, png) VALUES (?1, ?2)").Bind(1, id).Bind(2, entry.thumbnail).Step();
+        transaction.Commit();
+        return id;
     });
 }
 
@@ -476,11 +539,20 @@ void Library::SetFavourite(std::int64_t id, bool favourite) {
 }
 
 void Library::Delete(std::int64_t id) {
-    NamingFile([&] { Statement(db_, "DELETE FROM pictures WHERE id = ?1").Bind(1, id).Step(); });
+    NamingFile([&] {
+        Transaction transaction(db_);
+        for (const char* table : {"pictures", "thumbnails"})
+            Statement(db_, std::string("DELETE FROM ") + table + " WHERE id = ?1").Bind(1, id).Step();
+        transaction.Commit();
+    });
 }
 
 void Library::Clear() {
-    NamingFile([&] { Execute(db_, "DELETE FROM pictures"); });
+    NamingFile([&] {
+        Transaction transaction(db_);
+        Execute(db_, "DELETE FROM pictures; DELETE FROM thumbnails;");
+        transaction.Commit();
+    });
 }
 
 namespace {
@@ -488,20 +560,29 @@ namespace {
 // "WHERE ..." for the query and the page's end; its parameters are ?1 (the
 // data number) and ?3 (the id the page starts below).
 std::string Where(const LibraryQuery& query, std::int64_t layout) {
-    std::string where = " WHERE id < ?3";
-    if (query.favouritesOnly) where += " AND favourite = 1";
+    std::string where = " WHERE p.id < ?3";
+    if (query.favouritesOnly) where += " AND p.favourite = 1";
     // A part of a data number cannot be looked up: the search goes through
     // the data numbers' index, a few bytes an entry, rather than the table,
     // whose rows hold the thumbnails.
     if (!query.dataNumber.empty())
-        where += std::string(" AND id IN (SELECT id FROM pictures") +
+        where += std::string(" AND p.id IN (SELECT id FROM pictures") +
                  (layout >= 3 ? " INDEXED BY pictures_data_number" : "") + " WHERE instr(data_number, ?1) > 0)";
     return where;
 }
 
-// The columns behind the thumbnail in a row: the drawing time, which a
-// layout-1 file does not have (it reads as none), and the thumbnail.
-std::string Details(std::int64_t layout) { return layout >= 2 ? ", drawing_seconds, thumbnail" : ", 0, thumbnail"; }
+// The pictures with their thumbnails: from layout 4 on from the table of
+// their own, before in the picture's row.
+std::string WithThumbnails(std::int64_t layout) {
+    return layout >= 4 ? " FROM pictures p LEFT JOIN thumbnails t ON t.id = p.id" : " FROM pictures p";
+}
+
+// The columns a listing leaves out: the drawing time, which a layout-1 file
+// does not have (it reads as none), and the thumbnail.
+std::string Details(std::int64_t layout) {
+    if (layout >= 4) return ", p.drawing_seconds, t.png";
+    return layout >= 2 ? ", p.drawing_seconds, p.thumbnail" : ", 0, p.thumbnail";
+}
 
 void BindQuery(Statement& statement, const LibraryQuery& query, std::int64_t beforeId) {
     if (!query.dataNumber.empty()) statement.Bind(1, query.dataNumber);
@@ -514,8 +595,9 @@ std::vector<LibraryEntry> Library::Page(const LibraryQuery& query, std::int64_t 
                                         Thumbnails thumbnails) const {
     const bool whole = thumbnails == Thumbnails::Read;
     return NamingFile([&] {
-        Statement select(db_, std::string("SELECT ") + ListingColumns + (whole ? Details(layout_) : "") +
-                                  " FROM pictures" + Where(query, layout_) + " ORDER BY id DESC LIMIT ?2");
+        Statement select(db_, std::string("SELECT ") + ListingColumns +
+                                  (whole ? Details(layout_) + WithThumbnails(layout_) : " FROM pictures p") +
+                                  Where(query, layout_) + " ORDER BY p.id DESC LIMIT ?2");
         BindQuery(select, query, beforeId);
         select.Bind(2, std::int64_t{limit});
         std::vector<LibraryEntry> entries;
@@ -526,7 +608,7 @@ std::vector<LibraryEntry> Library::Page(const LibraryQuery& query, std::int64_t 
 
 std::int64_t Library::Count(const LibraryQuery& query) const {
     return NamingFile([&] {
-        Statement count(db_, "SELECT count(*) FROM pictures" + Where(query, layout_));
+        Statement count(db_, "SELECT count(*) FROM pictures p" + Where(query, layout_));
         BindQuery(count, query, 0);
         count.Step();
         return count.Int(0);
@@ -536,7 +618,8 @@ std::int64_t Library::Count(const LibraryQuery& query) const {
 std::optional<LibraryEntry> Library::Find(std::int64_t id) const {
     return NamingFile([&]() -> std::optional<LibraryEntry> {
         Statement select(db_,
-                         std::string("SELECT ") + ListingColumns + Details(layout_) + " FROM pictures WHERE id = ?1");
+                         std::string("SELECT ") + ListingColumns + Details(layout_) + WithThumbnails(layout_) +
+                             " WHERE p.id = ?1");
         select.Bind(1, id);
         if (!select.Step()) return std::nullopt;
         return ReadEntry(select, layout_, true);

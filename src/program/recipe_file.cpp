@@ -242,6 +242,7 @@ Recipe ReadRecipeFile(const std::string& path, FileKinds kinds) {
 
 std::string RecipeDumpJson(const Recipe& recipe, const RenderSettings& renderSettings, const Scene& scene,
                            const ViewBasis& view) {
+    if (std::string problem = RecipeProblem(recipe); !problem.empty()) throw Failure(problem);
     std::vector<std::string> listTexts;
     for (int list = 0; list < ListCount; ++list)
         listTexts.push_back(ItemText(list, recipe.Choice(list), Texts(Language::Japanese)));

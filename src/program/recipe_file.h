@@ -44,7 +44,8 @@ inline constexpr std::size_t MaxSceneDumpBytes = std::size_t{4} << 20;
 
 // The scene dump of a recipe's picture, drawn from `scene` and `view` with
 // `renderSettings`. The lists are written as their Japanese item texts, as
-// dumps always have been.
+// dumps always have been. Throws Failure for a recipe that no file can keep
+// as it is (RecipeProblem).
 std::string RecipeDumpJson(const Recipe& recipe, const RenderSettings& renderSettings, const Scene& scene,
                            const ViewBasis& view);
 

@@ -28,6 +28,7 @@ const std::string* FindText(const std::vector<PictureText>& texts, std::string_v
 }
 
 std::vector<PictureText> RecipeTexts(const Recipe& recipe) {
+    if (std::string problem = RecipeProblem(recipe); !problem.empty()) throw Failure(problem);
     std::vector<PictureText> texts{{"data", recipe.dataNumber}};
     for (const ListKeyword& keyword : ListKeywords())
         texts.push_back({std::string(keyword.name), KeywordValue(recipe, keyword)});

@@ -18,7 +18,8 @@ inline constexpr std::string_view SoftwareKeyword = "Software";
 // ("quality" "8", "spread" "30,30,30", ...); "ground", "ellipsoids" and
 // "boxes", each "on" or "off"; "window" (WIDTHxHEIGHT); "samples" when above
 // 1; "seed" for a scene drawn from one; and ComponentKeyword for a term
-// drawn alone. The program's own "Software" text is the caller's.
+// drawn alone. The program's own "Software" text is the caller's. Throws
+// Failure for a recipe that no file can keep as it is (RecipeProblem).
 std::vector<PictureText> RecipeTexts(const Recipe& recipe);
 
 // The recipe those texts hold, read strictly: throws Failure naming the

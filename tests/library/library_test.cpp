@@ -168,6 +168,7 @@ TEST_F(LibraryTest, PagesNewestFirstByIdWithFavouritesAndSearch) {
 // The first three layouts kept each list's item as the window showed it,
 // in the language it spoke: brought up to date, both read as codes.
 TEST_F(LibraryTest, OlderLayoutsInEitherLanguageAreReadAndBroughtUpToDate) {
+    const std::vector<std::uint8_t> Thumbnail{0x89, 'P', 'N', 'G', '\r', '\n'};
     Recipe recipe;
     recipe.choices = {5, 0, 48, 0, 9, 50, 1, 6, 0, 1, 2, 3, 4, 0, 9, 0, 20, 10};
     recipe.dataNumber = "42";
@@ -187,9 +188,9 @@ TEST_F(LibraryTest, OlderLayoutsInEitherLanguageAreReadAndBroughtUpToDate) {
                     "CREATE INDEX pictures_favourite ON pictures (favourite, id);";
             if (layout >= 3) sql += "CREATE INDEX pictures_data_number ON pictures (data_number);";
             sql +=
-                "INSERT INTO pictures (made_at, data_number, seed, lists, switches, width, height, favourite)"
-                " VALUES (1000, '42', '0x00000000000000FF', '" +
-                ItemTexts(recipe, language) + "', 5, 320, 180, 1);";
+                "INSERT INTO pictures (made_at, data_number, seed, lists, switches, width, height, favourite,"
+                " thumbnail) VALUES (1000, '42', '0x00000000000000FF', '" +
+                ItemTexts(recipe, language) + "', 5, 320, 180, 1, x'89504E470D0A');";
             sql += "PRAGMA user_version = " + std::to_string(layout) + ";";
             RunSql(path, sql);
             SCOPED_TRACE(path);
@@ -202,6 +203,7 @@ TEST_F(LibraryTest, OlderLayoutsInEitherLanguageAreReadAndBroughtUpToDate) {
                 ASSERT_TRUE(entry);
                 EXPECT_EQ(entry->unreadable, "");
                 EXPECT_EQ(entry->recipe, recipe);
+                EXPECT_EQ(entry->thumbnail, Thumbnail);
                 EXPECT_EQ(reader.Page({}, 0, 5, Library::Thumbnails::Skip).size(), 1u);
             }
             EXPECT_EQ(Snapshot(folder), before);
@@ -211,6 +213,7 @@ TEST_F(LibraryTest, OlderLayoutsInEitherLanguageAreReadAndBroughtUpToDate) {
             const std::optional<LibraryEntry> entry = writer.Find(1);
             ASSERT_TRUE(entry);
             EXPECT_EQ(entry->recipe, recipe);
+            EXPECT_EQ(entry->thumbnail, Thumbnail);
             EXPECT_EQ(entry->madeAt, 1000);
             EXPECT_EQ(entry->drawingSeconds, 0.0);
             EXPECT_EQ(writer.Count({true, ""}), 1);

@@ -3,48 +3,14 @@
 // number holds.
 #include "series_list.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include "program/command_line.h"
+#include "support/shell_words.h"
 #include "support/test_name.h"
-
-extern char** environ;
 
 namespace tessaro::test {
 namespace {
-
-// The words bash makes of `line`: it runs `printf '%s\0' <line>`.
-std::vector<std::string> SplitByBash(const std::string& line) {
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0) return {"(no pipe)"};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    std::string script = "printf '%s\\0' " + line;
-    char bash[] = "bash", dashC[] = "-c";
-    char* argv[] = {bash, dashC, script.data(), nullptr};
-    pid_t child = 0;
-    const int spawned = ::posix_spawnp(&child, "bash", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeEnds[1]);
-    std::string out;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-        out.append(buffer, static_cast<std::size_t>(n));
-    ::close(pipeEnds[0]);
-    if (spawned != 0) return {"(bash did not start)"};
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    std::vector<std::string> words;
-    for (std::size_t start = 0, end; (end = out.find('\0', start)) != std::string::npos; start = end + 1)
-        words.push_back(out.substr(start, end - start));
-    return words;
-}
 
 // The file and the options of a line, which must be one line with one tab.
 std::pair<std::string, std::string> Columns(const std::string& line) {
@@ -69,7 +35,7 @@ TEST_P(HostileDataNumber, ListLineReadsBackAsTheOption) {
     const std::vector<std::string> words = RedrawWords(GetParam().dataNumber, std::nullopt);
     const auto [file, options] = Columns(SeriesListLine("ser/Tessaro123456.BMP", words));
     EXPECT_EQ(file, "ser/Tessaro123456.BMP");
-    EXPECT_EQ(SplitByBash(options), words);
+    EXPECT_EQ(ShellWordsOf(options), words);
     EXPECT_EQ(words, (std::vector<std::string>{"--data", GetParam().dataNumber}));
 }
 
@@ -79,7 +45,7 @@ TEST_P(HostileDataNumber, SeriesRecordReadsBackAsEveryOption) {
     recipe.seed = 0x8B41D0955B401714ull;
     const auto [file, options] = Columns(SeriesRecordLine("ser/Tessaro123456.BMP", recipe));
     EXPECT_EQ(file, "ser/Tessaro123456.BMP");
-    EXPECT_EQ(SplitByBash(options), RecipeArguments(recipe));
+    EXPECT_EQ(ShellWordsOf(options), RecipeArguments(recipe));
 }
 
 INSTANTIATE_TEST_SUITE_P(
