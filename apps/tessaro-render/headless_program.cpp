@@ -4,8 +4,6 @@
 
 #include <new>
 
-#include "program/picture_setup.h"
-#include "scene/build_scene.h"
 
 namespace tessaro {
 
@@ -38,24 +36,19 @@ std::string RecordingFiles::SaveNewBmp(const Image& picture, const std::function
 
 HeadlessProgram::HeadlessProgram(const Recipe& recipe, PixelSize screen, const std::string& seriesDir,
                                  RowAheadTracer* tracer)
-    : recipe_(recipe),
-      dialog_(screen),
+    : dialog_(screen),
       platform_{window_, clipboard_, files_, clock_, events_, dialog_, report_},
       program_(platform_, ProgramOptionsFor(seriesDir, tracer)) {
     window_.FixSize(recipe.window);
     ProgramState& state = program_.State();
-    ApplyRecipe(recipe, state.dialog.settings);
+    // Taken as a kept picture is restored: a seed's scene is drawn from the
+    // seed while the data number stays, as the desktop program draws it.
+    program_.Dialog().Restore(recipe);
     state.dialog.settings.series = !seriesDir.empty();
     files_.random = &state.random;
 }
 
-void HeadlessProgram::Start() {
-    program_.Dialog().Start();
-    if (!recipe_.seed) return;
-    ProgramState& state = program_.State();
-    state.random.ReseedFromSeed(*recipe_.seed);
-    BuildScene(SceneParametersOf(recipe_), state.random, state.scene);
-}
+void HeadlessProgram::Start() { program_.Dialog().Start(); }
 
 void SettleDataNumber(Options& options, Console& console) {
     if (options.dataGiven || options.recipe.seed) return;

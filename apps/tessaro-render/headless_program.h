@@ -73,7 +73,6 @@ private:
         void Show() override {}
     };
 
-    Recipe recipe_;
     MemoryRenderWindow window_;
     MemoryClipboard clipboard_;
     RecordingFiles files_;

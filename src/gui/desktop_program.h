@@ -1,5 +1,7 @@
-// The desktop program put together: the three windows, the Qt clipboard and
-// event pump, the system clock and disk files, and the program they drive.
+// The desktop program put together: the parameter, render and report
+// windows, the library window and the recorder behind it, the Qt clipboard
+// and event pump, the system clock and disk files, and the program they
+// drive; and the files it is asked to open.
 #pragma once
 
 #include <cstdint>

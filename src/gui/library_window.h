@@ -103,11 +103,9 @@ public:
     void ClearAll();
 
     LibraryModel& Model() { return model_; }
-    QListView& Grid() { return *grid_; }
     QCheckBox& FavouritesOnly() { return *favouritesOnly_; }
     QLineEdit& Search() { return *search_; }
     QCheckBox& Recording() { return *recording_; }
-    QLabel& Status() { return *status_; }
     // Selects the row, as a click would.
     void Select(int row);
 

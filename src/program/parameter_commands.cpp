@@ -72,18 +72,21 @@ void ParameterCommands::ShowReport() {
 void ParameterCommands::CommandPrologue() {
     DialogState& dialog = state_.dialog;
     Settings& settings = dialog.settings;
+    // A restored picture of a series draws its seed's scene for as long as
+    // the data number it was restored with stands.
+    const bool seeded = dialog.restoredSeed && dialog.restoredSeedData == settings.dataNumber;
     // A data number that reads as 0 is replaced by the last number of the
-    // list (or emptied when the list is empty).
+    // list (or emptied when the list is empty); a seed stays with it.
     Guarded([&] {
         if (ValueOfText(settings.dataNumber) == 0) {
             settings.dataNumber = settings.dataNumberList.empty() ? "" : settings.dataNumberList.back();
+            if (seeded) dialog.restoredSeedData = settings.dataNumber;
             Changed();
         }
     });
-    // What the lists make; a restored picture of a series draws its seed's
-    // scene for as long as its data number stands.
+    // What the lists make.
     Recipe recipe = RecipeOf(settings);
-    if (dialog.restoredSeed && dialog.restoredSeedData == settings.dataNumber) recipe.seed = dialog.restoredSeed;
+    if (seeded) recipe.seed = dialog.restoredSeed;
     Guarded([&] { ReseedFor(recipe, state_.random); });
     Guarded([&] { state_.renderSettings = RenderSettingsOf(recipe); });
     Guarded([&] {

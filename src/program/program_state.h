@@ -28,16 +28,11 @@ namespace Command {
 enum : int { Start = 0, Save = 1, NewNumber = 2, Report = 3 };
 }  // namespace Command
 
-// The captions in Japanese, the language the program starts in unless told
-// otherwise; the program writes its captions through ProgramState::texts.
+// The title caption in Japanese, the language the program starts in unless
+// told otherwise (the program writes its captions through
+// ProgramState::texts), and the name the picture files give the desktop
+// program.
 inline constexpr std::string_view TitleCaption = JapaneseText(TextId::Title);
-inline constexpr std::string_view SavedCaption = JapaneseText(TextId::Saved);
-inline constexpr std::string_view SaveFailedCaption = JapaneseText(TextId::SaveFailed);
-inline constexpr std::string_view CancelledCaption = JapaneseText(TextId::Cancelled);
-inline constexpr std::string_view FinishedMark = JapaneseText(TextId::FinishedMark);
-// A job whose recovery failed; like a finished job, it is not restarted by
-// an activation of the render window.
-inline constexpr std::string_view FailedCaption = JapaneseText(TextId::Failed);
 inline constexpr std::string_view InitialTimeItem = "(Time)";
 
 // The parameter window: its settings and what the program writes to it.

@@ -171,7 +171,6 @@ public:
     constexpr Texts() = default;
     constexpr explicit Texts(Language language) : language_(language) {}
 
-    constexpr Language Lang() const { return language_; }
     constexpr std::string_view operator[](TextId id) const {
         const TextRow& row = TextCatalogue[static_cast<std::size_t>(id)];
         return language_ == Language::English ? row.english : row.japanese;

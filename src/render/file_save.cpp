@@ -416,15 +416,6 @@ bool AppendFile::IsTerminal() const { return ::isatty(fd_) != 0; }
 void SaveFile(const std::string& path, std::string_view bytes) { OutputFile(path).Save(bytes); }
 
 
-void CheckSavable(const std::string& path) {
-    const Target target = TargetOf(path);
-    if (target.special) {
-        if (::access(target.path.c_str(), W_OK) != 0) FailWrite(path, errno);
-        return;
-    }
-    if (const int problem = FolderProblem(FolderOf(target.path)); problem != 0) FailWrite(path, problem);
-}
-
 void CheckFolderSavable(const std::string& folder) {
     if (const int problem = FolderProblem(folder); problem != 0)
         throw Failure("cannot write into " + folder + ": " + std::strerror(problem));

@@ -112,11 +112,6 @@ private:
     std::unique_ptr<PendingFile> pending_;
 };
 
-// Throws the Failure SaveFile would throw for what can be known before
-// writing: a folder in place of the file, a missing folder or one that cannot
-// be written into. Nothing is created.
-void CheckSavable(const std::string& path);
-
 // Throws Failure naming `folder` and the reason unless it is a folder that
 // new files can be made in.
 void CheckFolderSavable(const std::string& folder);

@@ -43,8 +43,6 @@ std::string JsonString(std::string_view text) {
     return out + "\"";
 }
 
-std::string JsonNumber(double value) { return RealText(value); }
-
 JsonWriter& JsonWriter::Key(std::string_view key) {
     key_ = JsonString(key);
     keyed_ = true;

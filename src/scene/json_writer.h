@@ -65,8 +65,4 @@ private:
 // `text` as a JSON string with its quotes.
 std::string JsonString(std::string_view text);
 
-// A double as JSON: its shortest round-trip form ("0.1", "20", "-1e-07"),
-// or "\"nan\"", "\"inf\"" or "\"-inf\"".
-std::string JsonNumber(double value);
-
 }  // namespace tessaro

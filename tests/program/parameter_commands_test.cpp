@@ -68,6 +68,26 @@ TEST_F(ParameterCommandsTest, EmptyNumberWithEmptyListDoesNotReseed) {
     EXPECT_FALSE(SameTables(State().scene, first));
 }
 
+// A restored picture of a series draws its seed's scene for as long as its
+// number stands; a number that reads as zero is replaced as always, and the
+// seed stays with it.
+TEST_F(ParameterCommandsTest, RestoredSeedDrawsItsSceneUntilTheNumberChanges) {
+    for (const char* number : {"4711", "abc", ""}) {
+        Recipe recipe = RecipeOf(Settings());
+        recipe.dataNumber = number;
+        recipe.seed = 0x8B41D0955B401714u;
+        recipe.window = PictureSizeOf(window);
+        program.Dialog().Restore(recipe);
+        for (int again = 0; again < 2; ++again) {
+            program.Dialog().Start();
+            EXPECT_TRUE(SameTables(State().scene, SetUpPicture(recipe).scene)) << number;
+        }
+    }
+    Settings().dataNumber = "17";
+    program.Dialog().Start();
+    EXPECT_TRUE(SameTables(State().scene, SceneOf("17")));
+}
+
 TEST_F(ParameterCommandsTest, NewNumberAppendsAndLeavesTheSourceSeededFromIt) {
     Settings().switches = {false, false, false};
     program.Dialog().SwitchesChanged();

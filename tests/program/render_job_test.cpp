@@ -210,7 +210,7 @@ TEST_F(RenderJobTest, FailureInsideRecoveryEndsTheJobCleanly) {
         window.Resize({40000, 2});
     };
     Start();
-    EXPECT_EQ(Caption(), std::string(FailedCaption));
+    EXPECT_EQ(Caption(), Texts().String(TextId::Failed));
     EXPECT_FALSE(State().job.active);
     EXPECT_TRUE(Enabled(Command::Start) && Enabled(Command::NewNumber));
     // Like an ended job, an activation of the window does not start it again.
@@ -224,7 +224,7 @@ TEST_F(RenderJobTest, PersistentFailureGivesUpInsteadOfLoopingForever) {
         if (!SceneBroken(State().scene)) BreakScene(State().scene);
     };
     Start();
-    EXPECT_EQ(Caption(), std::string(FailedCaption));
+    EXPECT_EQ(Caption(), Texts().String(TextId::Failed));
     EXPECT_EQ(Count(window.Printed(), "  ▼キャンセル"), 11);
 }
 
@@ -233,7 +233,7 @@ TEST_F(RenderJobTest, RunningOutOfMemoryEndsTheJobWithoutANewScene) {
         if (events.calls == 7) throw std::bad_alloc();
     };
     Start();
-    EXPECT_EQ(Caption(), std::string(FailedCaption));
+    EXPECT_EQ(Caption(), Texts().String(TextId::Failed));
     EXPECT_TRUE(State().job.outOfMemory);
     EXPECT_EQ(Count(window.Printed(), "  ▼キャンセル"), 1);
     EXPECT_TRUE(Enabled(Command::Start) && Enabled(Command::NewNumber));

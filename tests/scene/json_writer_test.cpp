@@ -12,6 +12,13 @@
 namespace tessaro::test {
 namespace {
 
+// A number as the writer writes it, alone.
+std::string JsonNumber(double x) {
+    std::string text = JsonWriter().Number(x).Take();
+    text.pop_back();
+    return text;
+}
+
 // Both layouts, nesting, keys and every kind of value; a number that is not
 // finite keeps saying what it was.
 TEST(JsonWriter, LaysOutObjectsAndArrays) {
