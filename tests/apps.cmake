@@ -205,7 +205,7 @@ tessaro_cli_smoke(cli.from_foreign_file EXIT 2
   STDERR "^tessaro-render: --from ${smoke_dir}/foreign.txt: neither a PNG written by Tessaro nor a scene dump.$"
   ARGS --from ${smoke_dir}/foreign.txt)
 tessaro_cli_smoke(cli.from_missing_file EXIT 2
-  STDERR "^tessaro-render: --from ${smoke_dir}/none.png: cannot read ${smoke_dir}/none.png: No such file or directory.$"
+  STDERR "^tessaro-render: --from ${smoke_dir}/none.png: cannot be read: No such file or directory.$"
   ARGS --from ${smoke_dir}/none.png)
 
 # A series lists each file with the option that draws it again: picture 1

@@ -122,7 +122,7 @@ public:
         regular_ = S_ISREG(status.st_mode);
         size_ = static_cast<std::uint64_t>(status.st_size);
         if (!regular_ && kinds == FileKinds::RegularOnly)
-            throw Failure(path + ": not a regular file; only a PNG or a scene dump can be opened");
+            throw Failure("not a regular file; only a PNG or a scene dump can be opened");
     }
     ~FileSource() override { ::close(fd_); }
     FileSource(const FileSource&) = delete;
@@ -175,7 +175,7 @@ public:
     }
 
 private:
-    Failure Failed(int error) const { return Failure("cannot read " + path_ + ": " + std::strerror(error)); }
+    static Failure Failed(int error) { return Failure(std::string("cannot be read: ") + std::strerror(error)); }
 
     std::string path_;
     int fd_ = -1;

@@ -34,9 +34,10 @@ enum class FileKinds {
 // The recipe of the file at `path`, read without reading more of it than its
 // recipe needs: a PNG's text chunks (the image data is passed over), a scene
 // dump of at most MaxSceneDumpBytes. Memory stays bounded whatever the file
-// holds or claims to hold. Throws Failure naming the path and saying why for
-// a file that cannot be opened or read, one of a kind `kinds` refuses, and
-// every reason RecipeOfFile gives.
+// holds or claims to hold. Throws Failure saying why (the caller names the
+// file) for a file that cannot be opened or read ("cannot be read: No such
+// file or directory"), one of a kind `kinds` refuses, and every reason
+// RecipeOfFile gives.
 Recipe ReadRecipeFile(const std::string& path, FileKinds kinds);
 
 // The largest scene dump read: a dump of 100 rows is about 40 KiB.

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <thread>
 
 #include "program/picture_setup.h"
 #include "program/recipe_texts.h"
@@ -223,20 +222,24 @@ TEST_F(RecipeFile, ReadsNoMoreThanTheRecipeNeeds) {
             ReadRecipeFile(stream, FileKinds::RegularOnly);
             ADD_FAILURE() << stream;
         } catch (const Failure& e) {
-            EXPECT_EQ(std::string(e.what()), stream + ": not a regular file; only a PNG or a scene dump can be opened");
+            EXPECT_EQ(std::string(e.what()), "not a regular file; only a PNG or a scene dump can be opened");
         }
     }
     EXPECT_THROW(ReadRecipeFile("/dev/zero", FileKinds::AnyStream), Failure);
 
     // A PNG through a pipe, its image data read and passed over.
-    const std::jthread writer([&] { std::ofstream(Path("fifo"), std::ios::binary) << png; });
-    EXPECT_EQ(ReadRecipeFile(Path("fifo"), FileKinds::AnyStream), recipe);
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    ASSERT_EQ(::write(pipeEnds[1], png.data(), png.size()), static_cast<ssize_t>(png.size()));
+    ::close(pipeEnds[1]);
+    EXPECT_EQ(ReadRecipeFile("/dev/fd/" + std::to_string(pipeEnds[0]), FileKinds::AnyStream), recipe);
+    ::close(pipeEnds[0]);
 }
 
-TEST_F(RecipeFile, NamesThePathAndTheReasonWhenItCannotRead) {
+TEST_F(RecipeFile, SaysWhyItCannotRead) {
     const std::pair<std::string, std::string> cases[] = {
-        {"/nonexistent/x.png", "cannot read /nonexistent/x.png: No such file or directory"},
-        {"/", "cannot read /: Is a directory"},
+        {"/nonexistent/x.png", "cannot be read: No such file or directory"},
+        {"/", "cannot be read: Is a directory"},
     };
     for (const auto& [path, message] : cases) {
         try {

@@ -172,10 +172,10 @@ TEST_F(FromOption, FileThatCannotBeReadNamesThePathAndTheReason) {
     const Outcome missing = Run({"--from", Path("none.png")});
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.message,
-              "--from " + Path("none.png") + ": cannot read " + Path("none.png") + ": No such file or directory");
+              "--from " + Path("none.png") + ": cannot be read: No such file or directory");
     const Outcome folder = Run({"--from", Path("")});
     EXPECT_EQ(folder.status, 2);
-    EXPECT_EQ(folder.message, "--from " + Path("") + ": cannot read " + Path("") + ": Is a directory");
+    EXPECT_EQ(folder.message, "--from " + Path("") + ": cannot be read: Is a directory");
 }
 
 struct ConflictCase {
