@@ -12,10 +12,15 @@ target_compile_options(tessaro_options INTERFACE
   -fno-fast-math
 )
 
+# GCC's -fsanitize=undefined leaves out two checks of floating point: a
+# conversion of a value beyond the target's range (a size of 1e300 read from
+# a file) and a division by zero. The tracer divides by a ray's components
+# only through a guard, so neither may happen anywhere.
 if(TESSARO_SANITIZE)
+  set(sanitizers address,undefined,float-cast-overflow,float-divide-by-zero)
   target_compile_options(tessaro_options INTERFACE
-    -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-  target_link_options(tessaro_options INTERFACE -fsanitize=address,undefined)
+    -fsanitize=${sanitizers} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(tessaro_options INTERFACE -fsanitize=${sanitizers})
 endif()
 
 # The tracer's worker threads share the picture's rows with the walk.

@@ -1,6 +1,7 @@
 #include "render/image.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tessaro {
 
@@ -8,22 +9,50 @@ Image::Image(int width, int height, std::uint32_t colour) : width_(std::max(widt
     if (!Empty()) Uniform(colour);
 }
 
+Image::Image(const Image& other) noexcept
+    : width_(other.width_), height_(other.height_), pixels_(other.pixels_), rowStride_(other.rowStride_) {
+    // Only a holder adds holders, so the count cannot reach 0 meanwhile.
+    if (pixels_) pixels_->holders.fetch_add(1, std::memory_order_relaxed);
+}
+
+Image::Image(Image&& other) noexcept
+    : width_(std::exchange(other.width_, 0)), height_(std::exchange(other.height_, 0)),
+      pixels_(std::exchange(other.pixels_, nullptr)), rowStride_(std::exchange(other.rowStride_, 0)) {}
+
+Image& Image::operator=(Image other) noexcept {
+    std::swap(width_, other.width_);
+    std::swap(height_, other.height_);
+    std::swap(pixels_, other.pixels_);
+    std::swap(rowStride_, other.rowStride_);
+    return *this;
+}
+
+Image::~Image() { Hold(nullptr); }
+
+void Image::Hold(SharedPixels* pixels) noexcept {
+    // The last holder to let go frees them, after every other holder's reads.
+    if (pixels_ && pixels_->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete pixels_;
+    pixels_ = pixels;
+}
+
 void Image::Uniform(std::uint32_t colour) {
-    pixels_ = std::make_shared<ColourBuffer>(static_cast<std::size_t>(width_));
-    std::fill_n(pixels_->Data(), width_, colour);
+    auto* row = new SharedPixels(static_cast<std::size_t>(width_));
+    std::fill_n(row->buffer.Data(), width_, colour);
+    Hold(row);
     rowStride_ = 0;
 }
 
 std::uint32_t* Image::Own() {
-    if (pixels_ && rowStride_ != 0 && pixels_.use_count() == 1) return pixels_->Data();
+    if (pixels_ && rowStride_ != 0 && pixels_->holders.load(std::memory_order_acquire) == 1)
+        return pixels_->buffer.Data();
     // First written, or shared: every row in a buffer of its own.
-    auto own = std::make_shared<ColourBuffer>(Size());
+    auto* own = new SharedPixels(Size());
     if (pixels_) {
-        for (int y = 0; y < height_; ++y) std::copy_n(Row(y), width_, own->Data() + Offset(0, y));
+        for (int y = 0; y < height_; ++y) std::copy_n(Row(y), width_, own->buffer.Data() + Offset(0, y));
     }
-    pixels_ = std::move(own);
+    Hold(own);
     rowStride_ = static_cast<std::size_t>(width_);
-    return pixels_->Data();
+    return pixels_->buffer.Data();
 }
 
 bool operator==(const Image& a, const Image& b) {

@@ -2,16 +2,18 @@
 // 65536 * blue), rows top to bottom.
 //
 // Copies share their pixels until one of them is written, so handing a
-// picture on (a capture into the clipboard, the preview and the window's
-// background) costs no copy of the pixels. A picture of one colour
+// picture on (a capture into the clipboard, the preview, the window's
+// background, the library's recorder on its own thread) costs no copy of the
+// pixels. Copies may live on different threads; each picture object itself
+// belongs to one thread at a time. A picture of one colour
 // throughout (a new or cleared one) holds a single row of it; its pixels are
 // allocated when first written, so a picture that is cleared and then traced
 // anew costs no buffer it never uses.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 #include "render/colour.h"
 #include "render/large_buffer.h"
@@ -22,6 +24,10 @@ class Image {
 public:
     Image() = default;
     Image(int width, int height, std::uint32_t colour = 0);
+    Image(const Image& other) noexcept;
+    Image(Image&& other) noexcept;
+    Image& operator=(Image other) noexcept;
+    ~Image();
 
     int Width() const { return width_; }
     int Height() const { return height_; }
@@ -31,7 +37,7 @@ public:
     std::uint32_t At(int x, int y) const { return Row(y)[x]; }
     // Row y's Width() colours; valid until the picture is next changed.
     const std::uint32_t* Row(int y) const {
-        return pixels_->Data() + static_cast<std::size_t>(y) * rowStride_;
+        return pixels_->buffer.Data() + static_cast<std::size_t>(y) * rowStride_;
     }
     void Set(int x, int y, std::uint32_t colour) { Own()[Offset(x, y)] = colour; }
     // The pixels to write, row y at Width() * y, made the picture's own
@@ -48,12 +54,25 @@ public:
     friend bool operator==(const Image& a, const Image& b);
 
 private:
+    // Pixels and the number of pictures holding them. A picture writes in
+    // place only when it alone holds them; it learns that with an acquiring
+    // read of the count, which every other holder lowered with a releasing
+    // one after its last read, so no read on another thread can overlap the
+    // write.
+    struct SharedPixels {
+        explicit SharedPixels(std::size_t count) : buffer(count) {}
+        ColourBuffer buffer;
+        std::atomic<long> holders{1};
+    };
+
     std::size_t Offset(int x, int y) const {
         return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
     }
     std::size_t Size() const { return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_); }
     // Makes the picture one colour throughout.
     void Uniform(std::uint32_t colour);
+    // Holds `pixels` in place of those held, letting those go.
+    void Hold(SharedPixels* pixels) noexcept;
     // The pixels, each row in full, first copied when another picture
     // shares them.
     std::uint32_t* Own();
@@ -61,7 +80,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     // All rows, or only one (rowStride_ 0) while the picture is one colour.
-    std::shared_ptr<ColourBuffer> pixels_;  // null while empty
+    SharedPixels* pixels_ = nullptr;  // null while empty
     std::size_t rowStride_ = 0;
 };
 

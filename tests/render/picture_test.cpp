@@ -1,6 +1,8 @@
 #include "render/picture.h"
 
+#include <cstdint>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -206,6 +208,28 @@ TEST(Image, ACopyIsIndependentOfThePictureItWasMadeFrom) {
     Image copy = original;
     EXPECT_TRUE(test::SameImage(copy, original));
     EXPECT_EQ(Image(), Image(0, 0));
+}
+
+// The recorder reads its copy of a picture on its own thread and lets it go
+// there while the window writes the next one into the picture it came
+// from: the writes must neither reach the copy nor overlap its reads.
+TEST(Image, ACopyReadOnAnotherThreadKeepsItsPixelsWhileThePictureIsWritten) {
+    Image picture(64, 8, 0);
+    picture.Set(0, 0, 0);  // a buffer of every row, written in place once alone
+    for (std::uint32_t round = 1; round <= 200; ++round) {
+        std::uint64_t expected = 0;
+        for (int y = 0; y < picture.Height(); ++y)
+            for (int x = 0; x < picture.Width(); ++x) expected += picture.At(x, y);
+        std::uint64_t read = 0;
+        std::thread reader([copy = picture, &read]() mutable {
+            for (int y = 0; y < copy.Height(); ++y)
+                for (int x = 0; x < copy.Width(); ++x) read += copy.At(x, y);
+            copy = Image();
+        });
+        for (int x = 0; x < picture.Width(); ++x) picture.Set(x, static_cast<int>(round % 8), round);
+        reader.join();
+        ASSERT_EQ(read, expected) << "round " << round;
+    }
 }
 
 // A new or wholly filled picture holds one row of its colour until it is
