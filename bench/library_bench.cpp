@@ -1,6 +1,7 @@
 // The picture library at 100,000 entries: opening its window (what the
-// grid's model reads: a connection, the count and the first page; decoding
-// the thumbnails is the window's own), scrolling a page further, a search,
+// grid's model reads: a connection, the count, the first page and the
+// thumbnails of the cells in view; decoding them is the window's own),
+// scrolling a page further, a search,
 // the whole read-only listing of tessaro-render --library-list, and
 // recording one 1920 x 1080 picture, both the part on the user-interface
 // thread and the part on the recorder's thread. The library is filled once,
@@ -60,31 +61,39 @@ const std::string& FilledLibrary() {
     return path;
 }
 
-// The grid's page, as LibraryModel::PageSize.
+// The grid's page, as LibraryModel::PageSize; and the cells a full-HD
+// screen shows of it.
 constexpr int PageSize = 60;
+constexpr int CellsInView = 40;
 
-// What the window reads when it opens: a connection, the count and the
-// first page.
+// The page's entries, and the thumbnails of its first `shown` as the grid
+// reads them, one entry at a time.
+std::size_t ReadPage(const Library& library, std::int64_t beforeId, int shown) {
+    const std::vector<LibraryEntry> page = library.Page({}, beforeId, PageSize, Library::Thumbnails::Skip);
+    std::size_t bytes = 0;
+    for (int i = 0; i < shown && i < static_cast<int>(page.size()); ++i)
+        bytes += library.Thumbnail(page[static_cast<std::size_t>(i)].id).size();
+    return bytes;
+}
+
+// What the window reads when it opens: a connection, the count, the first
+// page and the thumbnails in view.
 void OpenWindow(benchmark::State& state) {
     const std::string& path = FilledLibrary();
     for (auto _ : state) {
         const Library library(path, Library::Access::Write);
         benchmark::DoNotOptimize(library.Count({}));
-        const std::vector<LibraryEntry> page = library.Page({}, 0, PageSize);
-        benchmark::DoNotOptimize(page.data());
+        benchmark::DoNotOptimize(ReadPage(library, 0, CellsInView));
     }
 }
 BENCHMARK(OpenWindow)->Unit(benchmark::kMillisecond);
 
-// One more page as the grid scrolls, deep in the list: after the entry it
-// ended with.
+// One more page as the grid scrolls it through the view, deep in the list:
+// after the entry it ended with.
 void ScrollOnePage(benchmark::State& state) {
     const Library library(FilledLibrary(), Library::Access::Write);
     const std::int64_t deep = library.Page({}, 0, 1).at(0).id - 90'000;
-    for (auto _ : state) {
-        const std::vector<LibraryEntry> page = library.Page({}, deep, PageSize);
-        benchmark::DoNotOptimize(page.data());
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(ReadPage(library, deep, PageSize));
 }
 BENCHMARK(ScrollOnePage)->Unit(benchmark::kMillisecond);
 
@@ -135,7 +144,7 @@ void RecordOnWindowThread(benchmark::State& state) {
     LibraryRecorder recorder({(other / "library.sqlite3").string(), Texts(), {}, {}, {}});
     program.pictureLog = &recorder;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(RecordFinishedPicture(program, picture, {1920, 1080}, 1.0));
+        benchmark::DoNotOptimize(RecordFinishedPicture(program, picture, {1920, 1080}, 1.0, 0));
         state.PauseTiming();
         recorder.Flush();
         state.ResumeTiming();

@@ -8,10 +8,13 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QHideEvent>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -45,15 +48,14 @@ QImage DecodeThumbnail(const std::vector<std::uint8_t>& png) {
     return image;
 }
 
+// The grid's cell: a thumbnail of a 16:9 picture (others are fitted into
+// it), and under it two short lines, the title and the date.
+constexpr QSize IconSize(ThumbnailSide * 3 / 4, ThumbnailSide * 3 / 4 * 9 / 16);
+constexpr int CellMargin = 12;
+
 }  // namespace
 
-LibraryModel::Row LibraryModel::MakeRow(LibraryEntry entry) {
-    Row row{std::move(entry), {}};
-    row.thumbnail = DecodeThumbnail(row.entry.thumbnail);
-    row.entry.thumbnail.clear();
-    row.entry.thumbnail.shrink_to_fit();
-    return row;
-}
+LibraryModel::LibraryModel(QObject* parent) : QAbstractListModel(parent), thumbnails_(KeptThumbnails) {}
 
 void LibraryModel::SetLibrary(Library* library) {
     library_ = library;
@@ -72,13 +74,23 @@ void LibraryModel::Reload() {
     if (library_) {
         try {
             total_ = library_->Count(query_);
-        } catch (const LibraryFailure&) {
+        } catch (const std::exception&) {
             // A library another program damaged since: shown empty.
         }
     }
     endResetModel();
     if (canFetchMore({})) fetchMore({});
 }
+
+void LibraryModel::Release() {
+    beginResetModel();
+    std::vector<LibraryEntry>().swap(rows_);
+    total_ = 0;
+    thumbnails_.clear();
+    endResetModel();
+}
+
+void LibraryModel::SetKeptThumbnails(int count) { thumbnails_.setMaxCost(std::max(count, 1)); }
 
 int LibraryModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());
@@ -92,8 +104,8 @@ void LibraryModel::fetchMore(const QModelIndex& parent) {
     if (!canFetchMore(parent)) return;
     std::vector<LibraryEntry> page;
     try {
-        page = library_->Page(query_, rows_.empty() ? 0 : rows_.back().entry.id, PageSize);
-    } catch (const LibraryFailure&) {
+        page = library_->Page(query_, rows_.empty() ? 0 : rows_.back().id, PageSize, Library::Thumbnails::Skip);
+    } catch (const std::exception&) {
         total_ = static_cast<std::int64_t>(rows_.size());
         return;
     }
@@ -104,21 +116,53 @@ void LibraryModel::fetchMore(const QModelIndex& parent) {
     }
     const int first = static_cast<int>(rows_.size());
     beginInsertRows({}, first, first + static_cast<int>(page.size()) - 1);
-    for (LibraryEntry& entry : page) rows_.push_back(MakeRow(std::move(entry)));
+    for (LibraryEntry& entry : page) rows_.push_back(std::move(entry));
     endInsertRows();
 }
 
 const LibraryEntry* LibraryModel::Entry(int row) const {
     if (row < 0 || row >= static_cast<int>(rows_.size())) return nullptr;
-    return &rows_[static_cast<std::size_t>(row)].entry;
+    return &rows_[static_cast<std::size_t>(row)];
+}
+
+int LibraryModel::RowOf(std::int64_t id) const {
+    const auto row = std::find_if(rows_.begin(), rows_.end(), [id](const LibraryEntry& e) { return e.id == id; });
+    return row == rows_.end() ? -1 : static_cast<int>(row - rows_.begin());
 }
 
 void LibraryModel::Refresh(int row) {
     if (!library_ || row < 0 || row >= static_cast<int>(rows_.size())) return;
-    if (std::optional<LibraryEntry> entry = library_->Find(rows_[static_cast<std::size_t>(row)].entry.id)) {
-        rows_[static_cast<std::size_t>(row)] = MakeRow(std::move(*entry));
+    if (std::optional<LibraryEntry> entry = library_->Find(rows_[static_cast<std::size_t>(row)].id)) {
+        entry->thumbnail.clear();
+        entry->thumbnail.shrink_to_fit();
+        rows_[static_cast<std::size_t>(row)] = std::move(*entry);
         emit dataChanged(index(row), index(row));
     }
+}
+
+QVariant LibraryModel::Thumbnail(std::int64_t id) const {
+    if (const QIcon* kept = thumbnails_.object(id)) return kept->isNull() ? QVariant() : QVariant(*kept);
+    QIcon icon;
+    try {
+        const QImage image = DecodeThumbnail(library_->Thumbnail(id));
+        ++decodes_;
+        if (!image.isNull()) icon = QIcon(QPixmap::fromImage(image));
+    } catch (const std::exception&) {
+        // Not readable now: shown without, and tried again when next shown.
+        return {};
+    }
+    const QVariant shown = icon.isNull() ? QVariant() : QVariant(icon);
+    thumbnails_.insert(id, new QIcon(std::move(icon)));
+    return shown;
+}
+
+QString LibraryModel::Title(const LibraryEntry& entry) {
+    QString title = Text(entry.recipe.dataNumber);
+    // A seed without a place: a series picture of an older library, or one
+    // drawn again on its own.
+    if (entry.seriesPlace > 0) title += tr(" (連続 %1/%2)").arg(entry.seriesPlace).arg(SeriesPictures);
+    else if (entry.recipe.seed) title += tr(" (連続)");
+    return title;
 }
 
 QVariant LibraryModel::data(const QModelIndex& index, int role) const {
@@ -126,12 +170,14 @@ QVariant LibraryModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || !entry) return {};
     switch (role) {
         case Qt::DisplayRole:
-            return (entry->favourite ? QStringLiteral("★ ") : QString()) + Text(entry->recipe.dataNumber) +
-                   (entry->recipe.seed ? tr(" (連続)") : QString()) + QLatin1Char('\n') + Text(EntryDate(entry->madeAt));
-        case Qt::DecorationRole: {
-            const QImage& thumbnail = rows_[static_cast<std::size_t>(index.row())].thumbnail;
-            return thumbnail.isNull() ? QVariant() : QVariant(QIcon(QPixmap::fromImage(thumbnail)));
+            return (entry->favourite ? QStringLiteral("★ ") : QString()) + Title(*entry) + QLatin1Char('\n') +
+                   Text(EntryDate(entry->madeAt));
+        // One line, as a screen reader reads it out.
+        case Qt::AccessibleTextRole: {
+            const QString name = Title(*entry) + QStringLiteral(", ") + Text(EntryDate(entry->madeAt));
+            return entry->favourite ? tr("%1, お気に入り").arg(name) : name;
         }
+        case Qt::DecorationRole: return library_ ? Thumbnail(entry->id) : QVariant();
         case Qt::ToolTipRole:
             return tr("データ番号：%1\n%2×%3  描画時間 %4 秒%5")
                 .arg(Text(entry->recipe.dataNumber))
@@ -168,8 +214,9 @@ LibraryWindow::LibraryWindow(std::string path, Actions actions)
     grid_->setResizeMode(QListView::Adjust);
     grid_->setMovement(QListView::Static);
     grid_->setUniformItemSizes(true);
-    grid_->setIconSize(QSize(ThumbnailSide * 3 / 4, ThumbnailSide * 3 / 4));
-    grid_->setGridSize(QSize(ThumbnailSide * 3 / 4 + 24, ThumbnailSide * 3 / 4 + 56));
+    grid_->setIconSize(IconSize);
+    grid_->setGridSize(QSize(IconSize.width() + CellMargin,
+                             IconSize.height() + 2 * grid_->fontMetrics().lineSpacing() + CellMargin));
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setModel(&model_);
     grid_->setAccessibleName(tr("記録した画像"));
@@ -194,12 +241,15 @@ LibraryWindow::LibraryWindow(std::string path, Actions actions)
     auto* bottom = new QHBoxLayout;
     status_ = new QLabel(this);
     status_->setWordWrap(true);
+    undo_ = new QPushButton(tr("元に戻す"), this);
+    undo_->hide();
     progress_ = new QProgressBar(this);
     progress_->setAccessibleName(tr("作り直しの進み具合"));
     progress_->hide();
     stop_ = new QPushButton(tr("中止"), this);
     stop_->hide();
     bottom->addWidget(status_, 1);
+    bottom->addWidget(undo_);
     bottom->addWidget(progress_);
     bottom->addWidget(stop_);
     layout->addLayout(bottom);
@@ -207,9 +257,12 @@ LibraryWindow::LibraryWindow(std::string path, Actions actions)
     connect(favouritesOnly_, &QCheckBox::toggled, this, &LibraryWindow::QueryChanged);
     connect(search_, &QLineEdit::textChanged, this, &LibraryWindow::QueryChanged);
     connect(recording_, &QCheckBox::toggled, this, [this](bool on) {
-        if (actions_.setRecording) actions_.setRecording(on);
+        Guarded(tr("変更できませんでした：%1"), [&] {
+            if (actions_.setRecording) actions_.setRecording(on);
+        });
     });
     connect(clear_, &QPushButton::clicked, this, &LibraryWindow::AskClear);
+    connect(undo_, &QPushButton::clicked, this, &LibraryWindow::UndoDelete);
     connect(stop_, &QPushButton::clicked, this, &LibraryWindow::StopRemake);
     connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this, &LibraryWindow::SelectionChanged);
     connect(&model_, &QAbstractItemModel::modelReset, this, &LibraryWindow::SelectionChanged);
@@ -225,42 +278,53 @@ LibraryWindow::~LibraryWindow() {
     }
 }
 
-void LibraryWindow::Open() {
-    if (!library_ && !opener_.joinable()) {
-        // Opening may bring an older layout up to date, which takes a while
-        // in a large library: it is done on a thread of its own, and the
-        // grid fills once it is done.
-        Say(tr("ライブラリを開いています..."));
-        opener_ = std::jthread([this, path = path_] {
-            std::shared_ptr<Library> library;
-            QString failure;
-            try {
-                library = std::make_shared<Library>(path, Library::Access::Write);
-            } catch (const std::exception& e) {
-                failure = Text(std::string_view(e.what()));
-            }
-            QMetaObject::invokeMethod(
-                this,
-                [this, library, failure] {
-                    opener_.join();
-                    if (!library) {
-                        Say(tr("ライブラリを開けません：%1").arg(failure));
-                        return;
-                    }
-                    library_ = library;
-                    model_.SetLibrary(library_.get());
-                    Say({});
-                },
-                Qt::QueuedConnection);
-        });
-    } else if (library_ && stale_) {
-        model_.Reload();
+template <typename Action>
+void LibraryWindow::Guarded(const QString& failure, Action action) {
+    try {
+        action();
+    } catch (const std::exception& e) {
+        Say(QString(failure).arg(Text(std::string_view(e.what()))));
     }
-    stale_ = false;
-    {
+}
+
+void LibraryWindow::Open() {
+    Guarded(tr("ライブラリを開けません：%1"), [&] {
+        if (!library_ && !opener_.joinable()) {
+            // Opening may bring an older layout up to date, which takes a
+            // while in a large library: it is done on a thread of its own,
+            // and the grid fills once it is done.
+            Say(tr("ライブラリを開いています..."));
+            opener_ = std::jthread([this, path = path_] {
+                std::shared_ptr<Library> library;
+                QString failure;
+                try {
+                    library = std::make_shared<Library>(path, Library::Access::Write);
+                } catch (const std::exception& e) {
+                    failure = Text(std::string_view(e.what()));
+                }
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, library, failure] {
+                        opener_.join();
+                        if (!library) {
+                            Say(tr("ライブラリを開けません：%1").arg(failure));
+                            return;
+                        }
+                        library_ = library;
+                        // Closed meanwhile: read when it is shown again.
+                        if (isVisible()) model_.SetLibrary(library_.get());
+                        else stale_ = true;
+                        Say({});
+                    },
+                    Qt::QueuedConnection);
+            });
+        } else if (library_ && stale_) {
+            model_.SetLibrary(library_.get());
+        }
+        stale_ = false;
         const QSignalBlocker quiet(recording_);
         recording_->setChecked(actions_.recording && actions_.recording());
-    }
+    });
     showNormal();
     raise();
     activateWindow();
@@ -269,6 +333,25 @@ void LibraryWindow::Open() {
 void LibraryWindow::LibraryChanged() {
     if (library_ && isVisible()) model_.Reload();
     else stale_ = true;
+}
+
+void LibraryWindow::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // Closed, not minimised: what it holds goes, and is read again when it
+    // is opened; a deleted entry can no longer be put back.
+    if (event->spontaneous()) return;
+    model_.Release();
+    Say({});
+    stale_ = true;
+}
+
+void LibraryWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The decoded thumbnails kept: the cells in view, and as many again
+    // above and below them.
+    const QSize cell = grid_->gridSize(), view = grid_->viewport()->size();
+    const int shown = (view.width() / std::max(cell.width(), 1) + 1) * (view.height() / std::max(cell.height(), 1) + 2);
+    model_.SetKeptThumbnails(std::max(LibraryModel::KeptThumbnails, 3 * shown));
 }
 
 void LibraryWindow::QueryChanged() {
@@ -282,62 +365,101 @@ const LibraryEntry* LibraryWindow::Selected() const {
     return current.isValid() ? model_.Entry(current.row()) : nullptr;
 }
 
+std::int64_t LibraryWindow::SelectedId() const {
+    const LibraryEntry* entry = Selected();
+    return entry ? entry->id : 0;
+}
+
 void LibraryWindow::SelectionChanged() {
     const LibraryEntry* entry = Selected();
+    // What the status line says was about the entry selected before.
+    if (SelectedId() != statusEntry_) Say({});
     for (QPushButton* b : entryButtons_) b->setEnabled(entry != nullptr);
     if (!entry) return;
     star_->setText(entry->favourite ? tr("☆ お気に入りから外す") : tr("★ お気に入り"));
     openFolder_->setEnabled(!entry->smoothPng.empty() || !entry->desktopBmp.empty() || !entry->seriesFile.empty());
 }
 
-void LibraryWindow::Say(const QString& text) { status_->setText(text); }
+void LibraryWindow::Say(const QString& text) {
+    status_->setText(text);
+    statusEntry_ = SelectedId();
+    deleted_.reset();
+    undo_->hide();
+}
+
+QString LibraryWindow::StatusText() const { return status_->text(); }
 
 void LibraryWindow::ToggleFavourite() {
     const LibraryEntry* entry = Selected();
     if (!entry || !library_) return;
-    try {
+    Say({});
+    Guarded(tr("変更できませんでした：%1"), [&] {
         library_->SetFavourite(entry->id, !entry->favourite);
-    } catch (const std::exception& e) {
-        Say(tr("変更できませんでした：%1").arg(Text(std::string_view(e.what()))));
-        return;
-    }
-    // Out of the favourites-only listing, it leaves the grid.
-    if (favouritesOnly_->isChecked()) model_.Reload();
-    else model_.Refresh(grid_->currentIndex().row());
-    SelectionChanged();
+        // Out of the favourites-only listing, it leaves the grid.
+        if (favouritesOnly_->isChecked()) model_.Reload();
+        else model_.Refresh(grid_->currentIndex().row());
+        SelectionChanged();
+    });
 }
 
 void LibraryWindow::DeleteSelected() {
-    const LibraryEntry* entry = Selected();
-    if (!entry || !library_) return;
-    try {
+    const LibraryEntry* selected = Selected();
+    if (!selected || !library_) return;
+    const std::int64_t id = selected->id;
+    Say({});
+    Guarded(tr("削除できませんでした：%1"), [&] {
+        // The whole entry, thumbnail included, is kept for the undo.
+        std::optional<LibraryEntry> entry = library_->Find(id);
         // Only the entry: files the picture was saved to stay where they are.
-        library_->Delete(entry->id);
+        library_->Delete(id);
+        model_.Reload();
+        if (!entry) return;  // deleted already, by another program
+        Say(tr("データ番号 %1 の記録を削除しました。").arg(Text(entry->recipe.dataNumber)));
+        deleted_ = std::move(entry);
+        undo_->show();
+    });
+}
+
+void LibraryWindow::UndoDelete() {
+    if (!deleted_ || !library_) return;
+    LibraryEntry entry = std::move(*deleted_);
+    const QString number = Text(entry.recipe.dataNumber);
+    try {
+        entry.id = library_->PutBack(entry);
     } catch (const std::exception& e) {
-        Say(tr("削除できませんでした：%1").arg(Text(std::string_view(e.what()))));
+        // Still offered: the entry is kept until the undo goes through or
+        // the status line moves on.
+        Say(tr("元に戻せませんでした：%1").arg(Text(std::string_view(e.what()))));
+        deleted_ = std::move(entry);
+        undo_->show();
         return;
     }
     model_.Reload();
+    if (const int row = model_.RowOf(entry.id); row >= 0) Select(row);
+    Say(tr("データ番号 %1 の記録を元に戻しました。").arg(number));
 }
 
 void LibraryWindow::RestoreSelected() {
     const LibraryEntry* entry = Selected();
     if (!entry || !actions_.restore) return;
-    try {
+    Say({});
+    Guarded(tr("戻せませんでした：%1"), [&] {
         if (!entry->unreadable.empty()) throw Failure(entry->unreadable);
         actions_.restore(entry->recipe);
         Say(tr("データ番号 %1 の設定を戻しました。").arg(Text(entry->recipe.dataNumber)));
-    } catch (const std::exception& e) {
-        Say(tr("戻せませんでした：%1").arg(Text(std::string_view(e.what()))));
-    }
+    });
 }
 
 void LibraryWindow::OpenSavedFolder() {
     const LibraryEntry* entry = Selected();
     if (!entry) return;
+    Say({});
     for (const std::string* path : {&entry->smoothPng, &entry->desktopBmp, &entry->seriesFile}) {
         if (path->empty()) continue;
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(Text(*path)).absolutePath()));
+        const QString folder = QFileInfo(Text(*path)).absolutePath();
+        // No file manager, or none that answers: the window says so.
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+            Say(tr("フォルダを開けませんでした（開くプログラムが見つかりません）：%1").arg(folder));
         return;
     }
 }
@@ -345,17 +467,17 @@ void LibraryWindow::OpenSavedFolder() {
 void LibraryWindow::CopyCommandLine() {
     const LibraryEntry* entry = Selected();
     if (!entry) return;
-    try {
+    Say({});
+    Guarded(tr("コピーできませんでした：%1"), [&] {
         QApplication::clipboard()->setText(Text(EntryCommandLine(*entry)));
         Say(tr("コマンドをクリップボードへコピーしました。"));
-    } catch (const std::exception& e) {
-        Say(tr("コピーできませんでした：%1").arg(Text(std::string_view(e.what()))));
-    }
+    });
 }
 
 void LibraryWindow::AskRemake() {
     const LibraryEntry* entry = Selected();
     if (!entry) return;
+    Say({});
     QDialog dialog(this);
     dialog.setWindowTitle(tr("作り直す"));
     auto* form = new QFormLayout(&dialog);
@@ -377,8 +499,19 @@ void LibraryWindow::AskRemake() {
     connect(box, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     form->addRow(box);
     if (dialog.exec() != QDialog::Accepted) return;
-    const QString folder = QFileDialog::getExistingDirectory(this, tr("保存先のフォルダ"), QDir::homePath());
-    if (folder.isEmpty()) return;
+    QFileDialog chooser(this, tr("保存先のフォルダ"), QDir::homePath());
+    chooser.setFileMode(QFileDialog::Directory);
+    chooser.setOption(QFileDialog::ShowDirsOnly);
+    // Toolkit's own chooser: wide enough for its buttons and columns in
+    // either language, each column as wide as what it holds.
+    const QFontMetrics metrics = chooser.fontMetrics();
+    chooser.resize(chooser.sizeHint().expandedTo(QSize(metrics.averageCharWidth() * 110, metrics.height() * 30)));
+    for (QHeaderView* header : chooser.findChildren<QHeaderView*>()) {
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setStretchLastSection(false);
+    }
+    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return;
+    const QString folder = chooser.selectedFiles().constFirst();
     RemakeSelected({width->value(), height->value()}, samples->value(), folder);
 }
 
@@ -395,16 +528,28 @@ void LibraryWindow::RemakeSelected(PixelSize size, int samples, const QString& f
     Recipe recipe = entry.recipe;
     recipe.window = size;
     recipe.samples = samples;
+    try {
+        // TessaroNo<data>-<id>-<width>x<height>[-<samples>x<samples>]
+        const std::string id = std::to_string(entry.id), area = SizeText(size);
+        const std::string sampling = std::to_string(samples) + "x" + std::to_string(samples);
+        const std::string stem = samples > 1 ? NumberedStem(recipe.dataNumber, {id, area, sampling})
+                                             : NumberedStem(recipe.dataNumber, {id, area});
+        Remake(recipe, folder, stem, std::move(done));
+    } catch (const std::exception& e) {
+        progress_->hide();
+        stop_->hide();
+        Say(tr("作り直せませんでした：%1").arg(Text(std::string_view(e.what()))));
+        if (done) done({});
+    }
+}
+
+void LibraryWindow::Remake(const Recipe& recipe, const QString& folder, const std::string& stem,
+                           std::function<void(const QString&)> done) {
     progress_->setRange(0, 100);
     progress_->setValue(0);
     progress_->show();
     stop_->show();
     Say(tr("作り直しています..."));
-    // TessaroNo<data>-<id>-<width>x<height>[-<samples>x<samples>]
-    const std::string id = std::to_string(entry.id), area = SizeText(size);
-    const std::string sampling = std::to_string(samples) + "x" + std::to_string(samples);
-    const std::string stem = samples > 1 ? NumberedStem(recipe.dataNumber, {id, area, sampling})
-                                         : NumberedStem(recipe.dataNumber, {id, area});
     // The tracing runs on the worker threads; what it reports comes back
     // to this window's thread in queued calls.
     remake_ = std::jthread([this, recipe, folder = folder.toStdString(), stem, done](std::stop_token stop) {
@@ -444,20 +589,19 @@ void LibraryWindow::RemakeSelected(PixelSize size, int samples, const QString& f
 void LibraryWindow::StopRemake() { remake_.request_stop(); }
 
 void LibraryWindow::AskClear() {
+    Say({});
+    // No is the default: an Enter pressed by habit keeps the library.
     if (QMessageBox::question(this, tr("ライブラリ"),
-                              tr("記録をすべて消去しますか？　保存した画像ファイルはそのまま残ります。")) !=
-        QMessageBox::Yes)
+                              tr("記録をすべて消去しますか？　保存した画像ファイルはそのまま残ります。"),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
     ClearAll();
 }
 
 void LibraryWindow::ClearAll() {
     if (!library_) return;
-    try {
-        library_->Clear();
-    } catch (const std::exception& e) {
-        Say(tr("消去できませんでした：%1").arg(Text(std::string_view(e.what()))));
-    }
+    Say({});
+    Guarded(tr("消去できませんでした：%1"), [&] { library_->Clear(); });
     model_.Reload();
 }
 

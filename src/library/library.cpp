@@ -26,10 +26,10 @@ namespace {
 constexpr int BusyTimeoutMs = 5000;
 constexpr int OpeningBusyTimeoutMs = 120'000;
 
-// The layout of the pictures from layout 4 on: a row holds the recipe (each
-// list's choice as its code), where the picture was saved, the star and the
+// The pictures as layout 4 made them: a row holds the recipe (each list's
+// choice as its code), where the picture was saved, the star and the
 // drawing time; its thumbnail, a PNG, is in a table of its own, under the
-// same id.
+// same id. The later layouts add to it (Migrations).
 constexpr const char* PicturesTable =
     "CREATE TABLE pictures ("
     " id INTEGER PRIMARY KEY,"
@@ -53,8 +53,8 @@ constexpr const char* PicturesIndexes =
     "CREATE INDEX pictures_data_number ON pictures (data_number);";
 
 // The first layout, as every library began; each later one is the move from
-// the one before, run in order on an older file. Layout 4 is made in code
-// (MoveToCodes).
+// the one before, run in order on an older file, and from layout 4 on on a
+// new one too. Layout 4 is made in code (MoveToCodes).
 constexpr const char* Migrations[] = {
     // 1: the pictures.
     "CREATE TABLE pictures ("
@@ -77,14 +77,28 @@ constexpr const char* Migrations[] = {
     // 3: the data numbers on their own, so that a search reads them and not
     // every picture's thumbnail.
     "CREATE INDEX pictures_data_number ON pictures (data_number);",
+    // 4: MoveToCodes.
+    nullptr,
+    // 5: each picture's place in the automatic series it was drawn in, 1 to
+    // SeriesPictures; 0 for one drawn on its own, and for every picture
+    // recorded before, whose place was not kept.
+    "ALTER TABLE pictures ADD COLUMN series_place INTEGER NOT NULL DEFAULT 0;",
 };
-static_assert(std::size(Migrations) + 1 == Library::SchemaVersion);
+static_assert(std::size(Migrations) == Library::SchemaVersion);
 
-// The columns of an entry that a listing shows. In the layouts before 4
-// they all come before the thumbnail in a row.
-constexpr const char* ListingColumns =
-    "p.id, p.made_at, p.data_number, p.seed, p.lists, p.switches, p.width, p.height, p.desktop_bmp, p.smooth_png,"
-    " p.series_file, p.favourite";
+// The columns of an entry, in the order ReadEntry reads them; a column that
+// the file's layout does not have reads as its default. In the layouts
+// before 4 the thumbnail is in the picture's row, before the drawing time,
+// which a listing then leaves unread, as it does the thumbnail.
+std::string EntryColumns(std::int64_t layout, bool withThumbnail) {
+    std::string columns =
+        "p.id, p.made_at, p.data_number, p.seed, p.lists, p.switches, p.width, p.height, p.desktop_bmp,"
+        " p.smooth_png, p.series_file, p.favourite";
+    columns += layout >= 4 || (withThumbnail && layout >= 2) ? ", p.drawing_seconds" : ", 0";
+    columns += layout >= 5 ? ", p.series_place" : ", 0";
+    if (withThumbnail) columns += layout >= 4 ? ", t.png" : ", p.thumbnail";
+    return columns;
+}
 
 // SQLite's first 16 bytes.
 constexpr std::string_view DatabaseHeader("SQLite format 3\0", 16);
@@ -312,7 +326,7 @@ std::string FileUri(const std::string& path) {
     return uri;
 }
 
-LibraryEntry ReadEntry(const Statement& row, std::int64_t layout, bool withDetails) {
+LibraryEntry ReadEntry(const Statement& row, std::int64_t layout, bool withThumbnail) {
     LibraryEntry entry;
     entry.id = row.Int(0);
     entry.madeAt = row.Int(1);
@@ -328,10 +342,11 @@ LibraryEntry ReadEntry(const Statement& row, std::int64_t layout, bool withDetai
     entry.smoothPng = row.Text(9);
     entry.seriesFile = row.Text(10);
     entry.favourite = row.Int(11) != 0;
-    if (withDetails) {
-        entry.drawingSeconds = row.Real(12);
-        entry.thumbnail = row.Blob(13);
-    }
+    entry.drawingSeconds = row.Real(12);
+    // A place no series has is not known.
+    const std::int64_t place = row.Int(13);
+    entry.seriesPlace = place >= 1 && place <= SeriesPictures ? static_cast<int>(place) : 0;
+    if (withThumbnail) entry.thumbnail = row.Blob(14);
     return entry;
 }
 
@@ -453,18 +468,19 @@ void Library::Migrate() {
     // Under the write lock, so that two programs starting at once migrate once.
     Transaction transaction(db_);
     const std::int64_t from = CheckedLayout();
+    std::int64_t layout = from;
     if (from == 0) {
-        // A new library starts in the layout of today.
+        // A new library is made in layout 4 at once, and goes on from there
+        // as an older file does.
         Execute(db_, PicturesTable);
         Execute(db_, ThumbnailsTable);
         Execute(db_, PicturesIndexes);
         Execute(db_, ("PRAGMA application_id = " + std::to_string(ApplicationId)).c_str());
-    } else {
-        for (std::int64_t layout = from; layout < SchemaVersion; ++layout) {
-            if (layout < static_cast<std::int64_t>(std::size(Migrations)))
-                Execute(db_, Migrations[static_cast<std::size_t>(layout)]);
-            else MoveToCodes(db_);
-        }
+        layout = 4;
+    }
+    for (; layout < SchemaVersion; ++layout) {
+        if (const char* move = Migrations[static_cast<std::size_t>(layout)]) Execute(db_, move);
+        else MoveToCodes(db_);
     }
     if (from < SchemaVersion) Execute(db_, ("PRAGMA user_version = " + std::to_string(SchemaVersion)).c_str());
     transaction.Commit();
@@ -495,23 +511,50 @@ void Library::OpenForReading() {
     if (layout_ == 0) Refuse("not a Tessaro library: it holds no pictures");
 }
 
+namespace {
+
+// Writes the entry under `id`, or under a new id when it is 0; returns the
+// id. The library is in the layout of today: only its writer writes.
+std::int64_t Insert(sqlite3* db, const LibraryEntry& entry, std::int64_t id) {
+    Statement insert(db,
+                     "INSERT INTO pictures (made_at, data_number, seed, lists, switches, width, height, "
+                     "drawing_seconds, desktop_bmp, smooth_png, series_file, favourite, series_place, id) "
+                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)");
+    const RecipeRow row = RowOfRecipe(entry.recipe);
+    insert.Bind(1, entry.madeAt).Bind(2, row.dataNumber).BindOrNull(3, row.seed.value_or(""));
+    insert.Bind(4, row.lists).Bind(5, row.switches).Bind(6, row.width).Bind(7, row.height);
+    insert.Bind(8, entry.drawingSeconds);
+    insert.BindOrNull(9, entry.desktopBmp).BindOrNull(10, entry.smoothPng).BindOrNull(11, entry.seriesFile);
+    insert.Bind(12, std::int64_t{entry.favourite ? 1 : 0});
+    insert.Bind(13, std::int64_t{entry.seriesPlace});
+    // NULL: SQLite gives the next id.
+    if (id > 0) insert.Bind(14, id);
+    insert.Step();
+    id = sqlite3_last_insert_rowid(db);
+    if (!entry.thumbnail.empty())
+        Statement(db, "INSERT INTO thumbnails (id, png) VALUES (?1, ?2)").Bind(1, id).Bind(2, entry.thumbnail).Step();
+    return id;
+}
+
+}  // namespace
+
 std::int64_t Library::Record(const LibraryEntry& entry) {
     return NamingFile([&] {
         Transaction transaction(db_);
-        Statement insert(db_,
-                         "INSERT INTO pictures (made_at, data_number, seed, lists, switches, width, height, "
-                         "drawing_seconds, desktop_bmp, smooth_png, series_file, favourite) "
-                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
-        const RecipeRow row = RowOfRecipe(entry.recipe);
-        insert.Bind(1, entry.madeAt).Bind(2, row.dataNumber).BindOrNull(3, row.seed.value_or(""));
-        insert.Bind(4, row.lists).Bind(5, row.switches).Bind(6, row.width).Bind(7, row.height);
-        insert.Bind(8, entry.drawingSeconds);
-        insert.BindOrNull(9, entry.desktopBmp).BindOrNull(10, entry.smoothPng).BindOrNull(11, entry.seriesFile);
-        insert.Bind(12, std::int64_t{entry.favourite ? 1 : 0});
-        insert.Step();
-        const std::int64_t id = sqlite3_last_insert_rowid(db_);
-        if (!entry.thumbnail.empty())
-            Statement(db_, "INSERT INTO thumbnails (id, png) VALUES (?1, ?2)").Bind(1, id).Bind(2, entry.thumbnail).Step();
+        const std::int64_t id = Insert(db_, entry, 0);
+        transaction.Commit();
+        return id;
+    });
+}
+
+std::int64_t Library::PutBack(const LibraryEntry& entry) {
+    return NamingFile([&] {
+        Transaction transaction(db_);
+        // SQLite gives a new entry one more than the largest id: once the
+        // newest entry is deleted, the next picture recorded takes its id.
+        Statement taken(db_, "SELECT count(*) FROM pictures WHERE id = ?1");
+        taken.Bind(1, entry.id).Step();
+        const std::int64_t id = Insert(db_, entry, entry.id > 0 && taken.Int(0) == 0 ? entry.id : 0);
         transaction.Commit();
         return id;
     });
@@ -577,13 +620,6 @@ std::string WithThumbnails(std::int64_t layout) {
     return layout >= 4 ? " FROM pictures p LEFT JOIN thumbnails t ON t.id = p.id" : " FROM pictures p";
 }
 
-// The columns a listing leaves out: the drawing time, which a layout-1 file
-// does not have (it reads as none), and the thumbnail.
-std::string Details(std::int64_t layout) {
-    if (layout >= 4) return ", p.drawing_seconds, t.png";
-    return layout >= 2 ? ", p.drawing_seconds, p.thumbnail" : ", 0, p.thumbnail";
-}
-
 void BindQuery(Statement& statement, const LibraryQuery& query, std::int64_t beforeId) {
     if (!query.dataNumber.empty()) statement.Bind(1, query.dataNumber);
     statement.Bind(3, beforeId > 0 ? beforeId : std::int64_t{INT64_MAX});
@@ -595,8 +631,8 @@ std::vector<LibraryEntry> Library::Page(const LibraryQuery& query, std::int64_t 
                                         Thumbnails thumbnails) const {
     const bool whole = thumbnails == Thumbnails::Read;
     return NamingFile([&] {
-        Statement select(db_, std::string("SELECT ") + ListingColumns +
-                                  (whole ? Details(layout_) + WithThumbnails(layout_) : " FROM pictures p") +
+        Statement select(db_, "SELECT " + EntryColumns(layout_, whole) +
+                                  (whole ? WithThumbnails(layout_) : std::string(" FROM pictures p")) +
                                   Where(query, layout_) + " ORDER BY p.id DESC LIMIT ?2");
         BindQuery(select, query, beforeId);
         select.Bind(2, std::int64_t{limit});
@@ -617,12 +653,19 @@ std::int64_t Library::Count(const LibraryQuery& query) const {
 
 std::optional<LibraryEntry> Library::Find(std::int64_t id) const {
     return NamingFile([&]() -> std::optional<LibraryEntry> {
-        Statement select(db_,
-                         std::string("SELECT ") + ListingColumns + Details(layout_) + WithThumbnails(layout_) +
-                             " WHERE p.id = ?1");
+        Statement select(db_, "SELECT " + EntryColumns(layout_, true) + WithThumbnails(layout_) + " WHERE p.id = ?1");
         select.Bind(1, id);
         if (!select.Step()) return std::nullopt;
         return ReadEntry(select, layout_, true);
+    });
+}
+
+std::vector<std::uint8_t> Library::Thumbnail(std::int64_t id) const {
+    return NamingFile([&] {
+        Statement select(db_, layout_ >= 4 ? "SELECT png FROM thumbnails WHERE id = ?1"
+                                           : "SELECT thumbnail FROM pictures WHERE id = ?1");
+        select.Bind(1, id);
+        return select.Step() ? select.Blob(0) : std::vector<std::uint8_t>();
     });
 }
 

@@ -69,6 +69,10 @@ public:
 
     // Adds the entry (its id is ignored) and returns the id it was given.
     std::int64_t Record(const LibraryEntry& entry);
+    // Puts a deleted entry back as it was, thumbnail included, under its
+    // own id; under a new one when a picture recorded since has taken that.
+    // Returns the id it is under.
+    std::int64_t PutBack(const LibraryEntry& entry);
     void SetSaved(std::int64_t id, SavedAs where, const std::string& path);
     void SetFavourite(std::int64_t id, bool favourite);
     void Delete(std::int64_t id);
@@ -76,7 +80,9 @@ public:
     void Clear();
 
     // Whether a page brings the thumbnails along: a listing that shows none
-    // reads none, which keeps it fast however large the library.
+    // reads none, which keeps it fast however large the library. (In the
+    // layouts before 4, whose rows hold the thumbnail, it leaves the drawing
+    // time unread too.)
     enum class Thumbnails { Read, Skip };
 
     // Newest first, `limit` entries older than entry `beforeId` (every entry
@@ -86,9 +92,11 @@ public:
                                    Thumbnails thumbnails = Thumbnails::Read) const;
     std::int64_t Count(const LibraryQuery& query) const;
     std::optional<LibraryEntry> Find(std::int64_t id) const;
+    // The entry's thumbnail, a PNG; empty when it has none or is not there.
+    std::vector<std::uint8_t> Thumbnail(std::int64_t id) const;
 
     // The layout this program writes, PRAGMA user_version.
-    static constexpr int SchemaVersion = 4;
+    static constexpr int SchemaVersion = 5;
     // PRAGMA application_id of a library from layout 4 on: "Tess".
     static constexpr std::int32_t ApplicationId = 0x54657373;
 

@@ -21,6 +21,10 @@ struct LibraryEntry {
     // only what could be read, and must not be drawn.
     std::string unreadable;
     double drawingSeconds = 0;
+    // Its place in the automatic series it was drawn in, 1 to
+    // SeriesPictures; 0 when it was drawn on its own, or when that is not
+    // known (a library of a Tessaro that did not keep it).
+    int seriesPlace = 0;
     // Where the picture was saved; empty: not saved so.
     std::string desktopBmp;
     std::string smoothPng;

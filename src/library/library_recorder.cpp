@@ -1,6 +1,7 @@
 #include "library/library_recorder.h"
 
 #include <chrono>
+#include <system_error>
 
 #include "render/thumbnail.h"
 
@@ -20,24 +21,43 @@ LibraryRecorder::LibraryRecorder(Options options) : options_(std::move(options))
                        std::chrono::system_clock::now().time_since_epoch())
                 .count();
         };
-    thread_ = std::jthread([this](std::stop_token stop) { Run(stop); });
+    try {
+        thread_ = std::jthread([this](std::stop_token stop) { Run(stop); });
+    } catch (const std::system_error&) {
+        // No thread could start (a limit on processes): each picture is
+        // written as it is handed over, on the caller's thread.
+    }
 }
 
 LibraryRecorder::~LibraryRecorder() {
+    if (!thread_.joinable()) return;
     thread_.request_stop();
     thread_.join();
 }
 
-std::uint64_t LibraryRecorder::Record(const Recipe& recipe, double drawingSeconds, const Image& picture) {
+std::uint64_t LibraryRecorder::Record(const Recipe& recipe, double drawingSeconds, int seriesPlace,
+                                      const Image& picture) {
     if (!enabled_ || failed_) return 0;
     const std::uint64_t ticket = ++lastTicket_;
+    // The same picture drawn again straight after (the render window draws
+    // its picture again when it is activated after a save) is the entry
+    // made for it, while that entry is still in the library.
+    std::uint64_t sameAs = 0;
+    if (seriesPlace == 0 && last_ && last_->recipe == recipe && last_->picture == picture) sameAs = last_->ticket;
+    last_.reset();
+    if (seriesPlace == 0) last_ = Recorded{ticket, recipe, picture};
     LibraryEntry entry;
     entry.recipe = recipe;
     entry.drawingSeconds = drawingSeconds;
+    entry.seriesPlace = seriesPlace;
     entry.madeAt = options_.now();
     // The picture's pixels are shared, not copied: the thumbnail is made on
     // the recorder's thread.
-    Post([this, ticket, entry = std::move(entry), picture](Library& library) mutable {
+    Post([this, ticket, sameAs, entry = std::move(entry), picture](Library& library) mutable {
+        if (const auto first = ids_.find(sameAs); first != ids_.end() && library.Find(first->second)) {
+            ids_[ticket] = first->second;
+            return;
+        }
         entry.thumbnail = ThumbnailPng(picture);
         ids_[ticket] = library.Record(entry);
         while (ids_.size() > KeptTickets) ids_.erase(ids_.begin());
@@ -62,6 +82,10 @@ void LibraryRecorder::Flush() {
 }
 
 void LibraryRecorder::Post(std::function<void(Library&)> task) {
+    if (!thread_.joinable()) {
+        Write(task);
+        return;
+    }
     {
         std::lock_guard lock(mutex_);
         tasks_.push_back(std::move(task));
@@ -72,6 +96,20 @@ void LibraryRecorder::Post(std::function<void(Library&)> task) {
 void LibraryRecorder::Fail(const std::string& reason) {
     if (failed_.exchange(true)) return;
     if (options_.message) options_.message(options_.texts.String(TextId::LibraryOff) + reason);
+}
+
+void LibraryRecorder::Write(const std::function<void(Library&)>& task) {
+    if (failed_) return;
+    try {
+        if (!library_) {
+            library_ = std::make_unique<Library>(options_.path, Library::Access::Write);
+            if (!library_->SetAsideAs().empty() && options_.message)
+                options_.message(options_.texts.String(TextId::LibrarySetAside) + library_->SetAsideAs());
+        }
+        task(*library_);
+    } catch (const std::exception& e) {
+        Fail(e.what());
+    }
 }
 
 void LibraryRecorder::Run(std::stop_token stop) {
@@ -86,18 +124,7 @@ void LibraryRecorder::Run(std::stop_token stop) {
             tasks_.pop_front();
             busy_ = true;
         }
-        if (!failed_) {
-            try {
-                if (!library_) {
-                    library_ = std::make_unique<Library>(options_.path, Library::Access::Write);
-                    if (!library_->SetAsideAs().empty() && options_.message)
-                        options_.message(options_.texts.String(TextId::LibrarySetAside) + library_->SetAsideAs());
-                }
-                task(*library_);
-            } catch (const std::exception& e) {
-                Fail(e.what());
-            }
-        }
+        Write(task);
         {
             std::lock_guard lock(mutex_);
             busy_ = false;

@@ -5,10 +5,6 @@
 
 namespace tessaro {
 
-namespace {
-
-// The rows the tracer reads, and the counts: rows above the object count
-// keep what earlier scenes left in them.
 bool SameScene(const Scene& a, const Scene& b) {
     if (a.objects != b.objects || a.materials != b.materials) return false;
     auto sameRows = [](const Table& x, const Table& y, int last) {
@@ -18,6 +14,8 @@ bool SameScene(const Scene& a, const Scene& b) {
     };
     return sameRows(a.objectTable, b.objectTable, a.objects) && sameRows(a.materialTable, b.materialTable, a.materials);
 }
+
+namespace {
 
 bool Makes(const Recipe& recipe, const ProgramState& state) {
     const PictureSetup setup = SetUpPicture(recipe);
@@ -42,13 +40,13 @@ std::optional<Recipe> CurrentRecipe(const ProgramState& state, PixelSize window)
 }
 
 std::uint64_t RecordFinishedPicture(const ProgramState& state, const Image& picture, PixelSize window,
-                                    double drawingSeconds) {
+                                    double drawingSeconds, int seriesPlace) {
     if (state.pictureLog == nullptr) return 0;
     // A picture that its recipe no longer makes is not kept: restoring it
     // would draw another.
     const std::optional<Recipe> recipe = CurrentRecipe(state, window);
     if (!recipe) return 0;
-    return state.pictureLog->Record(*recipe, drawingSeconds, picture);
+    return state.pictureLog->Record(*recipe, drawingSeconds, seriesPlace, picture);
 }
 
 }  // namespace tessaro

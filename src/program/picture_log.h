@@ -13,6 +13,11 @@
 namespace tessaro {
 
 struct ProgramState;
+struct Scene;
+
+// The pictures of the automatic series: ten saved on the desktop, and an
+// eleventh kept in the window.
+inline constexpr int SeriesPictures = 11;
 
 // The places a picture may be saved to.
 enum class SavedAs { DesktopBmp, SmoothPng, SeriesFile };
@@ -20,9 +25,12 @@ enum class SavedAs { DesktopBmp, SmoothPng, SeriesFile };
 class PictureLog {
 public:
     virtual ~PictureLog() = default;
-    // A finished picture, its recipe and how long it took to draw. Returns
-    // the ticket its saves are reported with; 0 when it is not recorded.
-    virtual std::uint64_t Record(const Recipe& recipe, double drawingSeconds, const Image& picture) = 0;
+    // A finished picture, its recipe, how long it took to draw and its place
+    // in the series it was drawn in (1 to SeriesPictures; 0: drawn on its
+    // own). Returns the ticket its saves are reported with; 0 when it is not
+    // recorded.
+    virtual std::uint64_t Record(const Recipe& recipe, double drawingSeconds, int seriesPlace,
+                                 const Image& picture) = 0;
     // The picture of `ticket` was saved at `path`; ticket 0 does nothing.
     virtual void Saved(std::uint64_t ticket, SavedAs where, const std::string& path) = 0;
 };
@@ -37,6 +45,11 @@ std::optional<Recipe> CurrentRecipe(const ProgramState& state, PixelSize window)
 // Records the picture the job finished, when its recipe is still known.
 // Returns the ticket, or 0.
 std::uint64_t RecordFinishedPicture(const ProgramState& state, const Image& picture, PixelSize window,
-                                    double drawingSeconds);
+                                    double drawingSeconds, int seriesPlace);
+
+// Whether two scenes make the same pictures: the same counts, and the same
+// rows where the tracer reads them (rows beyond the counts keep whatever
+// earlier scenes left there, and are never read).
+bool SameScene(const Scene& a, const Scene& b);
 
 }  // namespace tessaro

@@ -53,7 +53,9 @@ void RenderCommands::CopyToClipboard() {
 
 void RenderCommands::CopyToPreview() {
     state_.dialog.preview = job_.CaptureWindow();
-    state_.job.previewTicket = 0;
+    // A copy of the finished picture, still unchanged in the window, is that
+    // picture: its saves belong to its entry. Any other image belongs to none.
+    state_.job.previewTicket = job_.IsFinishedPicture(state_.dialog.preview) ? state_.job.finishedTicket : 0;
     platform_.dialog.StateChanged();
 }
 
@@ -77,11 +79,15 @@ std::vector<PictureText> SaveTexts(const ProgramState& state, PixelSize size) {
 }  // namespace
 
 // The window still shows the finished picture, traced from what the program
-// holds now: the same scene, view, switches and window size.
+// holds now: the same scene, view, switches and window size. A scene rebuilt
+// since into the same tables (the save button rebuilds it from unchanged
+// lists) is the same scene.
 PictureSource RenderCommands::ShownPicture() const {
     const std::optional<PictureSource>& from = state_.job.finishedFrom;
     const PixelSize size = PictureSizeOf(platform_.renderWindow);
-    if (!from || from->sceneRevision != state_.scene.revision || !(from->view == state_.view) ||
+    if (!from ||
+        (from->sceneRevision != state_.scene.revision && !SameScene(job_.FinishedScene(), state_.scene)) ||
+        !(from->view == state_.view) ||
         !(from->switches == state_.dialog.settings.switches) || from->layout.width != size.width ||
         from->layout.height != size.height)
         throw Failure("the window no longer shows a picture of the present scene, view and size");
@@ -101,16 +107,9 @@ std::optional<ProbedPicture> RenderCommands::PictureToProbe() const {
 void RenderCommands::SaveAntiAliased() {
     if (state_.job.saving || Drawing()) return;
     DialogState& dialog = state_.dialog;
-    // The finished caption, without the result of an earlier save: the
-    // result follows it, which keeps the window from starting a picture
-    // when it is activated.
-    std::string finished = dialog.caption;
     const Texts& texts = state_.texts;
-    for (std::string_view result : {texts[TextId::Saved], texts[TextId::SaveFailed], texts[TextId::Cancelled]})
-        if (finished.ends_with(result) && finished.size() > result.size() &&
-            finished[finished.size() - result.size() - 1] == ' ')
-            finished.resize(finished.size() - result.size() - 1);
-    const bool afterFinished = state_.job.phase == JobPhase::Finished;
+    const JobPhase phase = state_.job.phase;
+    bool ofShownPicture = false;
 
     // No picture starts while the save traces.
     const std::array<bool, 4> enabled = dialog.commandEnabled;
@@ -120,6 +119,7 @@ void RenderCommands::SaveAntiAliased() {
     std::string_view result = texts[TextId::SaveFailed];
     try {
         const PictureSource from = ShownPicture();
+        ofShownPicture = true;
         if (const std::optional<Image> smooth = job_.TraceAgain(from, AntiAliasSamples)) {
             const std::string stem =
                 NumberedStem(dialog.settings.dataNumber, {FormatCompactClock(platform_.clock.TimeOfDay())});
@@ -137,7 +137,18 @@ void RenderCommands::SaveAntiAliased() {
     state_.job.saving = false;
     dialog.commandEnabled[Command::Start] = enabled[Command::Start];
     dialog.commandEnabled[Command::NewNumber] = enabled[Command::NewNumber];
-    dialog.caption = afterFinished ? finished + ' ' + std::string(result) : std::string(result);
+    // The result follows the finished picture's caption while the caption
+    // still reports on that picture, or when the parameter window has
+    // written one of its own since (the save button's result, say) and the
+    // window still shows the picture. That caption keeps the window's next
+    // activation from drawing the picture again, and so recording it a
+    // second time under a drawing time of its own.
+    if (phase == JobPhase::Finished || (phase == JobPhase::Idle && ofShownPicture)) {
+        dialog.caption = job_.FinishedCaption() + ' ' + std::string(result);
+        state_.job.phase = JobPhase::Finished;
+    } else {
+        dialog.caption = result;
+    }
     platform_.dialog.StateChanged();
 }
 

@@ -223,6 +223,7 @@ void RenderJob::ShowProgress(const WalkLayout& layout, int row, double startSeco
     SetCaption(ProgressCaption(y, height, pictureCount_, remaining, state_.texts));
     state_.job.timeItem = state_.texts.String(TextId::Remaining) + FormatClock(remaining);
     platform_.renderWindow.SetTimeItem(state_.job.timeItem);
+    platform_.renderWindow.SetProgress(y, height);
 }
 
 void RenderJob::SetCaption(std::string caption) {
@@ -346,6 +347,7 @@ void RenderJob::PreparePicture() {
     state_.job.renderStartTime = platform_.clock.TimeOfDay();
     state_.job.rowTime = 0;
     state_.job.finishedFrom.reset();
+    finishedPicture_ = Image();
     sourceChanged_ = false;
 
     const double clientHeight = window.ClientHeight();
@@ -369,23 +371,30 @@ RenderJob::PictureEnd RenderJob::DrawPicture() {
 }
 
 bool RenderJob::CompletePicture() {
+    platform_.renderWindow.SetProgress(layout_.height, layout_.height);
     // Recorded before the capture's yield, in which a handler may change it.
-    if (!sourceChanged_)
+    if (!sourceChanged_) {
         state_.job.finishedFrom =
             PictureSource{state_.scene.revision, state_.view, state_.dialog.settings.switches, layout_};
+        finishedScene_ = state_.scene;
+    }
     const double drawingSeconds = platform_.clock.MonotonicSeconds() - state_.job.renderStartSeconds;
+    // A picture of a series while the series goes on, or a later one of it.
+    const int seriesPlace = state_.dialog.settings.series || pictureCount_ > 1 ? pictureCount_ : 0;
     state_.dialog.preview = CaptureWindow();
     const Image& picture = state_.dialog.preview;
     // Recorded from the lists as they are now: a handler in the capture's
     // yield that changed them leaves the picture unrecorded.
-    state_.job.finishedTicket = state_.job.finishedFrom
-                                    ? RecordFinishedPicture(state_, picture, {layout_.width, layout_.height}, drawingSeconds)
-                                    : 0;
+    state_.job.finishedTicket =
+        state_.job.finishedFrom
+            ? RecordFinishedPicture(state_, picture, {layout_.width, layout_.height}, drawingSeconds, seriesPlace)
+            : 0;
     state_.job.previewTicket = state_.job.finishedTicket;
+    finishedPicture_ = picture;
     platform_.dialog.StateChanged();
     platform_.renderWindow.SetTopmost(false);
 
-    if (!(state_.dialog.settings.series && pictureCount_ < 11)) {
+    if (!(state_.dialog.settings.series && pictureCount_ < SeriesPictures)) {
         EndJob(picture, false);
         return false;
     }
@@ -415,8 +424,9 @@ void RenderJob::EndJob(const Image& picture, bool seriesSaveFailed) {
     state_.job.phase = JobPhase::Finished;
     state_.job.seriesSaveFailed = seriesSaveFailed;
     const Texts& texts = state_.texts;
-    SetCaption(texts.String(TextId::FinishedMark) + "(" + Decimal(pictureCount_) + texts.String(TextId::FinishedFiles) +
-               FormatClock(Elapsed(now, state_.job.renderStartTime)) +
+    finishedCaption_ = texts.String(TextId::FinishedMark) + "(" + Decimal(pictureCount_) +
+                       texts.String(TextId::FinishedFiles) + FormatClock(Elapsed(now, state_.job.renderStartTime));
+    SetCaption(finishedCaption_ +
                (seriesSaveFailed ? std::string(" ").append(texts[TextId::SaveFailed]) : std::string()));
     platform_.dialog.RestoreAndFocus();
     state_.job.active = false;
@@ -451,6 +461,7 @@ std::optional<Image> RenderJob::TraceAgain(const PictureSource& from, int sample
             picture.Paint(0, y, layout.width, layout.step, tracer_.Pixels(row), 0);
         tracer_.FinishRow(row);
     }
+    platform_.renderWindow.SetProgress(layout.height, layout.height);
     return picture;
 }
 

@@ -48,6 +48,14 @@ public:
     // program is ending. Throws what a trace threw.
     std::optional<Image> TraceAgain(const PictureSource& from, int samples);
 
+    // Of the last finished picture: the caption its job ended with (without
+    // a failed series save's note), the scene it was traced from, and
+    // whether `image` is that picture, pixel for pixel. A new picture's
+    // start forgets the picture.
+    const std::string& FinishedCaption() const { return finishedCaption_; }
+    const Scene& FinishedScene() const { return finishedScene_; }
+    bool IsFinishedPicture(const Image& image) const { return !finishedPicture_.Empty() && image == finishedPicture_; }
+
     // Inside a dispatch of a picture's walk, the yield point it happens at:
     // the number of yields a yield at every point would have made by then,
     // from 1 at the first block row's start. 0 outside a walk.
@@ -91,6 +99,10 @@ private:
     std::int64_t walkPoint_ = 0;
     // What the picture is traced from changed while it was drawn.
     bool sourceChanged_ = false;
+
+    std::string finishedCaption_;
+    Scene finishedScene_;
+    Image finishedPicture_;  // shares its pixels with the capture in the preview and the window
 };
 
 }  // namespace tessaro

@@ -1,16 +1,22 @@
 // The picture library's window on a library in a fresh folder: a drawn
 // picture shows up, is starred, restored after the lists changed and drawn
-// again the same; re-made into a folder; and the grid reads its entries a
-// page at a time.
+// again the same; re-made into a folder; the grid reads its entries a page
+// at a time and keeps few thumbnails, however far it scrolls; its items'
+// names; a delete undone; and what the status line says.
 #include <algorithm>
+#include <ctime>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
+#include <QTimer>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QProcess>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include "gui/language.h"
@@ -20,6 +26,7 @@
 #include "program/recipe_file.h"
 #include "program/recipe_texts.h"
 #include "render/picture_file.h"
+#include "render/thumbnail.h"
 
 using namespace tessaro;
 using namespace tessaro::test;
@@ -35,6 +42,45 @@ void DrawPicture(DesktopProgram& program) {
 }
 
 void Choose(DesktopProgram& program, int list, int index) { program.Dialog().List(list).setCurrentIndex(index); }
+
+// An entry of data number `number`, made at 2026-12-13 05:48 local time
+// (the grid shows that date), with the thumbnail of a full-HD picture.
+LibraryEntry Entry(const std::string& number) {
+    static const std::vector<std::uint8_t> thumbnail = ThumbnailPng(Image(1920, 1080, 0x336699));
+    LibraryEntry entry;
+    std::tm made{};
+    made.tm_year = 2026 - 1900, made.tm_mon = 11, made.tm_mday = 13, made.tm_hour = 5, made.tm_min = 48;
+    made.tm_isdst = -1;
+    entry.madeAt = static_cast<std::int64_t>(std::mktime(&made)) * 1000;
+    entry.recipe.dataNumber = number;
+    entry.recipe.window = {320, 180};
+    entry.thumbnail = thumbnail;
+    return entry;
+}
+
+// A library in a fresh folder; the window onto it, open and filled.
+struct OpenLibrary {
+    explicit OpenLibrary(const std::vector<LibraryEntry>& entries) {
+        Library library(path, Library::Access::Write);
+        for (const LibraryEntry& entry : entries) ids.push_back(library.Record(entry));
+    }
+    void Open() {
+        window.Open();
+        QTRY_VERIFY(window.Model().rowCount() > 0);
+    }
+    QTemporaryDir folder;
+    std::string path = folder.filePath(QStringLiteral("library.sqlite3")).toStdString();
+    std::vector<std::int64_t> ids;
+    LibraryWindow window{path, {}};
+};
+
+// Runs SQL on the library as another program would.
+void RunSql(const std::string& path, const char* sql) {
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
 
 }  // namespace
 
@@ -283,6 +329,199 @@ private slots:
         QCOMPARE(model.rowCount(), entries);
         QVERIFY(!model.canFetchMore({}));
         QCOMPARE(model.Entry(entries - 1)->recipe.dataNumber, "0");
+    }
+
+    // Scrolled through thousands of entries, the grid keeps the decoded
+    // thumbnails of the rows shown last only, each decoded as it is shown;
+    // closed, it keeps none.
+    void thumbnailsStayFewWhileScrolling() {
+        QTemporaryDir data;
+        Library library(data.filePath(QStringLiteral("library.sqlite3")).toStdString(), Library::Access::Write);
+        const int entries = 2400;
+        for (int i = 0; i < entries; ++i) library.Record(Entry(std::to_string(i)));
+        LibraryEntry none = Entry("no thumbnail");
+        none.thumbnail.clear();
+        library.Record(none);
+
+        LibraryModel model;
+        model.SetLibrary(&library);
+        QVERIFY(model.data(model.index(0), Qt::DecorationRole).isNull());
+        int most = 0;
+        for (int row = 1;; ++row) {
+            if (row == model.rowCount()) {
+                if (!model.canFetchMore({})) break;
+                model.fetchMore({});
+            }
+            // As the view asks while it paints: the row, again and again.
+            for (int ask = 0; ask < 3; ++ask) QVERIFY(!model.data(model.index(row), Qt::DecorationRole).isNull());
+            most = std::max(most, model.DecodedThumbnails());
+        }
+        QCOMPARE(model.rowCount(), entries + 1);
+        QCOMPARE(most, LibraryModel::KeptThumbnails);
+        QCOMPARE(model.Decodes(), std::int64_t{entries + 1});
+        // Back at the top: decoded anew.
+        QVERIFY(!model.data(model.index(1), Qt::DecorationRole).isNull());
+        QCOMPARE(model.Decodes(), std::int64_t{entries + 2});
+
+        model.Release();
+        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(model.DecodedThumbnails(), 0);
+    }
+
+    // The grid's items: the data number with the picture's place in its
+    // series, and the date, in two lines on the grid and one for a screen
+    // reader; each cell holds its item whole and not much more.
+    void itemsAreNamedAndFitTheirCells() {
+        struct Case {
+            const char* name;
+            int seriesPlace;
+            bool seeded, favourite;
+            const char* title;
+        };
+        const Case cases[] = {
+            {"alone", 0, false, false, "4711"},
+            {"first of a series", 1, false, false, "4711 (連続 1/11)"},
+            {"later in a series", 3, true, false, "4711 (連続 3/11)"},
+            {"last of a series", 11, true, true, "4711 (連続 11/11)"},
+            {"of a series, place not kept", 0, true, false, "4711 (連続)"},
+        };
+        std::vector<LibraryEntry> entries;
+        for (const Case& c : cases) {
+            LibraryEntry entry = Entry("4711");
+            entry.seriesPlace = c.seriesPlace;
+            if (c.seeded) entry.recipe.seed = 0x1234u;
+            entry.favourite = c.favourite;
+            entries.insert(entries.begin(), entry);  // newest first, as the grid shows them
+        }
+        OpenLibrary library(entries);
+        library.Open();
+        LibraryModel& model = library.window.Model();
+        QListView& grid = library.window.Grid();
+        QCOMPARE(model.rowCount(), static_cast<int>(std::size(cases)));
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const Case& c = cases[row];
+            const QModelIndex index = model.index(row);
+            const QString title = QString::fromUtf8(c.title);
+            QCOMPARE(model.data(index, Qt::DisplayRole).toString(),
+                     (c.favourite ? QStringLiteral("★ ") : QString()) + title + QStringLiteral("\n2026-12-13 05:48"));
+            QCOMPARE(model.data(index, Qt::AccessibleTextRole).toString(),
+                     title + QStringLiteral(", 2026-12-13 05:48") + (c.favourite ? QStringLiteral(", お気に入り") : QString()));
+            const QSize item = grid.visualRect(index).size(), cell = grid.gridSize();
+            QVERIFY2(item.width() <= cell.width() && item.height() <= cell.height(), c.name);
+            QVERIFY2(cell.height() - item.height() < grid.fontMetrics().lineSpacing(), c.name);
+        }
+    }
+
+    // A deleted entry is kept while the status line offers it back; put
+    // back, it is the same entry under the same id. Another selection, or
+    // closing the window, ends the offer.
+    void deleteCanBeUndone() {
+        LibraryEntry saved = Entry("815");
+        saved.favourite = true;
+        saved.seriesPlace = 4;
+        saved.recipe.seed = 0xABCu;
+        saved.desktopBmp = "/home/u/Desktop/TessaroNo815-120000.BMP";
+        saved.drawingSeconds = 3.5;
+        OpenLibrary library({saved, Entry("1"), Entry("2")});
+        library.Open();
+        LibraryWindow& window = library.window;
+        LibraryModel& model = window.Model();
+        const Library reader(library.path, Library::Access::Read);
+        saved.id = library.ids[0];
+
+        window.Select(2);
+        window.DeleteSelected();
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(reader.Find(saved.id), std::nullopt);
+        QCOMPARE(window.StatusText(), QStringLiteral("データ番号 815 の記録を削除しました。"));
+        QVERIFY(!window.UndoButton().isHidden());
+        window.UndoButton().click();
+        QCOMPARE(reader.Find(saved.id), std::optional<LibraryEntry>(saved));
+        QCOMPARE(model.rowCount(), 3);
+        QCOMPARE(model.Entry(2)->id, saved.id);
+        QCOMPARE(window.StatusText(), QStringLiteral("データ番号 815 の記録を元に戻しました。"));
+        QVERIFY(window.UndoButton().isHidden());
+
+        const std::pair<const char*, std::function<void()>> endings[] = {
+            {"another selection", [&] { window.Select(0); }},
+            {"the window closed", [&] { window.hide(); }},
+        };
+        int left = 3;
+        for (const auto& [name, end] : endings) {
+            window.Select(1);
+            window.DeleteSelected();
+            --left;
+            QVERIFY2(!window.UndoButton().isHidden(), name);
+            end();
+            QVERIFY2(window.UndoButton().isHidden(), name);
+            QVERIFY2(window.StatusText().isEmpty(), name);
+            window.UndoDelete();
+            QCOMPARE(reader.Count({}), left);
+        }
+    }
+
+    // Closed, the window lets go of its rows and thumbnails; opened again,
+    // it reads them anew.
+    void closedWindowHoldsNothing() {
+        OpenLibrary library({Entry("1"), Entry("2"), Entry("3")});
+        library.Open();
+        LibraryModel& model = library.window.Model();
+        QTRY_VERIFY(model.DecodedThumbnails() > 0);  // as the grid painted them
+        library.window.hide();
+        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(model.DecodedThumbnails(), 0);
+        library.Open();
+        QCOMPARE(model.rowCount(), 3);
+    }
+
+    // Whatever the library does, no exception leaves the window's buttons:
+    // the status line says what went wrong; and it says nothing that no
+    // longer applies.
+    void failuresAreSaidInTheStatusLine() {
+        LibraryEntry saved = Entry("7");
+        saved.smoothPng = "/nowhere/TessaroNo7-120000.png";
+        OpenLibrary library({saved, Entry("8")});
+        library.Open();
+        LibraryWindow& window = library.window;
+
+        // No program to open a folder with.
+        const QByteArray path = qgetenv("PATH");
+        QTemporaryDir empty;
+        qputenv("PATH", empty.path().toUtf8());
+        window.Select(1);
+        window.OpenSavedFolder();
+        qputenv("PATH", path);
+        QCOMPARE(window.StatusText(),
+                 QStringLiteral("フォルダを開けませんでした（開くプログラムが見つかりません）：/nowhere"));
+        window.Select(0);
+        QVERIFY(window.StatusText().isEmpty());
+
+        // The star is set, but the entry cannot be read again.
+        RunSql(library.path, "DROP TABLE thumbnails");
+        window.ToggleFavourite();
+        QVERIFY2(window.StatusText().startsWith(QStringLiteral("変更できませんでした：")), qPrintable(window.StatusText()));
+    }
+
+    // Clearing the library asks first, with No as the answer Enter gives.
+    void clearAllAsksWithNoAsDefault() {
+        OpenLibrary library({Entry("1")});
+        library.Open();
+        QPushButton* clear = nullptr;
+        for (QPushButton* button : library.window.findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("すべて消去...")) clear = button;
+        QVERIFY(clear);
+        bool asked = false, noByDefault = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            asked = true;
+            noByDefault = box->defaultButton() == box->button(QMessageBox::No);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        clear->click();
+        QVERIFY(asked);
+        QVERIFY(noByDefault);
+        QCOMPARE(Library(library.path, Library::Access::Read).Count({}), 1);
     }
 
 private:

@@ -80,6 +80,29 @@ TEST_F(RecorderTest, FinishedPictureAndItsSavesAreRecorded) {
     EXPECT_TRUE(messages_.empty());
 }
 
+// The render window draws its picture again when it is activated after the
+// save button: the same picture is the same entry, and keeps its saves,
+// unless the user deleted that entry meanwhile.
+TEST_F(RecorderTest, PictureDrawnAgainOnActivationAfterASaveIsTheSameEntry) {
+    Recorder(LibraryPath());
+    Start();
+    program.Dialog().SaveToDesktop();
+    program.Job().Form_Activate();
+    ASSERT_EQ(State().job.phase, JobPhase::Finished);
+    program.RenderWindowCommands().SaveAntiAliased();
+    std::vector<LibraryEntry> entries = Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].desktopBmp, files.order.at(0));
+    EXPECT_EQ(entries[0].smoothPng, files.order.at(1));
+
+    Library(LibraryPath(), Library::Access::Write).Delete(entries[0].id);
+    program.Dialog().SaveToDesktop();
+    program.Job().Form_Activate();
+    entries = Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_TRUE(entries[0].desktopBmp.empty());
+}
+
 TEST_F(RecorderTest, CancelledPicturesAndRecordingOffLeaveNoEntry) {
     LibraryRecorder& recorder = Recorder(LibraryPath());
     bool cancelled = false;
@@ -104,7 +127,7 @@ TEST_F(RecorderTest, CancelledPicturesAndRecordingOffLeaveNoEntry) {
     EXPECT_TRUE(entries[0].desktopBmp.empty());
 }
 
-TEST_F(RecorderTest, SeriesPicturesCarryTheirSeedAndFileAndRestoreToTheSamePicture) {
+TEST_F(RecorderTest, SeriesPicturesCarryTheirSeedPlaceAndFileAndRestoreToTheSamePicture) {
     Recorder(LibraryPath());
     Settings().series = true;
     Start();
@@ -115,6 +138,7 @@ TEST_F(RecorderTest, SeriesPicturesCarryTheirSeedAndFileAndRestoreToTheSamePictu
     for (std::size_t k = 0; k < entries.size(); ++k) {
         EXPECT_EQ(entries[k].recipe.seed.has_value(), k > 0) << k;
         EXPECT_EQ(entries[k].seriesFile, k < 10 ? files.order[k] : "") << k;
+        EXPECT_EQ(entries[k].seriesPlace, static_cast<int>(k) + 1) << k;
     }
 
     // The fourth picture again, after other lists were chosen.
@@ -125,8 +149,9 @@ TEST_F(RecorderTest, SeriesPicturesCarryTheirSeedAndFileAndRestoreToTheSamePictu
     program.Dialog().Restore(entries[3].recipe);
     Start();
     EXPECT_EQ(State().dialog.preview, fourth);
-    // It is recorded again, with the same recipe.
+    // It is recorded again, with the same recipe, as a picture of its own.
     EXPECT_EQ(Entries().back().recipe, entries[3].recipe);
+    EXPECT_EQ(Entries().back().seriesPlace, 0);
 }
 
 TEST_F(RecorderTest, UnwritableLibraryTurnsRecordingOffAndDrawingGoesOn) {
@@ -140,7 +165,7 @@ TEST_F(RecorderTest, UnwritableLibraryTurnsRecordingOffAndDrawingGoesOn) {
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_TRUE(messages_[0].starts_with(Texts().String(TextId::LibraryOff))) << messages_[0];
     // Nothing more is handed to it for the rest of the session.
-    EXPECT_EQ(recorder.Record({}, 0, Image(2, 2)), 0u);
+    EXPECT_EQ(recorder.Record({}, 0, 0, Image(2, 2)), 0u);
 }
 
 TEST_F(RecorderTest, DamagedLibraryIsReportedAndRecordingGoesOn) {

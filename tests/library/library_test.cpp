@@ -76,6 +76,7 @@ protected:
         entry.smoothPng = "/home/u/Desktop/TessaroNo12-120001.png";
         entry.seriesFile = "/home/u/Desktop/Tessaro120002.BMP";
         entry.favourite = true;
+        entry.seriesPlace = 7;
         entry.thumbnail = ThumbnailPng(Image(512, 300, 0x336699));
         return entry;
     }
@@ -100,15 +101,46 @@ TEST_F(LibraryTest, EveryFieldComesBackExactly) {
     EXPECT_EQ(writer.Find(plain.id), plain);
     EXPECT_EQ(writer.Find(plain.id + 1), std::nullopt);
 
-    // A reader sees the same, and a listing page leaves the thumbnail and
-    // the drawing time unread.
+    // A reader sees the same; a listing page leaves the thumbnail unread,
+    // which is read on its own.
     const Library reader(LibraryPath(), Library::Access::Read);
     EXPECT_EQ(reader.Find(entry.id), entry);
     const std::vector<LibraryEntry> page = reader.Page({}, 0, 10, Library::Thumbnails::Skip);
     ASSERT_EQ(page.size(), 2u);
-    EXPECT_EQ(page[1].recipe, entry.recipe);
-    EXPECT_TRUE(page[1].thumbnail.empty());
-    EXPECT_EQ(page[1].drawingSeconds, 0.0);
+    LibraryEntry listed = entry;
+    listed.thumbnail.clear();
+    EXPECT_EQ(page[1], listed);
+    EXPECT_EQ(reader.Thumbnail(entry.id), entry.thumbnail);
+    EXPECT_TRUE(reader.Thumbnail(plain.id).empty());
+    EXPECT_TRUE(reader.Thumbnail(plain.id + 1).empty());
+}
+
+// A deleted entry comes back whole under its own id; when the next picture
+// recorded has taken that id (it was the newest), under a new one, leaving
+// that picture as it is.
+TEST_F(LibraryTest, DeletedEntryIsPutBackUnderItsId) {
+    Library library = Writer();
+    LibraryEntry older = FullEntry();
+    older.id = library.Record(older);
+    LibraryEntry newest = FullEntry();
+    newest.recipe.dataNumber = "8";
+    newest.id = library.Record(newest);
+
+    library.Delete(older.id);
+    EXPECT_EQ(library.PutBack(older), older.id);
+    EXPECT_EQ(library.Find(older.id), older);
+
+    library.Delete(newest.id);
+    const LibraryEntry next = WithNumber("9");
+    const std::int64_t taken = library.Record(next);
+    ASSERT_EQ(taken, newest.id);
+    const std::int64_t back = library.PutBack(newest);
+    EXPECT_GT(back, taken);
+    EXPECT_EQ(library.Find(taken)->recipe, next.recipe);
+    LibraryEntry moved = newest;
+    moved.id = back;
+    EXPECT_EQ(library.Find(back), moved);
+    EXPECT_EQ(library.Count({}), 3);
 }
 
 TEST_F(LibraryTest, SavesStarsAndDeletesChangeOnlyTheirEntry) {
@@ -204,6 +236,7 @@ TEST_F(LibraryTest, OlderLayoutsInEitherLanguageAreReadAndBroughtUpToDate) {
                 EXPECT_EQ(entry->unreadable, "");
                 EXPECT_EQ(entry->recipe, recipe);
                 EXPECT_EQ(entry->thumbnail, Thumbnail);
+                EXPECT_EQ(reader.Thumbnail(1), Thumbnail);
                 EXPECT_EQ(reader.Page({}, 0, 5, Library::Thumbnails::Skip).size(), 1u);
             }
             EXPECT_EQ(Snapshot(folder), before);
@@ -224,6 +257,58 @@ TEST_F(LibraryTest, OlderLayoutsInEitherLanguageAreReadAndBroughtUpToDate) {
             EXPECT_EQ(writer.Find(writer.Record(next))->drawingSeconds, 2.5);
             EXPECT_EQ(Library(path, Library::Access::Read).Find(1)->recipe, recipe);
         }
+    }
+}
+
+// Layout 4 kept no picture's place in its series: its pictures read as of
+// no known place, before and after the move to the next layout, which
+// keeps the places of the pictures recorded from then on. A place that no
+// series has reads as not known.
+TEST_F(LibraryTest, LayoutFourIsReadAndBroughtUpToDate) {
+    std::filesystem::create_directories(Path("v4"));
+    const std::string path = Path("v4/library.sqlite3");
+    Recipe recipe;
+    recipe.dataNumber = "42";
+    recipe.seed = 0xFF;
+    recipe.window = {320, 180};
+    RunSql(path,
+           "CREATE TABLE pictures (id INTEGER PRIMARY KEY, made_at INTEGER NOT NULL, data_number TEXT NOT NULL,"
+           " seed TEXT, lists TEXT NOT NULL, switches INTEGER NOT NULL, width INTEGER NOT NULL,"
+           " height INTEGER NOT NULL, desktop_bmp TEXT, smooth_png TEXT, series_file TEXT,"
+           " favourite INTEGER NOT NULL DEFAULT 0, drawing_seconds REAL NOT NULL DEFAULT 0);"
+           "CREATE TABLE thumbnails (id INTEGER PRIMARY KEY, png BLOB NOT NULL);"
+           "CREATE INDEX pictures_favourite ON pictures (favourite, id);"
+           "CREATE INDEX pictures_data_number ON pictures (data_number);"
+           "INSERT INTO pictures (made_at, data_number, seed, lists, switches, width, height, drawing_seconds)"
+           " VALUES (1000, '42', '0x00000000000000FF', '" + RowOfRecipe(recipe).lists + "', 7, 320, 180, 1.5);"
+           "INSERT INTO thumbnails VALUES (1, x'89504E47');"
+           "PRAGMA application_id = " + std::to_string(Library::ApplicationId) + "; PRAGMA user_version = 4;");
+    const std::vector<std::uint8_t> thumbnail{0x89, 'P', 'N', 'G'};
+    const auto before = Snapshot(Path("v4"));
+    {
+        const Library reader(path, Library::Access::Read);
+        const std::optional<LibraryEntry> entry = reader.Find(1);
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->recipe, recipe);
+        EXPECT_EQ(entry->seriesPlace, 0);
+        EXPECT_EQ(reader.Page({}, 0, 5, Library::Thumbnails::Skip).at(0).drawingSeconds, 1.5);
+        EXPECT_EQ(reader.Thumbnail(1), thumbnail);
+    }
+    EXPECT_EQ(Snapshot(Path("v4")), before);
+
+    Library writer(path, Library::Access::Write);
+    const std::optional<LibraryEntry> moved = writer.Find(1);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->recipe, recipe);
+    EXPECT_EQ(moved->seriesPlace, 0);
+    EXPECT_EQ(moved->thumbnail, thumbnail);
+    LibraryEntry third = WithNumber("43");
+    third.seriesPlace = 3;
+    const std::int64_t id = writer.Record(third);
+    EXPECT_EQ(Library(path, Library::Access::Read).Find(id)->seriesPlace, 3);
+    for (const char* place : {"12", "-1", "4294967299"}) {
+        RunSql(path, std::string("UPDATE pictures SET series_place = ") + place);
+        EXPECT_EQ(writer.Find(id)->seriesPlace, 0) << place;
     }
 }
 
@@ -362,8 +447,12 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const std::string& path) { RunSql(path, "CREATE TABLE t (x); PRAGMA user_version = 2;"); },
                     "not a Tessaro library but another program's database"},
         ForeignCase{"NewerTessaro",
-                    [](const std::string& path) { RunSql(path, "CREATE TABLE t (x); PRAGMA user_version = 5;"); },
-                    "made by a newer Tessaro (layout 5; this one reads up to 4)"},
+                    [](const std::string& path) {
+                        RunSql(path, "CREATE TABLE t (x); PRAGMA user_version = " +
+                                         std::to_string(Library::SchemaVersion + 1) + ";");
+                    },
+                    "made by a newer Tessaro (layout " + std::to_string(Library::SchemaVersion + 1) +
+                        "; this one reads up to " + std::to_string(Library::SchemaVersion) + ")"},
         ForeignCase{"SymlinkToADevice",
                     [](const std::string& path) { std::filesystem::create_symlink("/dev/null", path); },
                     "not a regular file; the library must be a file of its own"},

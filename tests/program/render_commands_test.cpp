@@ -1,3 +1,4 @@
+#include "program/picture_log.h"
 #include "program/program_fixture.h"
 #include "program/recipe_texts.h"
 #include "program/reference_walk.h"
@@ -413,6 +414,109 @@ TEST_F(ProgramFixture, CloseHidesTheWindowWhenNothingIsDrawn) {
     EXPECT_TRUE(offered());
     program.RenderWindowCommands().m06_Click();
     EXPECT_FALSE(window.Shown());
+}
+
+using Saves = std::vector<std::pair<SavedAs, std::string>>;
+
+// The saves of each picture the program records, kept in memory.
+class MemoryPictureLog : public PictureLog {
+public:
+    std::uint64_t Record(const Recipe&, double, int, const Image&) override {
+        entries.emplace_back();
+        return entries.size();
+    }
+    void Saved(std::uint64_t ticket, SavedAs where, const std::string& path) override {
+        if (ticket == 0) unnoted.push_back(path);
+        else entries.at(ticket - 1).emplace_back(where, path);
+    }
+    std::vector<Saves> entries;  // the ticket is the place in here, from 1
+    std::vector<std::string> unnoted;
+};
+
+class PictureLogTest : public ProgramFixture {
+protected:
+    PictureLogTest() {
+        State().pictureLog = &log;
+        // Every reading a second later: a picture drawn again would show
+        // another drawing time.
+        clock.step = 1.0 / SecondsPerDay;
+        clock.secondsStep = 0.25;
+    }
+    MemoryPictureLog log;
+};
+
+// What the preview holds when the save button saves it decides the entry
+// the save is noted on: a copy of the finished picture, still unchanged in
+// the window, is that picture; a copy of another image is no entry's.
+TEST_F(PictureLogTest, SaveOfACopiedPreviewIsNotedOnThePictureItShows) {
+    struct Case {
+        const char* name;
+        std::function<void()> beforeCopy;
+        bool noted;
+    };
+    RenderCommands& commands = program.RenderWindowCommands();
+    const Case cases[] = {
+        {"the finished picture", {}, true},
+        {"the finished picture, cancelled after", [&] { commands.Form_DblClick(); }, true},
+        {"the finished picture, its lists changed since", [&] { Settings().Choose(List::ObjectCount, "30"); }, true},
+        {"a later picture, cancelled half-way",
+         [&] {
+             bool cancelled = false;
+             events.hook = [&] {
+                 if (program.Job().WalkPoint() > 12 && !std::exchange(cancelled, true)) commands.Cancel();
+             };
+             Start();
+             events.hook = {};
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.entries.clear();
+        log.unnoted.clear();
+        Settings().Choose(List::ObjectCount, "15");
+        Start();
+        ASSERT_EQ(log.entries.size(), 1u);
+        if (c.beforeCopy) c.beforeCopy();
+        commands.MenuChosen(MenuCommand::CopyToPreview);
+        program.Dialog().SaveToDesktop();
+        ASSERT_EQ(Caption(), "保存しました。");
+        const std::string saved = files.order.back();
+        if (c.noted) {
+            EXPECT_EQ(log.entries[0], (Saves{{SavedAs::DesktopBmp, saved}}));
+            EXPECT_TRUE(log.unnoted.empty());
+        } else {
+            EXPECT_TRUE(log.entries[0].empty());
+            EXPECT_EQ(log.unnoted, std::vector<std::string>{saved});
+        }
+    }
+}
+
+// Copied to the preview, saved with the save button, then saved smooth
+// from the render window: both saves are the finished picture's, the
+// smooth one is made (the save button rebuilt the very scene the window
+// shows), and the window's activation that follows draws nothing again,
+// so there is one entry and the caption and report keep its drawing time.
+TEST_F(PictureLogTest, SmoothSaveAfterTheSaveButtonIsOfTheSamePictureAndEntry) {
+    RenderCommands& commands = program.RenderWindowCommands();
+    Start();
+    const std::string finished = Caption();
+    const std::string report = this->report.text;
+    ASSERT_EQ(log.entries.size(), 1u);
+    commands.MenuChosen(MenuCommand::CopyToPreview);
+    program.Dialog().SaveToDesktop();
+    const std::size_t printed = window.Printed().size();
+    commands.MenuChosen(MenuCommand::SaveAntiAliased);
+    program.Job().Form_Activate();
+
+    ASSERT_EQ(files.order.size(), 2u);
+    EXPECT_TRUE(files.order[1].ends_with(".png"));
+    ASSERT_EQ(log.entries.size(), 1u);
+    EXPECT_EQ(log.entries[0], (Saves{{SavedAs::DesktopBmp, files.order[0]}, {SavedAs::SmoothPng, files.order[1]}}));
+    EXPECT_EQ(window.Printed().size(), printed);
+    EXPECT_EQ(Caption(), finished + " 保存しました。");
+    EXPECT_EQ(State().job.phase, JobPhase::Finished);
+    EXPECT_EQ(this->report.text, report);
 }
 
 }  // namespace

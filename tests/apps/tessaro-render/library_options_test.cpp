@@ -321,8 +321,8 @@ INSTANTIATE_TEST_SUITE_P(
                  0, "", true},
         FileCase{"LayoutMinusOne", Altered("PRAGMA user_version = -1"), 1, "damaged: its layout number is -1"},
         FileCase{"LayoutMinus600", Altered("PRAGMA user_version = -600"), 1, "damaged: its layout number is -600"},
-        FileCase{"LayoutOfANewerTessaro", Altered("PRAGMA user_version = 5"), 1,
-                 "made by a newer Tessaro (layout 5; this one reads up to 4)"},
+        FileCase{"LayoutOfANewerTessaro", Altered("PRAGMA user_version = 6"), 1,
+                 "made by a newer Tessaro (layout 6; this one reads up to 5)"},
         FileCase{"AnotherProgramsDatabase",
                  [](const std::string& path) {
                      RunSql(path, "CREATE TABLE songs (title TEXT); INSERT INTO songs VALUES ('x')");
