@@ -10,12 +10,39 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "gui/language.h"
 #include "gui/qt_platform.h"
 #include "program/pixel_story_text.h"
 
 namespace tessaro {
+
+// The way back from the worker threads to the window, for as long as the
+// window lives: a call posted once it is gone is dropped, and the window is
+// not destroyed while a call is being posted.
+class ProbeWindow::Mailbox {
+public:
+    explicit Mailbox(ProbeWindow* window) : window_(window) {}
+    void Post(std::function<void(ProbeWindow&)> call) {
+        const std::lock_guard lock(mutex_);
+        if (window_ == nullptr) return;
+        // A call still queued when the window is destroyed goes with it.
+        QMetaObject::invokeMethod(
+            window_, [window = window_, call = std::move(call)] { call(*window); }, Qt::QueuedConnection);
+    }
+    void Close() {
+        const std::lock_guard lock(mutex_);
+        window_ = nullptr;
+    }
+
+private:
+    std::mutex mutex_;
+    ProbeWindow* window_;
+};
 
 // The picture scaled to fit, the probed pixel marked and the ray's path
 // drawn over it.
@@ -107,15 +134,19 @@ int Key(std::optional<Component> component) { return component ? static_cast<int
 }  // namespace
 
 ProbeWindow::ProbeWindow(ProbedPicture picture, int px, int py, int threads, QWidget* parent)
-    : QWidget(parent, Qt::Window), picture_(std::move(picture)), threads_(threads) {
+    : FrameWindow(parent, Qt::Window),
+      picture_(std::make_shared<const ProbedPicture>(std::move(picture))),
+      mailbox_(std::make_shared<Mailbox>(this)),
+      drawer_(DrawComponent),
+      threads_(threads) {
     setAttribute(Qt::WA_DeleteOnClose);
-    const int width = picture_.layout.width, height = picture_.layout.height;
+    const int width = picture_->layout.width, height = picture_->layout.height;
     px_ = std::clamp(px, 0, std::max(width - 1, 0));
     py_ = std::clamp(py, 0, std::max(height - 1, 0));
     setWindowTitle(tr("この点を調べる (%1, %2)").arg(px_).arg(py_));
-    const int quality = picture_.layout.fine ? 1 : picture_.layout.step;
-    story_ = ExplainPixel(picture_.scene, picture_.view, picture_.switches, px_, py_, width, height, quality, 1);
-    plain_ = ToQImage(picture_.picture);
+    const int quality = picture_->layout.fine ? 1 : picture_->layout.step;
+    story_ = ExplainPixel(picture_->scene, picture_->view, picture_->switches, px_, py_, width, height, quality, 1);
+    plain_ = ToQImage(picture_->picture);
     shown_ = plain_;
     BuildPath();
 
@@ -130,7 +161,20 @@ ProbeWindow::ProbeWindow(ProbedPicture picture, int px, int py, int threads, QWi
     storyText_->setLineWrapMode(QPlainTextEdit::NoWrap);
     storyText_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     storyText_->setMinimumWidth(420);
+
+    // The line under the buttons: what is being drawn, or why it could not
+    // be, and the progress. Its height is the same with or without them (the
+    // label is one line, the bar keeps its room while hidden), so that
+    // nothing around it moves when a drawing starts or ends and a click
+    // aimed at a button lands on it. A text wider than the line is cut at
+    // the side, its tool tip holding it all, rather than widen the window.
+    status_ = new QLabel;
+    status_->setObjectName(QStringLiteral("status"));
+    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     progress_ = new QProgressBar;
+    QSizePolicy keepRoom = progress_->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    progress_->setSizePolicy(keepRoom);
     progress_->setVisible(false);
 
     auto* buttons = new QGridLayout;
@@ -139,16 +183,19 @@ ProbeWindow::ProbeWindow(ProbedPicture picture, int px, int py, int threads, QWi
     for (std::size_t i = 0; i < choices.size(); ++i) {
         auto* button = new QPushButton(PictureCaption(choices[i]));
         button->setCheckable(true);
-        button->setChecked(!choices[i]);
         buttons_[Key(choices[i])] = button;
         buttons->addWidget(button, static_cast<int>(i) / 5, static_cast<int>(i) % 5);
         connect(button, &QPushButton::clicked, this, [this, choice = choices[i]] { ShowPicture(choice); });
     }
+    CheckShownButton();
 
     auto* left = new QVBoxLayout;
     left->addWidget(view_, 1);
     left->addLayout(buttons);
-    left->addWidget(progress_);
+    auto* working = new QHBoxLayout;
+    working->addWidget(status_, 1);
+    working->addWidget(progress_, 1);
+    left->addLayout(working);
     auto* under = new QHBoxLayout;
     under->addWidget(magnifier_);
     under->addWidget(summary_, 1);
@@ -159,7 +206,12 @@ ProbeWindow::ProbeWindow(ProbedPicture picture, int px, int py, int threads, QWi
     resize(1100, 620);
 }
 
-ProbeWindow::~ProbeWindow() { StopDrawing(); }
+ProbeWindow::~ProbeWindow() {
+    // A drawing still under way is stopped and left to end on its own
+    // thread; nothing it posts reaches this window any more.
+    mailbox_->Close();
+    stopDrawing_.request_stop();
+}
 
 QString ProbeWindow::StoryText() const {
     return QString::fromStdString(PixelStoryText(story_, {.language = ShownLanguage()}));
@@ -182,91 +234,121 @@ QString ProbeWindow::Summary() const {
 
 QPushButton& ProbeWindow::PictureButton(std::optional<Component> component) { return *buttons_.at(Key(component)); }
 
+QString ProbeWindow::Status() const { return status_->text(); }
+
 void ProbeWindow::BuildPath() {
     // The traced pixel first, then each hit in view; a last ray that met
     // nothing is drawn a little way along its direction.
     const TraceStory& trace = story_.traces.front();
     path_.push_back(QPointF(story_.tracedX, story_.tracedY));
-    const int width = picture_.layout.width, height = picture_.layout.height;
+    const int width = picture_->layout.width, height = picture_->layout.height;
     for (const PassStory& pass : trace.passes) {
         const Vec3 point = pass.hit ? pass.hitPoint : pass.origin + 2.0 * pass.direction;
         if (pass.reflection == 0 && !pass.hit) break;
-        const auto at = PointInPicture(picture_.view, point, width, height);
+        const auto at = PointInPicture(picture_->view, point, width, height);
         if (!at) break;
         path_.push_back(QPointF((*at)[0], (*at)[1]));
     }
 }
 
 void ProbeWindow::ShowPicture(std::optional<Component> component) {
-    for (auto& [key, button] : buttons_) button->setChecked(key == Key(component));
-    if (!component) {
-        StopDrawing();
-        shown_ = plain_;
-        shownComponent_.reset();
-    } else if (const auto found = drawn_.find(*component); found != drawn_.end()) {
-        StopDrawing();
-        shown_ = found->second;
-        shownComponent_ = component;
+    if (component && !drawn_.contains(*component)) {
+        // A second click on the term being drawn leaves its drawing be.
+        if (drawing_ != component) StartDrawing(*component);
     } else {
-        if (drawing_ == component) return;
         StopDrawing();
-        drawing_ = component;
-        progress_->setValue(0);
-        progress_->setVisible(true);
-        // The picture is drawn on the worker threads; its rows done and the
-        // finished picture come back to this window through its event queue,
-        // which drops them once the window is gone.
-        worker_ = std::jthread([this, which = *component](std::stop_token stop) {
-            const ComponentSource source{picture_.scene, picture_.view, picture_.switches, picture_.layout.width,
-                                         picture_.layout.height, picture_.layout.fine ? 1 : picture_.layout.step};
-            std::optional<ComponentPicture> drawn;
-            try {
-                drawn = DrawComponent(
-                    source, which, threads_,
-                    [this](int done, int total) {
-                        QMetaObject::invokeMethod(
-                            this, [this, done, total] {
-                                progress_->setMaximum(total);
-                                progress_->setValue(done);
-                            },
-                            Qt::QueuedConnection);
-                    },
-                    stop);
-            } catch (const std::exception&) {
-                drawn.reset();
-            }
-            if (stop.stop_requested()) return;
-            // A picture that could not be drawn comes back empty.
-            QMetaObject::invokeMethod(
-                this, [this, which, image = drawn ? ToQImage(drawn->image) : QImage()] { Finished(which, image); },
-                Qt::QueuedConnection);
-        });
-        return;
+        Say({});
+        shown_ = component ? drawn_.at(*component) : plain_;
+        shownComponent_ = component;
+        view_->update();
+        magnifier_->update();
     }
-    view_->update();
-    magnifier_->update();
+    // A click has toggled its button; the checked one is the picture's.
+    CheckShownButton();
 }
 
-void ProbeWindow::Finished(Component component, QImage image) {
-    if (drawing_ != component) return;
-    if (worker_.joinable()) worker_.join();
+void ProbeWindow::StartDrawing(Component component) {
+    StopDrawing();
+    drawing_ = component;
+    const std::uint64_t generation = ++generation_;
+    Say(tr("%1を描いています...").arg(PictureCaption(component)));
+    progress_->setRange(0, 100);
+    progress_->setValue(0);
+    progress_->setVisible(true);
+    // The worker owns what it draws from and reaches the window only through
+    // the mailbox, so it is let go: this thread never waits for it, and a
+    // stopped drawing ends on its own at its next row. Its rows done and its
+    // result come back through the window's event queue with the number of
+    // the request, and are dropped there when another has been made since.
+    try {
+        std::jthread worker([picture = picture_, mailbox = mailbox_, drawer = drawer_, threads = threads_, component,
+                             generation](std::stop_token stop) {
+            const WalkLayout& layout = picture->layout;
+            const ComponentSource source{picture->scene, picture->view, picture->switches,
+                                         layout.width,   layout.height, layout.fine ? 1 : layout.step};
+            int posted = -1;
+            const auto progress = [&mailbox, &posted, generation](int done, int total) {
+                if (done == posted) return;
+                posted = done;
+                mailbox->Post(
+                    [generation, done, total](ProbeWindow& window) { window.Progressed(generation, done, total); });
+            };
+            std::optional<ComponentPicture> drawn;
+            QString failure;
+            try {
+                drawn = drawer(source, component, threads, progress, stop);
+            } catch (const std::exception& e) {
+                failure = Text(e.what());
+            }
+            QImage image = drawn ? ToQImage(drawn->image) : QImage();
+            mailbox->Post([generation, component, image = std::move(image), failure](ProbeWindow& window) {
+                window.Finished(generation, component, image, failure);
+            });
+        });
+        stopDrawing_ = worker.get_stop_source();
+        worker.detach();
+    } catch (const std::system_error& e) {
+        // No thread could start (a process limit): the term is not drawn.
+        Finished(generation, component, {}, Text(e.what()));
+    }
+}
+
+void ProbeWindow::Progressed(std::uint64_t generation, int done, int total) {
+    if (generation != generation_) return;
+    progress_->setMaximum(total);
+    progress_->setValue(done);
+}
+
+void ProbeWindow::Finished(std::uint64_t generation, Component component, QImage image, QString failure) {
+    if (generation != generation_ || drawing_ != component) return;
     drawing_.reset();
     progress_->setVisible(false);
     if (image.isNull()) {
-        ShowPicture(std::nullopt);
+        // The picture shown stays, and its button with it.
+        const QString caption = PictureCaption(component);
+        Say(failure.isEmpty() ? tr("%1を描けませんでした。").arg(caption)
+                              : tr("%1を描けませんでした：%2").arg(caption, failure));
         return;
     }
-    drawn_[component] = image;
+    drawn_[component] = std::move(image);
     ShowPicture(component);
 }
 
 void ProbeWindow::StopDrawing() {
-    if (worker_.joinable()) {
-        worker_.request_stop();
-        worker_.join();
-    }
+    if (!drawing_) return;
+    stopDrawing_.request_stop();
     drawing_.reset();
-    if (progress_) progress_->setVisible(false);
+    ++generation_;
+    progress_->setVisible(false);
+}
+
+void ProbeWindow::Say(const QString& text) {
+    status_->setText(text);
+    status_->setToolTip(text);
+}
+
+void ProbeWindow::CheckShownButton() {
+    for (auto& [key, button] : buttons_) button->setChecked(key == Key(shownComponent_));
 }
 
 }  // namespace tessaro
