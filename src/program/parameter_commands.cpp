@@ -72,15 +72,21 @@ void ParameterCommands::ShowReport() {
 void ParameterCommands::CommandPrologue() {
     DialogState& dialog = state_.dialog;
     Settings& settings = dialog.settings;
-    // A restored picture of a series draws its seed's scene for as long as
-    // the data number it was restored with stands.
-    const bool seeded = dialog.restoredSeed && dialog.restoredSeedData == settings.dataNumber;
+    // A restored picture draws its own scene (its seed's, for one of a
+    // series) for as long as the data number it was restored with stands.
+    const bool restored = dialog.restoredData == settings.dataNumber;
+    const bool seeded = restored && dialog.restoredSeed;
     // A data number that reads as 0 is replaced by the last number of the
-    // list (or emptied when the list is empty); a seed stays with it.
+    // list; a seed stays with it. With the list empty too, a new number is
+    // drawn as the new-number button draws one, so that the picture's number
+    // is always one the user can read and draw the picture again with; only
+    // a number restored with its picture (the renderer's --data) stands, as
+    // the user gave it.
     Guarded([&] {
-        if (ValueOfText(settings.dataNumber) == 0) {
-            settings.dataNumber = settings.dataNumberList.empty() ? "" : settings.dataNumberList.back();
-            if (seeded) dialog.restoredSeedData = settings.dataNumber;
+        if (ValueOfText(settings.dataNumber) == 0 && !(restored && settings.dataNumberList.empty())) {
+            if (settings.dataNumberList.empty()) PickNumber();
+            else settings.dataNumber = settings.dataNumberList.back();
+            if (seeded) dialog.restoredData = settings.dataNumber;
             Changed();
         }
     });
@@ -117,11 +123,17 @@ void ParameterCommands::SavePreview() {
 
 void ParameterCommands::MakeNewNumber() {
     DialogState& dialog = state_.dialog;
-    Settings& settings = dialog.settings;
     Guarded([&] {
         SetCaption(state_.texts[TextId::Title]);
         Changed();
     });
+    PickNumber();
+    dialog.commandEnabled[Command::Start] = true;
+    Changed();
+}
+
+void ParameterCommands::PickNumber() {
+    Settings& settings = state_.dialog.settings;
     Guarded([&] { state_.random.ReseedFromClock(platform_.clock.TimerReading()); });
     Guarded([&] {
         const double r = state_.random.NextRandom(1);
@@ -133,8 +145,6 @@ void ParameterCommands::MakeNewNumber() {
         settings.dataNumberList.push_back(text);
         settings.dataNumber = text;
     });
-    dialog.commandEnabled[Command::Start] = true;
-    Changed();
 }
 
 void ParameterCommands::Check2_Click(int /*index*/) { SwitchesChanged(); }
@@ -155,7 +165,7 @@ void ParameterCommands::NotRestored() {
 void ParameterCommands::Restore(const Recipe& recipe) {
     ApplyRecipe(recipe, state_.dialog.settings);
     state_.dialog.restoredSeed = recipe.seed;
-    state_.dialog.restoredSeedData = recipe.dataNumber;
+    state_.dialog.restoredData = recipe.dataNumber;
     SwitchesChanged();
 }
 

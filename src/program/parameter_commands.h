@@ -59,6 +59,8 @@ private:
     void CommandPrologue();
     void SavePreview();
     void MakeNewNumber();
+    // Draws a new data number from the clock into the box and its list.
+    void PickNumber();
     void Changed();
     void SetCaption(std::string_view caption);
 

@@ -43,10 +43,11 @@ struct DialogState {
     std::string caption{TitleCaption};
     std::array<bool, 4> commandEnabled{true, false, true, true};
     Image preview;  // Image1
-    // A restored picture of a series: the seed its scene is drawn from
-    // while the data number is still the one restored with it.
+    // A restored picture: the data number it was restored with (none before
+    // any restore) and, for one of a series, the seed its scene is drawn
+    // from while the data number is still that one.
+    std::optional<std::string> restoredData;
     std::optional<std::uint64_t> restoredSeed;
-    std::string restoredSeedData;
 };
 
 // Where the render job stands. It is set together with the parameter

@@ -59,13 +59,33 @@ TEST_F(ParameterCommandsTest, ZeroTakesTheLastNumberOfTheList) {
     EXPECT_TRUE(SameTables(State().scene, SceneOf("4711")));
 }
 
-TEST_F(ParameterCommandsTest, EmptyNumberWithEmptyListDoesNotReseed) {
-    Settings().dataNumber = "";
+// With nothing to read the number from, the start draws a new one, as the
+// new-number button does: the box, its list and the scene all hold it.
+TEST_F(ParameterCommandsTest, EmptyNumberWithEmptyListDrawsANewOne) {
+    for (const char* typed : {"", "abc", "0"}) {
+        Settings().dataNumber = typed;
+        Settings().dataNumberList.clear();
+        program.Dialog().Start();
+        const std::string number = Settings().dataNumber;
+        EXPECT_NE(ValueOfText(number), 0) << typed;
+        EXPECT_EQ(Settings().dataNumberList, std::vector<std::string>{number}) << typed;
+        EXPECT_TRUE(SameTables(State().scene, SceneOf(number))) << typed;
+    }
+}
+
+// A number restored with its picture stands even where it reads as zero
+// (the renderer's --data abc): the user gave it. Its scene is then the one
+// the random source gives unseeded, the same in every fresh program.
+TEST_F(ParameterCommandsTest, RestoredNumberThatReadsAsZeroStands) {
+    Settings().dataNumberList.clear();
+    Recipe recipe = RecipeOf(Settings());
+    recipe.dataNumber = "abc";
+    recipe.window = PictureSizeOf(window);
+    program.Dialog().Restore(recipe);
     program.Dialog().Start();
-    const Scene first = State().scene;
-    program.Dialog().Start();
-    EXPECT_EQ(Settings().dataNumber, "");
-    EXPECT_FALSE(SameTables(State().scene, first));
+    EXPECT_EQ(Settings().dataNumber, "abc");
+    EXPECT_TRUE(Settings().dataNumberList.empty());
+    EXPECT_TRUE(SameTables(State().scene, SetUpPicture(recipe).scene));
 }
 
 // A restored picture of a series draws its seed's scene for as long as its
