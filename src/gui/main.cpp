@@ -20,8 +20,11 @@ int main(int argc, char* argv[]) {
     tessaro::UseLanguage(language);
     // --help and --version work without a display.
     if (const auto status = tessaro::AnswerInformationOptions(argc, argv, TESSARO_VERSION)) return *status;
+    // A wrong option is told as such, with or without a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    if (const auto status = tessaro::RejectUnknownOptions(arguments)) return *status;
     const std::unique_ptr<QApplication> app = tessaro::OpenDisplay(argc, argv);
-    if (const auto status = tessaro::RejectUnknownOptions(QApplication::arguments())) return *status;
     tessaro::UseLanguage(language);
 
     QApplication::setApplicationName(QStringLiteral("Tessaro"));
@@ -50,7 +53,7 @@ int main(int argc, char* argv[]) {
     program.Start();
     // `tessaro FILE`, as a file manager starts it: the file's recipe is
     // restored as a drop restores it.
-    if (const QString file = tessaro::FileArgument(QApplication::arguments()); !file.isEmpty()) program.OpenFile(file);
+    if (const QString file = tessaro::FileArgument(arguments); !file.isEmpty()) program.OpenFile(file);
     const int status = QApplication::exec();
     return watch.Received() != 0 ? 128 + watch.Received() : status;
 }

@@ -1,10 +1,15 @@
 #include "gui/startup.h"
 
+#include <QAccessible>
 #include <QCommandLineParser>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "gui/language.h"
@@ -113,6 +118,37 @@ std::string DisplayTried() {
     return StartupText(QT_TRANSLATE_NOOP("Startup", "DISPLAY が設定されていません")).toStdString();
 }
 
+// The toolkit's own options, which it takes out of the command line once it
+// starts; those in the first list take a value. Read before the display is
+// opened, so that a wrong option is told as such with or without a display.
+constexpr const char* ToolkitOptionsWithValue[] = {
+    "platform", "platformpluginpath", "platformtheme", "plugin", "qmljsdebugger", "qwindowgeometry",
+    "qwindowicon", "qwindowtitle", "style", "stylesheet", "session", "display", "geometry", "title", "name",
+    "visual", "ncols", "cmap", "im", "inputstyle", "font", "fn", "bg", "background", "fg", "foreground",
+    "btn", "button"};
+constexpr const char* ToolkitFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+
+// The arguments without the toolkit's own options (and their values).
+QStringList WithoutToolkitOptions(const QStringList& arguments) {
+    QStringList kept;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        QString bare = argument;
+        if (i > 0 && bare.startsWith(QLatin1Char('-'))) {
+            bare.remove(0, bare.startsWith(QLatin1String("--")) ? 2 : 1);
+            const QString name = bare.section(QLatin1Char('='), 0, 0);
+            auto named = [&name](const char* option) { return name == QLatin1String(option); };
+            if (std::any_of(std::begin(ToolkitFlags), std::end(ToolkitFlags), named)) continue;
+            if (std::any_of(std::begin(ToolkitOptionsWithValue), std::end(ToolkitOptionsWithValue), named)) {
+                if (!bare.contains(QLatin1Char('='))) ++i;  // the value follows
+                continue;
+            }
+        }
+        kept << argument;
+    }
+    return kept;
+}
+
 // The option called `name` as the user wrote it, with its dashes.
 QString AsWritten(const QStringList& arguments, const QString& name) {
     for (const QString& argument : arguments) {
@@ -121,6 +157,29 @@ QString AsWritten(const QStringList& arguments, const QString& name) {
         if (bare == name && argument.startsWith(QLatin1Char('-'))) return argument.section(QLatin1Char('='), 0, 0);
     }
     return name;
+}
+
+// Whether `count` threads beyond the caller's can run at once now; a limit
+// on processes (ulimit -u) may forbid them.
+bool ThreadsCanStart(int count) {
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::vector<std::thread> threads;
+    bool started = true;
+    try {
+        for (int i = 0; i < count; ++i) threads.emplace_back([released] { released.wait(); });
+    } catch (const std::system_error&) {
+        started = false;
+    }
+    release.set_value();
+    for (std::thread& thread : threads) thread.join();
+    return started;
+}
+
+// The platforms that draw on no real display, and have no bridge to screen
+// readers.
+bool WithoutDisplay(const QString& platform) {
+    return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
 }
 
 }  // namespace
@@ -146,7 +205,8 @@ std::optional<int> AnswerInformationOptions(int argc, char* argv[], const char* 
     return std::nullopt;
 }
 
-std::optional<int> RejectUnknownOptions(const QStringList& arguments) {
+std::optional<int> RejectUnknownOptions(const QStringList& given) {
+    const QStringList arguments = WithoutToolkitOptions(given);
     Options options;
     QString error;
     if (!options.parser.parse(arguments)) {
@@ -169,7 +229,7 @@ std::optional<int> RejectUnknownOptions(const QStringList& arguments) {
 
 QString FileArgument(const QStringList& arguments) {
     Options options;
-    options.parser.parse(arguments);
+    options.parser.parse(WithoutToolkitOptions(arguments));
     const QStringList files = options.parser.positionalArguments();
     return files.isEmpty() ? QString() : files.constFirst();
 }
@@ -180,8 +240,28 @@ std::unique_ptr<QApplication> OpenDisplay(int& argc, char* argv[]) {
                                                   "tessaro-render を使います (tessaro-render --help を参照)"))
                         .arg(QString::fromLatin1(ProgramName), QString::fromStdString(PrintableText(DisplayTried())))
                         .toStdString();
+    // A real display takes two threads besides this one: the toolkit reads
+    // the display's events on one, and its bridge to screen readers talks
+    // D-Bus on another, started with the first accessible event. Where the
+    // second cannot start, the toolkit waits for it for ever; so the bridge
+    // is started here, before the tracer's threads take what the system
+    // allows, and where the two cannot both run the program says so and ends.
+    const bool threadsForDisplay = ThreadsCanStart(2);
     const QtMessageHandler previous = qInstallMessageHandler(HoldMessage);
     auto application = std::make_unique<QApplication>(argc, argv);
+    if (!WithoutDisplay(QGuiApplication::platformName())) {
+        if (!threadsForDisplay) {
+            SayOnStandardError(
+                StartupText(QT_TRANSLATE_NOOP("Startup",
+                                              "システムがこれ以上スレッドを始めさせないため (ulimit -u)、ウィンドウを"
+                                              "開けません。ウィンドウにはスレッドがあと 2 つ要ります。ディスプレイなし"
+                                              "で描くには tessaro-render を使います (tessaro-render --help を参照)"))
+                    .toStdString());
+            std::fflush(stderr);
+            std::_Exit(1);
+        }
+        QAccessible::isActive();
+    }
     toolkitOutput = previous;
     qInstallMessageHandler(EscapeMessage);
 

@@ -15,17 +15,19 @@ namespace tessaro {
 // status when the program is to end here, nothing when it is to start.
 std::optional<int> AnswerInformationOptions(int argc, char* argv[], const char* version);
 
-// Checks the options left once the toolkit has taken its own (-platform,
-// -style, ...): anything else, and more than one file, is a usage error.
-// Returns the exit status when the program is to end here.
+// Checks the options, the toolkit's own (-platform, -style, ...) passed
+// over: anything else, and more than one file, is a usage error. Works
+// before the display is opened. Returns the exit status when the program is
+// to end here.
 std::optional<int> RejectUnknownOptions(const QStringList& arguments);
 
 // The file to open at start (`tessaro FILE`), or an empty text for none.
 QString FileArgument(const QStringList& arguments);
 
-// Opens the display. When none can be opened, prints one line saying so and
-// naming tessaro-render, and ends the process with status 1 rather than
-// letting the toolkit abort. The toolkit's messages, then and later, have
+// Opens the display. When none can be opened, or the system lets too few
+// threads start to keep one open, prints one line saying so and naming
+// tessaro-render, and ends the process with status 1 rather than letting
+// the toolkit abort or hang. The toolkit's messages, then and later, have
 // their control characters escaped.
 std::unique_ptr<QApplication> OpenDisplay(int& argc, char* argv[]);
 
