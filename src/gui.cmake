@@ -7,6 +7,8 @@ find_package(Qt6 REQUIRED COMPONENTS Widgets LinguistTools)
 set(_gui ${PROJECT_SOURCE_DIR}/src/gui)
 add_library(tessaro_gui STATIC
   ${_gui}/design_units.cpp
+  ${_gui}/accessibility.cpp
+  ${_gui}/focus_ring.cpp
   ${_gui}/qt_platform.cpp
   ${_gui}/render_window_widget.cpp
   ${_gui}/doodle_pad.cpp

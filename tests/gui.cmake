@@ -25,17 +25,29 @@ add_executable(gui_signal_child gui/signal_child.cpp)
 target_link_libraries(gui_signal_child PRIVATE tessaro_gui tessaro_core tessaro_options)
 target_compile_definitions(gui_signal_test PRIVATE SIGNAL_CHILD="$<TARGET_FILE:gui_signal_child>")
 add_dependencies(gui_signal_test gui_signal_child)
-# A picture drawn where the system lets no thread start beyond the first.
+# A picture drawn where the system lets few threads start, offscreen and on
+# a virtual display.
 add_executable(gui_draw_short_of_threads gui/draw_short_of_threads.cpp)
 target_link_libraries(gui_draw_short_of_threads PRIVATE tessaro_gui tessaro_core tessaro_options)
 add_test(NAME gui.short_of_threads
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/gui/short_of_threads.sh $<TARGET_FILE:gui_draw_short_of_threads>
     ${CMAKE_CURRENT_BINARY_DIR}/gui-short-of-threads)
-set_tests_properties(gui.short_of_threads PROPERTIES SKIP_RETURN_CODE 77)
+add_test(NAME gui.short_of_threads_display
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/gui/short_of_threads.sh $<TARGET_FILE:gui_draw_short_of_threads>
+    ${CMAKE_CURRENT_BINARY_DIR}/gui-short-of-threads-display display)
+set_tests_properties(gui.short_of_threads gui.short_of_threads_display PROPERTIES SKIP_RETURN_CODE 77)
 tessaro_add_gui_test(gui_probe_test gui/probe_test.cpp)
 tessaro_add_gui_test(gui_library_window_test gui/library_window_test.cpp)
+tessaro_add_gui_test(gui_keyboard_test gui/keyboard_test.cpp)
 tessaro_add_gui_test(gui_scaled_screen_test gui/scaled_screen_test.cpp)
 set_tests_properties(gui_scaled_screen_test PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_SCALE_FACTOR=1.5")
+# What a screen reader hears, through the accessibility bus, in both
+# languages.
+foreach(language ja en)
+  add_test(NAME gui.screen_reader_${language}
+    COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/gui/screen_reader.sh $<TARGET_FILE:tessaro> ${language})
+  set_tests_properties(gui.screen_reader_${language} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+endforeach()
 # An entry's copied command and --from library:ID are drawn by the renderer.
 target_compile_definitions(gui_library_window_test PRIVATE TESSARO_RENDER="$<TARGET_FILE:tessaro-render>")
 add_dependencies(gui_library_window_test tessaro-render)
@@ -76,6 +88,11 @@ tessaro_start_smoke(gui.stale_display EXIT 1 ENV DISPLAY=set::7777 WAYLAND_DISPL
   STDERR "^tessaro: no display could be opened \\(DISPLAY=:7777\\);[^\n]* tessaro-render [^\n]*\n$")
 tessaro_start_smoke(gui.unknown_option EXIT 2 ENV QT_QPA_PLATFORM=set:offscreen LANGUAGE=set:en
   STDERR "tessaro: --bogus: unknown option; see --help\n$" ARGS -platform offscreen --bogus)
+# A usage error is told as such before any display is looked for.
+tessaro_start_smoke(gui.unknown_option_no_display EXIT 2 ENV ${no_display}
+  STDERR "^tessaro: --bogus: unknown option; see --help\n$" ARGS --bogus)
+tessaro_start_smoke(gui.lang_unknown_no_display EXIT 2 ENV ${no_display}
+  STDERR "^tessaro: --lang: xx is not offered; allowed: ja, en; see --help\n$" ARGS --lang xx)
 
 # The language: --lang over the environment, Japanese where nothing says
 # otherwise, and a value it does not offer refused.

@@ -202,6 +202,18 @@
         <source>画素 (%1, %2): %3、成分 (%4, %5, %6)</source>
         <translation>Pixel (%1, %2): %3, components (%4, %5, %6)</translation>
     </message>
+    <message>
+        <source>%1を描いています...</source>
+        <translation>Drawing the %1 picture...</translation>
+    </message>
+    <message>
+        <source>%1を描けませんでした。</source>
+        <translation>The %1 picture could not be drawn.</translation>
+    </message>
+    <message>
+        <source>%1を描けませんでした：%2</source>
+        <translation>The %1 picture could not be drawn: %2</translation>
+    </message>
 </context>
 <context>
     <name>RenderWindowWidget</name>
@@ -283,6 +295,10 @@ The toolkit&apos;s own options (-platform, -style, ...) are accepted as well.</t
         <source>[ファイル]</source>
         <translation>[file]</translation>
     </message>
+    <message>
+        <source>システムがこれ以上スレッドを始めさせないため (ulimit -u)、ウィンドウを開けません。ウィンドウにはスレッドがあと 2 つ要ります。ディスプレイなしで描くには tessaro-render を使います (tessaro-render --help を参照)</source>
+        <translation>the system lets no more threads start (ulimit -u), and the windows need 2 more; tessaro-render draws without a display (see tessaro-render --help)</translation>
+    </message>
 </context>
 <context>
     <name>tessaro::LibraryModel</name>
@@ -301,6 +317,14 @@ The toolkit&apos;s own options (-platform, -style, ...) are accepted as well.</t
 シード：%1</source>
         <translation>
 Seed: %1</translation>
+    </message>
+    <message>
+        <source> (連続 %1/%2)</source>
+        <translation> (series %1/%2)</translation>
+    </message>
+    <message>
+        <source>%1, お気に入り</source>
+        <translation>%1, favourite</translation>
     </message>
 </context>
 <context>
@@ -444,6 +468,26 @@ Seed: %1</translation>
     <message>
         <source>ライブラリを開いています...</source>
         <translation>Opening the library...</translation>
+    </message>
+    <message>
+        <source>元に戻す</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>データ番号 %1 の記録を削除しました。</source>
+        <translation>The record of data number %1 was deleted.</translation>
+    </message>
+    <message>
+        <source>元に戻せませんでした：%1</source>
+        <translation>Could not undo: %1</translation>
+    </message>
+    <message>
+        <source>データ番号 %1 の記録を元に戻しました。</source>
+        <translation>The record of data number %1 is back.</translation>
+    </message>
+    <message>
+        <source>フォルダを開けませんでした（開くプログラムが見つかりません）：%1</source>
+        <translation>Could not open the folder (no program was found to open it): %1</translation>
     </message>
 </context>
 </TS>

@@ -1,6 +1,8 @@
 #include "gui/language.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 namespace tessaro {
@@ -8,10 +10,15 @@ namespace tessaro {
 namespace {
 
 // The translation the program was told to use, loaded once. It lives as
-// long as the program: the application keeps a pointer to it.
+// long as the program: the application keeps a pointer to it. Qt's own texts
+// (a dialog's OK and Cancel, the folder chooser) come in English; in Japanese
+// they come from Qt's translation, where the system has it (Debian's
+// qt6-translations-l10n).
 struct ProgramTranslation {
     QTranslator translator;
     bool inUse = false;  // false while the program speaks Japanese
+    QTranslator qt;
+    bool qtInUse = false;  // Qt's own texts in Japanese
 };
 ProgramTranslation& Translation() {
     static ProgramTranslation translation;
@@ -75,12 +82,22 @@ Language ChooseLanguage(int argc, char* argv[]) {
 void UseLanguage(Language language) {
     ProgramTranslation& translation = Translation();
     QTranslator& translator = translation.translator;
-    if (QCoreApplication::instance()) QCoreApplication::removeTranslator(&translator);
+    const bool application = QCoreApplication::instance() != nullptr;
+    if (application) {
+        QCoreApplication::removeTranslator(&translator);
+        QCoreApplication::removeTranslator(&translation.qt);
+    }
     // Built into the program; a translation that cannot be read leaves the
     // Japanese texts in place.
     translation.inUse = language == Language::English &&
                         (!translator.isEmpty() || translator.load(QStringLiteral(":/i18n/tessaro_en.qm")));
-    if (translation.inUse && QCoreApplication::instance()) QCoreApplication::installTranslator(&translator);
+    if (translation.inUse && application) QCoreApplication::installTranslator(&translator);
+    // Qt's texts: without its translation they stay in English.
+    translation.qtInUse = language == Language::Japanese &&
+                          (!translation.qt.isEmpty() ||
+                           translation.qt.load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"), QStringLiteral("_"),
+                                               QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+    if (translation.qtInUse && application) QCoreApplication::installTranslator(&translation.qt);
 }
 
 Language ShownLanguage() { return Translation().inUse ? Language::English : Language::Japanese; }

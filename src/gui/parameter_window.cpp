@@ -36,25 +36,32 @@ constexpr ListPlace ListPlaces[] = {
 };
 
 // The texts are in Japanese, translated with tr() in the context
-// "ParameterWindow".
+// "ParameterWindow". Each label but the switches' names the list it stands
+// before, which assistive technology learns as the list's label; a row of
+// three lists has its axis letters for the second and third.
 struct LabelPlace {
     const char* text;
     int left, top, width, height;
+    int list;  // the list it labels, or NoList
 };
+constexpr int NoList = -1;
 constexpr LabelPlace LabelPlaces[] = {
-    {QT_TRANSLATE_NOOP("ParameterWindow", "描画クオリティ"), 240, 480, 1335, 255},
-    {QT_TRANSLATE_NOOP("ParameterWindow", "描画サイズ"), 240, 840, 1335, 255},
-    {QT_TRANSLATE_NOOP("ParameterWindow", "描画オブジェクト"), 360, 2565, 1575, 255},
-    {QT_TRANSLATE_NOOP("ParameterWindow", "視点の位置"), 360, 3000, 1575, 255},
-    {"X", 1800, 3000, 375, 255}, {"Y", 2880, 3000, 375, 255}, {"Z", 3960, 3000, 375, 255},
-    {QT_TRANSLATE_NOOP("ParameterWindow", "ズーム"), 360, 3360, 1695, 255},
-    {QT_TRANSLATE_NOOP("ParameterWindow", "オブジェクトの数"), 240, 3960, 1575, 255},
-    {QT_TRANSLATE_NOOP("ParameterWindow", "色と明るさ"), 240, 4320, 1815, 255},
-    {"R", 1800, 4320, 255, 255}, {"G", 2880, 4320, 375, 255}, {"B", 3960, 4320, 375, 255},
-    {QT_TRANSLATE_NOOP("ParameterWindow", "ばらつき"), 240, 4680, 1575, 255},
-    {"X", 1800, 4680, 375, 255}, {"Y", 2880, 4680, 375, 255}, {"Z", 3960, 4680, 375, 255},
-    {QT_TRANSLATE_NOOP("ParameterWindow", "環境光・拡散・鏡係数"), 240, 5040, 1695, 375},
-    {QT_TRANSLATE_NOOP("ParameterWindow", "表面反射・鏡面度"), 240, 5400, 1695, 255},
+    {QT_TRANSLATE_NOOP("ParameterWindow", "描画クオリティ"), 240, 480, 1335, 255, List::Quality},
+    {QT_TRANSLATE_NOOP("ParameterWindow", "描画サイズ"), 240, 840, 1335, 255, List::Size},
+    {QT_TRANSLATE_NOOP("ParameterWindow", "描画オブジェクト"), 360, 2565, 1575, 255, NoList},
+    {QT_TRANSLATE_NOOP("ParameterWindow", "視点の位置"), 360, 3000, 1575, 255, NoList},
+    {"X", 1800, 3000, 375, 255, List::EyeX}, {"Y", 2880, 3000, 375, 255, List::EyeY},
+    {"Z", 3960, 3000, 375, 255, List::EyeZ},
+    {QT_TRANSLATE_NOOP("ParameterWindow", "ズーム"), 360, 3360, 1695, 255, List::Zoom},
+    {QT_TRANSLATE_NOOP("ParameterWindow", "オブジェクトの数"), 240, 3960, 1575, 255, List::ObjectCount},
+    {QT_TRANSLATE_NOOP("ParameterWindow", "色と明るさ"), 240, 4320, 1815, 255, NoList},
+    {"R", 1800, 4320, 255, 255, List::Red}, {"G", 2880, 4320, 375, 255, List::Green},
+    {"B", 3960, 4320, 375, 255, List::Blue},
+    {QT_TRANSLATE_NOOP("ParameterWindow", "ばらつき"), 240, 4680, 1575, 255, NoList},
+    {"X", 1800, 4680, 375, 255, List::SpreadX}, {"Y", 2880, 4680, 375, 255, List::SpreadY},
+    {"Z", 3960, 4680, 375, 255, List::SpreadZ},
+    {QT_TRANSLATE_NOOP("ParameterWindow", "環境光・拡散・鏡係数"), 240, 5040, 1695, 375, List::Ambient},
+    {QT_TRANSLATE_NOOP("ParameterWindow", "表面反射・鏡面度"), 240, 5400, 1695, 255, List::Highlight},
 };
 
 // What assistive technology calls each list: its row's label, and the
@@ -86,18 +93,25 @@ constexpr ListAccessibleName ListNames[] = {
 };
 
 // A panel: a coloured label without text, with a single border.
-QFrame* Panel(QWidget* parent, const QRect& place, const QColor& colour) {
-    auto* panel = new QFrame(parent);
-    panel->setGeometry(place);
-    panel->setFrameStyle(QFrame::Box | QFrame::Plain);
-    panel->setLineWidth(1);
-    QPalette colours = panel->palette();
-    colours.setColor(QPalette::Window, colour);
-    colours.setColor(QPalette::WindowText, Qt::black);
-    panel->setPalette(colours);
-    panel->setAutoFillBackground(true);
-    return panel;
-}
+// A plain widget, not a QFrame, which assistive technology would announce
+// as a frame of its own: the panels are only the window's look.
+class Panel : public QWidget {
+public:
+    Panel(QWidget* parent, const QRect& place, const QColor& colour) : QWidget(parent), colour_(colour) {
+        setGeometry(place);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), colour_);
+        painter.setPen(QPen(Qt::black, 1));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+
+private:
+    QColor colour_;
+};
 
 // Shape1: the green rounded rectangle behind the eye and zoom rows.
 class RoundedPanel : public QWidget {
@@ -155,7 +169,7 @@ void PreviewBox::paintEvent(QPaintEvent*) {
 }
 
 ParameterWindow::ParameterWindow()
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    : FrameWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                            Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("Form1"));
@@ -169,9 +183,9 @@ void ParameterWindow::BuildControls() {
     const QFont listFont = DesignFont(ProportionalGothic, 9.75);
 
     // Panels first: everything later lies on top of them.
-    Panel(this, TwipsRect(120, 240, 5055, 1845), ToQColor(Colour::Grey));
-    Panel(this, TwipsRect(120, 2040, 5055, 1665), ToQColor(Colour::Grey));
-    Panel(this, TwipsRect(120, 3720, 5055, 2055), ToQColor(Colour::DarkBlue));
+    new Panel(this, TwipsRect(120, 240, 5055, 1845), ToQColor(Colour::Grey));
+    new Panel(this, TwipsRect(120, 2040, 5055, 1665), ToQColor(Colour::Grey));
+    new Panel(this, TwipsRect(120, 3720, 5055, 2055), ToQColor(Colour::DarkBlue));
     auto* banner = new QLabel(tr("Tessaro — ランダムシーン・レイトレーサー"), this);
     banner->setObjectName(QStringLiteral("Label1_2"));
     banner->setGeometry(TwipsRect(120, 0, 5055, 255));
@@ -183,6 +197,8 @@ void ParameterWindow::BuildControls() {
     shape->setObjectName(QStringLiteral("Shape1"));
     shape->setGeometry(TwipsRect(240, 2835, 4815, 780));
 
+    // Labels first, the lists above them.
+    std::vector<std::pair<QLabel*, int>> labels;
     for (const LabelPlace& place : LabelPlaces) {
         auto* label = new QLabel(tr(place.text), this);
         label->setGeometry(TwipsRect(place.left, place.top, place.width, place.height));
@@ -191,10 +207,11 @@ void ParameterWindow::BuildControls() {
         QPalette colours = label->palette();
         colours.setColor(QPalette::WindowText, Qt::white);
         label->setPalette(colours);
+        labels.emplace_back(label, place.list);
     }
 
     for (const ListPlace& place : ListPlaces) {
-        auto* list = new QComboBox(this);
+        auto* list = new ChoiceBox(this);
         list->setObjectName(QStringLiteral("Combo1_%1").arg(place.list));
         list->setGeometry(TwipsRect(place.left, place.top, place.width, 315));
         list->setFont(listFont);
@@ -205,11 +222,13 @@ void ParameterWindow::BuildControls() {
         if (name.part) text += QLatin1Char(' ') + QLatin1String(name.part);
         lists_.at(static_cast<std::size_t>(name.list))->setAccessibleName(text);
     }
+    for (auto [label, list] : labels)
+        if (list != NoList) label->setBuddy(lists_.at(static_cast<std::size_t>(list)));
     lists_[List::EyeX]->setToolTip(tr("視点を回転"));
     lists_[List::EyeY]->setToolTip(tr("視点の高さ"));
     lists_[List::EyeZ]->setToolTip(tr("視点の距離"));
 
-    dataNumber_ = new QComboBox(this);
+    dataNumber_ = new ChoiceBox(this);
     dataNumber_->setObjectName(QStringLiteral("Combo2"));
     dataNumber_->setGeometry(TwipsRect(1480, 1080, 2055, 315));
     dataNumber_->setFont(listFont);

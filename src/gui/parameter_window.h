@@ -11,6 +11,7 @@
 #include <array>
 #include <vector>
 
+#include "gui/accessibility.h"
 #include "gui/design_units.h"
 #include "program/settings.h"
 #include "render/platform.h"
@@ -42,7 +43,7 @@ private:
     QImage picture_;
 };
 
-class ParameterWindow : public QWidget, public DialogWindow {
+class ParameterWindow : public FrameWindow, public DialogWindow {
     Q_DECLARE_TR_FUNCTIONS(ParameterWindow)
 
 public:

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
@@ -71,7 +72,7 @@ void BuildPopupMenu(QMenu& menu, const std::vector<MenuItem>& items) {
 }
 
 RenderWindowWidget::RenderWindowWidget()
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint),
+    : FrameWindow(nullptr, Qt::Tool | Qt::FramelessWindowHint),
       font_(QString::fromUtf8(FixedGothic)),
       timeItem_(Text(InitialTimeItem)),
       menuStyle_(std::make_unique<TimeItemStyle>()) {
@@ -238,10 +239,24 @@ void RenderWindowWidget::SetBackground(const Image* picture) {
 Image RenderWindowWidget::Capture() { return FromQImage(surface_); }
 
 // The time left is what assistive technology reads as the window's name,
-// as the popup menu shows it: the borderless window has no caption.
+// as the popup menu shows it: the borderless window has no caption. The name
+// is set only when it changes: each change is an event on the accessibility
+// bus, and the time item is set at every block row.
 void RenderWindowWidget::SetTimeItem(std::string_view caption) {
     timeItem_ = Text(caption);
-    setAccessibleName(tr("Tessaro 描画 %1").arg(timeItem_));
+    const QString name = tr("Tessaro 描画 %1").arg(timeItem_);
+    if (accessibleName() != name) setAccessibleName(name);
+}
+
+// The percent done, as a value assistive technology may ask for; told to it
+// when it changes, at most four times a second, and always at the end.
+void RenderWindowWidget::SetProgress(int done, int total) {
+    const int percent = total > 0 ? static_cast<int>(100LL * std::clamp(done, 0, total) / total) : 0;
+    if (percent == progressPercent_) return;
+    progressPercent_ = percent;
+    if (progressTold_.isValid() && progressTold_.elapsed() < 250 && percent < 100) return;
+    progressTold_.start();
+    ProgressChanged(*this, percent);
 }
 
 bool RenderWindowWidget::event(QEvent* event) {
@@ -295,6 +310,18 @@ void RenderWindowWidget::resizeEvent(QResizeEvent* event) {
 void RenderWindowWidget::keyPressEvent(QKeyEvent* event) {
     RenderCommands* commands = Live();
     if (!commands) return;
+    // The popup menu by the keyboard: the menu key, or Shift+F10, opens it
+    // at the window's centre, as if the picture were clicked there.
+    if (event->key() == Qt::Key_Menu || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        const QPoint centre = rect().center();
+        QueuePopupMenu(mapToGlobal(centre), DevicePixel(centre));
+        return;
+    }
+    // Ctrl+C copies the picture, as the menu's クリップボードへコピー does.
+    if (event->matches(QKeySequence::Copy)) {
+        commands->MenuChosen(MenuCommand::CopyToClipboard);
+        return;
+    }
     if (event->key() == Qt::Key_Escape || event->text() == QStringLiteral("\x1b"))
         commands->Form_KeyPress(27);
     else if (!event->text().isEmpty())
@@ -306,9 +333,21 @@ void RenderWindowWidget::keyPressEvent(QKeyEvent* event) {
 void RenderWindowWidget::mousePressEvent(QMouseEvent* event) {
     BringBackReachable();
     if (Live() && RenderCommands::Form_MouseDown(ButtonNumber(event->button())))
-        OpenPopupMenu(event->globalPosition().toPoint(),
-                      QPoint(static_cast<int>(std::floor(event->position().x() * devicePixelRatio())),
-                             static_cast<int>(std::floor(event->position().y() * devicePixelRatio()))));
+        QueuePopupMenu(event->globalPosition().toPoint(), DevicePixel(event->position()));
+}
+
+QPoint RenderWindowWidget::DevicePixel(QPointF position) const {
+    return {static_cast<int>(std::floor(position.x() * devicePixelRatio())),
+            static_cast<int>(std::floor(position.y() * devicePixelRatio()))};
+}
+
+// The menu is opened from the event loop once the press (or the key) that
+// asked for it has been handled, never inside it: a menu run inside a mouse
+// press leaves the press unfinished, and the window system may then take the
+// next click elsewhere as that press's end.
+void RenderWindowWidget::QueuePopupMenu(QPoint globalPosition, QPoint pixel) {
+    QMetaObject::invokeMethod(
+        this, [this, globalPosition, pixel] { OpenPopupMenu(globalPosition, pixel); }, Qt::QueuedConnection);
 }
 
 void RenderWindowWidget::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -350,22 +389,16 @@ void RenderWindowWidget::OpenPopupMenu(const QPoint& globalPosition, QPoint pixe
     for (QMenu* submenu : menu.findChildren<QMenu*>()) connect(submenu, &QMenu::triggered, this, remember);
     menu.exec(globalPosition);
     if (chosen == MenuCommand::None) return;
-    if (chosen == MenuCommand::SaveAntiAliased) {
-        // A long job, which dispatches events as it goes: run from the event
-        // loop, never nested in the press that opened the menu.
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (RenderCommands* live = Live()) live->MenuChosen(MenuCommand::SaveAntiAliased);
-            },
-            Qt::QueuedConnection);
-        return;
-    }
-    if (chosen == MenuCommand::ProbePoint) {
-        ProbePoint(pixel);
-        return;
-    }
-    if (RenderCommands* live = Live()) live->MenuChosen(chosen);
+    // The chosen command runs from the event loop once the menu is gone, as a
+    // click on a button would: a long one (the smooth save) dispatches events
+    // as it goes, never nested in the menu's own loop.
+    QMetaObject::invokeMethod(
+        this,
+        [this, chosen, pixel] {
+            if (chosen == MenuCommand::ProbePoint) ProbePoint(pixel);
+            else if (RenderCommands* live = Live()) live->MenuChosen(chosen);
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace tessaro

@@ -8,12 +8,14 @@
 #include <QPointer>
 #include <QProxyStyle>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QWidget>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "gui/accessibility.h"
 #include "gui/probe_window.h"
 #include "program/render_commands.h"
 #include "render/platform.h"
@@ -39,7 +41,7 @@ private:
 // name as data. Separators are items with the caption "-".
 void BuildPopupMenu(QMenu& menu, const std::vector<MenuItem>& items);
 
-class RenderWindowWidget : public QWidget, public RenderWindow {
+class RenderWindowWidget : public FrameWindow, public RenderWindow, public ProgressSource {
     Q_DECLARE_TR_FUNCTIONS(RenderWindowWidget)
 
 public:
@@ -75,6 +77,8 @@ public:
     void SetBackground(const Image* picture) override;
     Image Capture() override;
     void SetTimeItem(std::string_view caption) override;
+    void SetProgress(int done, int total) override;
+    int ProgressPercent() const override { return progressPercent_; }
 
     // Opens the probe on the device pixel `pixel` of the finished
     // picture; nothing when the window no longer shows one. The probe
@@ -104,6 +108,8 @@ private:
     void QueueActivation();
     // `pixel`: the device pixel under the click.
     void OpenPopupMenu(const QPoint& globalPosition, QPoint pixel);
+    void QueuePopupMenu(QPoint globalPosition, QPoint pixel);
+    QPoint DevicePixel(QPointF position) const;
     void BringBackReachable();
     // Makes the surface match the window's device size, keeping what fits.
     void FitSurface();
@@ -123,6 +129,8 @@ private:
     QRect dirty_;
     bool updateQueued_ = false;
     bool activationQueued_ = false;
+    int progressPercent_ = 0;
+    QElapsedTimer progressTold_;  // since assistive technology last heard of the progress
     std::unique_ptr<TimeItemStyle> menuStyle_;
     QPointer<ProbeWindow> probe_;
 };

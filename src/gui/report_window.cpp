@@ -1,5 +1,6 @@
 #include "gui/report_window.h"
 
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QWindow>
@@ -32,7 +33,7 @@ void OfferOnlyTheCloseButton(QWidget& widget) {
 }  // namespace
 
 ReportWindowWidget::ReportWindowWidget(QWidget* owner)
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    : FrameWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       owner_(owner),
       pad_(new DoodlePad(this)),
@@ -58,6 +59,14 @@ void ReportWindowWidget::SetText(const std::string& text) {
     QString shown = QString::fromStdString(text);
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text_->setPlainText(shown);
+}
+
+void ReportWindowWidget::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    FrameWindow::keyPressEvent(event);
 }
 
 void ReportWindowWidget::Show() {

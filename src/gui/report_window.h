@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QWidget>
 
+#include "gui/accessibility.h"
 #include "render/platform.h"
 
 class QPlainTextEdit;
@@ -12,7 +13,7 @@ namespace tessaro {
 
 class DoodlePad;
 
-class ReportWindowWidget : public QWidget, public ReportWindow {
+class ReportWindowWidget : public FrameWindow, public ReportWindow {
     Q_DECLARE_TR_FUNCTIONS(ReportWindowWidget)
 
 public:
@@ -25,6 +26,10 @@ public:
 
     DoodlePad& Pad() { return *pad_; }
     QPlainTextEdit& Text() { return *text_; }
+
+protected:
+    // ESC closes the window, as it closes a dialog.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QWidget* owner_;

@@ -61,6 +61,9 @@ public:
 
     // The caption of the time item at the end of the popup menu.
     virtual void SetTimeItem(std::string_view caption) = 0;
+    // How far the picture is: `done` of `total` rows (for assistive
+    // technology, which may ask the window for it).
+    virtual void SetProgress(int /*done*/, int /*total*/) {}
 };
 
 // The size of the picture the window shows: its client size rounded to whole

@@ -19,16 +19,12 @@ namespace {
 // Chooses the popup menu's item `name` with the right button, as the user would.
 void ChooseMenuItem(DesktopProgram& program, const QString& name) {
     bool found = false;
-    QTimer::singleShot(0, &program.Render(), [&found, name] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) return;
-        if (QAction* action = MenuItemAction(*menu, name)) {
+    QVERIFY(WithPopupMenu(program, QPoint(10, 10), [&found, name](QMenu& menu) {
+        if (QAction* action = MenuItemAction(menu, name)) {
             found = true;
             action->trigger();
         }
-        menu->close();
-    });
-    QTest::mouseClick(&program.Render(), Qt::RightButton, {}, QPoint(10, 10));
+    }));
     QVERIFY2(found, qPrintable(name));
 }
 

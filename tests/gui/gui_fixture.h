@@ -8,7 +8,9 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "gui/desktop_program.h"
 
@@ -52,6 +54,32 @@ inline void DrawSmallCoarsePicture(DesktopProgram& program) { DrawPicture(progra
 // Every entry of the folder, hidden temporaries included.
 inline QStringList FolderEntries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// Opens the render window's popup menu as a press of `button` at `point`
+// opens it (or a key, with `key`), and hands the menu to `use` while it is
+// open; the menu is closed afterwards, and the command chosen in `use` has
+// run when this returns. The window opens its menu from the event loop once
+// the press has been handled, so the menu is looked for until it is there.
+inline bool WithPopupMenu(DesktopProgram& program, QPoint point, const std::function<void(QMenu&)>& use,
+                          std::optional<QKeySequence> key = std::nullopt) {
+    bool done = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr || done) return;
+        done = true;
+        use(*menu);
+        menu->close();
+    });
+    poll.start();
+    if (key) QTest::keySequence(&program.Render(), *key);
+    else QTest::mouseClick(&program.Render(), Qt::RightButton, {}, point);
+    if (!QTest::qWaitFor([&done] { return done; }, 5000)) return false;
+    // The chosen command, posted once the menu closed.
+    QCoreApplication::processEvents();
+    return true;
 }
 
 // The action of the menu item called `name` (m01, m02, ...), submenus included.

@@ -3,6 +3,9 @@
 // every control for assistive technology, the tab order, and the keys of
 // the parameter window.
 #include <QAbstractScrollArea>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QPushButton>
 #include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
@@ -110,21 +113,17 @@ void DrawQuickPicture(DesktopProgram& program) {
 }
 
 // The captions of the popup menu, submenus after their item.
-QStringList PopupCaptions(QObject* context, DesktopProgram& program) {
+QStringList PopupCaptions(DesktopProgram& program) {
     QStringList captions;
-    QTimer::singleShot(0, context, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) return;
+    WithPopupMenu(program, QPoint(10, 10), [&](QMenu& menu) {
         const std::function<void(QMenu*)> collect = [&](QMenu* m) {
             for (QAction* action : m->actions()) {
                 captions << action->text();
                 if (action->menu()) collect(action->menu());
             }
         };
-        collect(menu);
-        menu->close();
+        collect(&menu);
     });
-    QTest::mouseClick(&program.Render(), Qt::RightButton, {}, QPoint(10, 10));
     return captions;
 }
 
@@ -192,6 +191,30 @@ class LanguageTest : public QObject {
 
 private slots:
     void cleanup() { UseLanguage(Language::Japanese); }
+
+    // Qt's own dialogs speak the program's language: their buttons, and the
+    // folder chooser, come from Qt's translation in Japanese.
+    void qtDialogsSpeakTheLanguage_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("cancel");
+        QTest::newRow("Japanese") << static_cast<int>(Language::Japanese) << QStringLiteral("キャンセル");
+        QTest::newRow("English") << static_cast<int>(Language::English) << QStringLiteral("Cancel");
+    }
+    void qtDialogsSpeakTheLanguage() {
+        QFETCH(int, language);
+        QFETCH(QString, cancel);
+        UseLanguage(static_cast<Language>(language));
+        QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        QCOMPARE(box.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')), cancel);
+        QFileDialog chooser;
+        chooser.setFileMode(QFileDialog::Directory);
+        chooser.setOption(QFileDialog::DontUseNativeDialog);
+        const auto* choose = chooser.findChild<QDialogButtonBox*>();
+        QVERIFY(choose);
+        if (language == static_cast<int>(Language::Japanese))
+            for (QAbstractButton* button : choose->buttons())
+                QVERIFY2(FirstJapanese(button->text().toStdString()) != 0, qPrintable(button->text()));
+    }
 
     void localeNames_data() {
         QTest::addColumn<QString>("name");
@@ -291,7 +314,7 @@ private slots:
         for (QWidget* window : AllWindows(*program))
             for (QWidget* widget : WidgetsOf(window))
                 for (const QString& text : TextsOf(widget)) ExpectEnglish(text, Describe(widget));
-        const QStringList menu = PopupCaptions(this, *program);
+        const QStringList menu = PopupCaptions(*program);
         QVERIFY(menu.contains(QStringLiteral("Copy this picture")));
         for (const QString& caption : menu) ExpectEnglish(caption, QStringLiteral("popup menu"));
         QVERIFY(Caption(*program).startsWith(QStringLiteral("Done!(1) files - ")));

@@ -162,20 +162,15 @@ private slots:
         bool timeItemEnabled = false;
         bool copyFound = false;
         // Looks at the open menu, chooses "プレビューへコピー" and closes it.
-        QTimer::singleShot(0, this, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu) return;
-            for (QAction* action : menu->actions()) captions << (action->isSeparator() ? "-" : action->text());
-            QAction* timeItem = MenuItemAction(*menu, "m04");
+        QVERIFY(WithPopupMenu(*program, QPoint(10, 10), [&](QMenu& menu) {
+            for (QAction* action : menu.actions()) captions << (action->isSeparator() ? "-" : action->text());
+            QAction* timeItem = MenuItemAction(menu, "m04");
             timeItemEnabled = timeItem && timeItem->isEnabled();
-            if (QAction* copy = MenuItemAction(*menu, "m03")) {
+            if (QAction* copy = MenuItemAction(menu, "m03")) {
                 copyFound = true;
                 copy->trigger();
             }
-            menu->close();
-        });
-        QTest::mouseClick(&program->Render(), Qt::RightButton, {}, QPoint(10, 10));
-
+        }));
         QVERIFY(copyFound);
         QCOMPARE(captions.size(), 7);
         QCOMPARE(captions.mid(0, 4), QStringList({"キャンセル", "-", "現在の画像をコピー", "-"}));
