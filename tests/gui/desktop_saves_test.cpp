@@ -43,10 +43,10 @@ private slots:
 
     void smoothSaveShowsProgressStopsOnEscapeAndSavesTheRenderersFile() {
         QTemporaryDir desktop;
-        auto program = MakeProgram(desktop);
-        // Every pixel traced: a smooth save long enough for events to be
-        // dispatched during it (at most every 5 ms), however fast the tracer.
-        DrawPicture(*program, "  1:超ハイクオリティ", " 90:画面 1/6");
+        // The ESC posted at the save's first progress caption is read at its
+        // next yield.
+        auto program = MakeProgram(desktop, nullptr, EveryYield);
+        DrawSmallCoarsePicture(*program);
         const QString finished = Caption(*program);
         const ProgramState& state = program->Core().State();
 

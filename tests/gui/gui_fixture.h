@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,9 +17,16 @@
 
 namespace tessaro::test {
 
-inline std::unique_ptr<DesktopProgram> MakeProgram(const QTemporaryDir& desktop, Clock* clock = nullptr) {
+// Dispatches the pending events at every yield of a picture or save, not at
+// most every few milliseconds: an event posted during one is then read
+// before it ends, however fast the tracer.
+constexpr std::chrono::nanoseconds EveryYield{0};
+
+inline std::unique_ptr<DesktopProgram> MakeProgram(const QTemporaryDir& desktop, Clock* clock = nullptr,
+                                                   std::chrono::nanoseconds yieldInterval = ProgramOptions{}.yieldInterval) {
     ProgramOptions options;
     options.userDesktop = desktop.path().toStdString();
+    options.yieldInterval = yieldInterval;
     auto program = std::make_unique<DesktopProgram>(options, clock);
     program->Start();
     return program;

@@ -417,7 +417,11 @@ private slots:
         // A disabled button takes no key.
         dialog.Command(Command::Start).setEnabled(false);
         QTest::keyClick(&dialog, Qt::Key_F5);
-        QTest::qWait(300);
+        // A start would have shown the render window at once, and emptied
+        // the caption by the time the events it queued have run.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(!program->Render().isVisible());
         QCOMPARE(Caption(*program), QStringLiteral("Tessaro Ver1.0"));
         dialog.Command(Command::Start).setEnabled(true);
 

@@ -110,11 +110,11 @@ private slots:
 
     void escapeCancelsPictureInProgress() {
         QTemporaryDir desktop;
-        auto program = MakeProgram(desktop);
-        // The finest quality on the whole screen: far too long to finish first.
-        ChooseQualityAndSize(*program, "  1:超ハイクオリティ", "100:フルスクリーン");
+        // The ESC posted at the first progress caption is read at the job's
+        // next yield, long before the last pixel.
+        auto program = MakeProgram(desktop, nullptr, EveryYield);
+        ChooseQualityAndSize(*program, "  1:超ハイクオリティ", " 90:画面 1/6");
         bool sent = false;
-        // ESC arrives through the event queue, at one of the job's yields.
         connect(&program->Dialog(), &QWidget::windowTitleChanged, this, [&](const QString& title) {
             if (sent || !title.contains(QStringLiteral("Count="))) return;
             sent = true;
