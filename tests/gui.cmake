@@ -48,6 +48,10 @@ foreach(language ja en)
     COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/gui/screen_reader.sh $<TARGET_FILE:tessaro> ${language})
   set_tests_properties(gui.screen_reader_${language} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
 endforeach()
+# The window tests whose code runs on threads besides the interface's (the
+# probe's terms, the library's recorder and remakes, the smooth save's
+# renderer check) also run under ThreadSanitizer (preset tsan).
+set_tests_properties(gui_probe_test gui_library_window_test gui_desktop_saves_test PROPERTIES LABELS threads)
 # An entry's copied command and --from library:ID are drawn by the renderer.
 target_compile_definitions(gui_library_window_test PRIVATE TESSARO_RENDER="$<TARGET_FILE:tessaro-render>")
 add_dependencies(gui_library_window_test tessaro-render)

@@ -84,7 +84,7 @@ inline bool WithPopupMenu(DesktopProgram& program, QPoint point, const std::func
     poll.start();
     if (key) QTest::keySequence(&program.Render(), *key);
     else QTest::mouseClick(&program.Render(), Qt::RightButton, {}, point);
-    if (!QTest::qWaitFor([&done] { return done; }, 5000)) return false;
+    if (!QTest::qWaitFor([&done] { return done; }, 20000)) return false;
     // The chosen command, posted once the menu closed.
     QCoreApplication::processEvents();
     return true;

@@ -315,7 +315,7 @@ private slots:
             for (QWidget* widget : WidgetsOf(window))
                 for (const QString& text : TextsOf(widget)) ExpectEnglish(text, Describe(widget));
         const QStringList menu = PopupCaptions(*program);
-        QVERIFY(menu.contains(QStringLiteral("Copy this picture")));
+        QVERIFY2(menu.contains(QStringLiteral("Copy this picture")), qPrintable(menu.join(QLatin1Char('|'))));
         for (const QString& caption : menu) ExpectEnglish(caption, QStringLiteral("popup menu"));
         QVERIFY(Caption(*program).startsWith(QStringLiteral("Done!(1) files - ")));
         QVERIFY(program->Render().accessibleName().startsWith(QStringLiteral("Tessaro picture left ")));

@@ -53,6 +53,14 @@ std::string UnderTaskLimit(rlim_t tasks, Check check) {
     return result;
 }
 
+// ThreadSanitizer may start threads of its own in the child, which count
+// against its limit: only the limit that lets none start is tried under it.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool SanitizerThreads = true;
+#else
+constexpr bool SanitizerThreads = false;
+#endif
+
 // Eight threads asked for where the system has fewer: those that start do
 // the work, the picture is the one a single thread draws, and the owner
 // learns how many there are. Before, the helpers already started were left
@@ -67,6 +75,10 @@ TEST(WorkerThreads, FewerStartWhenTheSystemIsShortOfThreads) {
         if (c.tasks > 1 && !root) {
             std::printf("a limit of %d tasks is run only as root, where the child can be a fresh user\n",
                         static_cast<int>(c.tasks));
+            continue;
+        }
+        if (c.tasks > 1 && SanitizerThreads) {
+            std::printf("a limit of %d tasks is left out under ThreadSanitizer\n", static_cast<int>(c.tasks));
             continue;
         }
         const std::string result = UnderTaskLimit(c.tasks, [] {
