@@ -213,6 +213,8 @@ def check_drawing(app, dialog):
         fault("the render window's progress is %r of %r" % (value.currentValue, value.maximumValue))
     pump(1)
     rendered = [n for n in names if n and n.startswith("Tessaro ") and n != TITLE]
+    print("render window: %d name changes in %.1f s, progress %r" % (len(rendered), seconds, value.currentValue),
+          flush=True)
     if len(rendered) > 4 * seconds + 4:
         fault("%d name changes of the render window in %.1f s" % (len(rendered), seconds))
 
