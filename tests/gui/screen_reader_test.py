@@ -176,8 +176,13 @@ def check_controls(dialog):
 
 def check_tab_order(dialog):
     first = [acc for acc in walk(dialog) if acc.name == EXPECTED_TAB_ORDER[0][1]][0]
-    first.queryComponent().grabFocus()
-    wait_for(lambda: focused(dialog) is not None, 5, "the focus in the parameter window")
+    # Asked again each second: a window the window manager has not yet
+    # activated takes the request but shows no focus.
+    def grab():
+        first.queryComponent().grabFocus()
+        pump(1)
+        return focused(dialog) is not None
+    wait_for(grab, 15, "the focus in the parameter window")
     heard = []
     for _ in EXPECTED_TAB_ORDER:
         acc = focused(dialog)
