@@ -4,7 +4,7 @@
 # its own, as a screen reader would find the program.
 #   screen_reader.sh TESSARO ja|en
 # Exits 77 (skipped) when the tools are not installed.
-for tool in xvfb-run dbus-run-session openbox xprop /usr/libexec/at-spi-bus-launcher; do
+for tool in xvfb-run dbus-run-session openbox xprop xdotool /usr/libexec/at-spi-bus-launcher; do
   command -v "$tool" >/dev/null 2>&1 || [ -x "$tool" ] || { echo "screen_reader: $tool is missing" >&2; exit 77; }
 done
 /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || { echo "screen_reader: python3-pyatspi is missing" >&2; exit 77; }

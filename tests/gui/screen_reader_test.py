@@ -10,6 +10,7 @@ Exits 0 when everything holds, 1 with the faults listed, 77 when the
 accessibility bus cannot be reached (the test is then skipped).
 """
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -176,9 +177,15 @@ def check_controls(dialog):
 
 def check_tab_order(dialog):
     first = [acc for acc in walk(dialog) if acc.name == EXPECTED_TAB_ORDER[0][1]][0]
-    # Asked again each second: a window the window manager has not yet
-    # activated takes the request but shows no focus.
+    # Asked again each second: a window the window manager has not
+    # activated takes the request but shows no focus, so from the second
+    # try on the window is activated as a click on it would.
+    tries = []
     def grab():
+        if tries:
+            subprocess.run(["xdotool", "search", "--name", "^%s$" % re.escape(TITLE), "windowactivate"],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        tries.append(1)
         first.queryComponent().grabFocus()
         pump(1)
         return focused(dialog) is not None
