@@ -1,6 +1,6 @@
 // Four rays traced side by side with AVX2, one per lane: the rays of four
 // neighbouring pixels of a row, or the same sample of each. Included by
-// prepared_scene.cpp inside its anonymous namespace, after the one-ray
+// prepared_scene_search.cpp inside its anonymous namespace, after the one-ray
 // searches it falls back to and the lane helpers and exact tests
 // (DistancesOf) that the four-ray search from the eye uses too.
 //

@@ -1,5 +1,5 @@
 // The steps of tracing that the plain tracer (tracer.cpp) and the prepared
-// scene (prepared_scene.cpp) share: which test an object gets, the exact box
+// scene (prepared_scene_search.cpp) share: which test an object gets, the exact box
 // and ellipsoid tests, the shading of a hit and the loop over reflected rays.
 //
 // There is one definition of each, so both paths do the same floating-point
