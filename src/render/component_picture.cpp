@@ -9,6 +9,8 @@
 #include "render/colour.h"
 #include "render/worker_threads.h"
 #include "scene/conversions.h"
+#include "tracer/prepared_scene.h"
+#include "tracer/trace_constants.h"
 #include "tracer/tracer.h"
 
 namespace tessaro {
@@ -22,7 +24,7 @@ std::uint32_t SumsColour(const std::array<double, 3>& sums) {
     return PackColour(ComponentOfSum(sums[0]), ComponentOfSum(sums[1]), ComponentOfSum(sums[2]));
 }
 
-int AxisComponent(double n) { return RoundToInt16((n + 1) / 2 * 255); }
+int AxisComponent(double n) { return RoundToInt16((n + 1) / 2 * ComponentScale); }
 
 std::string HexColour(std::uint32_t colour) {
     static constexpr char Digits[] = "0123456789abcdef";
@@ -164,6 +166,7 @@ std::optional<ComponentPicture> DrawComponent(const ComponentSource& source, Com
     std::vector<double> distance(component == Component::Depth ? GridIndex(rows, 0, columns) : 0);
     std::vector<std::atomic<bool>> objectSeen(TableRows);
 
+    const PreparedScene prepared(source.scene, source.view, source.switches, source.width, source.height);
     std::atomic<int> nextRow{0}, rowsDone{0};
     std::atomic<bool> failed{false};
     std::mutex failureMutex;
@@ -178,8 +181,7 @@ std::optional<ComponentPicture> DrawComponent(const ComponentSource& source, Com
             const int y = row * step;
             for (int column = 0; column < columns; ++column) {
                 const int x = column * step;
-                const PixelTerms terms =
-                    TraceTerms(source.scene, source.view, source.switches, x, y, source.width, source.height);
+                const PixelTerms terms = prepared.TraceTerms(x, y);
                 if (terms.object >= 0 && terms.object < TableRows)
                     objectSeen[static_cast<std::size_t>(terms.object)] = true;
                 if (component == Component::Depth) {

@@ -1,5 +1,6 @@
 #include "tracer/explain.h"
 
+#include "tracer/trace_constants.h"
 #include "tracer/trace_steps.h"
 
 namespace tessaro {
@@ -72,7 +73,7 @@ public:
         story_.sums = {st.sumRed, st.sumGreen, st.sumBlue};
         for (std::size_t c = 0; c < 3; ++c) {
             story_.clamped[c] = ClampedSum(story_.sums[c]);
-            story_.scaled[c] = story_.clamped[c] * 255;
+            story_.scaled[c] = story_.clamped[c] * ComponentScale;
         }
         story_.colour = colour;
     }
@@ -129,7 +130,7 @@ std::optional<std::array<double, 2>> PointInPicture(const ViewBasis& view, Vec3 
     if (!(ahead > 0)) return std::nullopt;
     const double a = view.screenScale * Dot(toPoint, view.right) / ahead;
     const double b = view.screenScale * Dot(toPoint, view.up) / ahead;
-    return std::array<double, 2>{a * 99 + width / 2.0, height / 2.0 - b * 99};
+    return std::array<double, 2>{a * PixelsPerUnit + width / 2.0, height / 2.0 - b * PixelsPerUnit};
 }
 
 }  // namespace tessaro

@@ -71,6 +71,12 @@ void PreparedScene::TraceFour(int px, int py, unsigned lanes, int samples, Rgb* 
     }
 }
 
+PixelTerms PreparedScene::TraceTerms(int px, int py) const {
+    PixelTerms terms;
+    data_->traceTerms(*data_, px, py, terms);
+    return terms;
+}
+
 bool PreparedScene::UsesAvx2() const { return data_->avx2; }
 
 bool PreparedScene::Culls() const { return data_->culls; }

@@ -19,6 +19,7 @@
 
 #include "scene/scene_tables.h"
 #include "scene/view.h"
+#include "tracer/light_terms.h"
 #include "tracer/tracer.h"
 
 namespace tessaro {
@@ -54,6 +55,9 @@ public:
     // The colour at the point (x, y): equal to
     // TraceAt(scene, view, switches, x, y, width, height).
     Rgb TraceAt(double x, double y) const;
+    // The terms of pixel (px, py)'s light: equal to
+    // TraceTerms(scene, view, switches, px, py, width, height).
+    PixelTerms TraceTerms(int px, int py) const;
     // Pixel (px, py) sampled n x n times (SamplePixel): with n = 1, TracePixel(px, py).
     Rgb TracePixel(int px, int py, int samples) const;
 

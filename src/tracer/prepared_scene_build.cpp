@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tracer/prepared_scene_data.h"
+#include "tracer/trace_constants.h"
 
 namespace tessaro::prepared {
 
@@ -142,9 +143,9 @@ void BuildTiles(Data& data) {
 
     // Screen position of a point: the pixel whose primary ray runs through
     // it. The ray of pixel (px, py) points along a·Right + b·Up - s·Back with
-    // a = (px - W/2)/99, b = (H/2 - py)/99, so a point at camera coordinates
+    // a = (px - W/2)/P, b = (H/2 - py)/P (P = PixelsPerUnit), so a point at camera coordinates
     // (x, y, z) = (q·Right, q·Up, -q·Back), q = point - eye, lies on the ray
-    // of px = W/2 + 99·s·x/z, py = H/2 - 99·s·y/z. A box wholly in front of
+    // of px = W/2 + P·s·x/z, py = H/2 - P·s·y/z. A box wholly in front of
     // the eye covers at most the pixels within the rectangle of its corners'
     // positions (it is convex). The rounding of the ray direction and of
     // these positions is far below the slack of one pixel while z is at
@@ -169,7 +170,7 @@ void BuildTiles(Data& data) {
                 nearPlane = true;
                 continue;
             }
-            const double sx = halfW + 99 * s * x / z, sy = halfH - 99 * s * y / z;
+            const double sx = halfW + PixelsPerUnit * s * x / z, sy = halfH - PixelsPerUnit * s * y / z;
             left = std::min(left, sx);
             right = std::max(right, sx);
             top = std::min(top, sy);
@@ -391,7 +392,7 @@ bool ValidView(const ViewBasis& view) {
 bool ValidCamera(const Data& data) {
     const ViewBasis& view = data.view;
     return Finite(view.right) && Finite(view.up) && Finite(view.back) && std::isfinite(view.screenScale) &&
-           99 * view.screenScale >= 1e-3 * (data.width + data.height) && data.width > 0 && data.height > 0;
+           PixelsPerUnit * view.screenScale >= 1e-3 * (data.width + data.height) && data.width > 0 && data.height > 0;
 }
 
 }  // namespace

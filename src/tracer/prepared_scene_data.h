@@ -68,6 +68,8 @@ struct PreparedScene::Data {
     // in pixels (px + i, py), into out[i]: each as trace would.
     void (*traceFour)(const Data&, int px, int py, const double* x, double y, unsigned lanes, Rgb* out,
                       TraceCounts* counts) = nullptr;
+    // The terms of pixel (px, py) (TraceTerms), into `terms`.
+    void (*traceTerms)(const Data&, int px, int py, PixelTerms& terms) = nullptr;
     bool avx2 = false;
 
     std::vector<prepared::PreparedObject> objects;  // switched-on objects in index order

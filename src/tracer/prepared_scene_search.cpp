@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "tracer/prepared_scene_data.h"
+#include "tracer/terms_observer.h"
+#include "tracer/trace_constants.h"
 #include "tracer/trace_steps.h"
 
 // The AVX2 path: x86-64 with GCC or Clang. Elsewhere only the portable path
@@ -323,8 +325,8 @@ inline void PrimaryRaysScalar(const Data& data, const double* x, double y, Vec3*
 [[gnu::target("avx2")]] inline void PrimaryRaysAvx2(const Data& data, const double* x, double y, Vec3* directions) {
     const ViewBasis& view = data.view;
     const __m256d a = _mm256_div_pd(_mm256_sub_pd(_mm256_loadu_pd(x), _mm256_set1_pd(data.width / 2.0)),
-                                    _mm256_set1_pd(99));
-    const double b = (data.height / 2.0 - y) / 99;
+                                    _mm256_set1_pd(PixelsPerUnit));
+    const double b = (data.height / 2.0 - y) / PixelsPerUnit;
     const double s = view.screenScale;
     const __m256d dx = PrimaryAxisAvx2(a, b, s, view.right.x, view.up.x, view.back.x);
     const __m256d dy = PrimaryAxisAvx2(a, b, s, view.right.y, view.up.y, view.back.y);
@@ -579,9 +581,10 @@ inline bool OnScreen(const Data& data, int px, int py) {
 // Traces the point (x, y) in pixel (px, py). With `primary`, the primary
 // ray's search is already made: its direction, nearest, hitObject and
 // hitNormal are taken over, and the ray was counted.
-template <MeetQuadFunction MeetQuad>
+// The observer hears the trace as TraceRays tells it.
+template <MeetQuadFunction MeetQuad, class Observer>
 inline Rgb TraceCulled(const Data& data, int px, int py, double x, double y, TraceCounts* counts,
-                       const TraceState* primary = nullptr) {
+                       const TraceState* primary, Observer& observer) {
     const Vec3 direction = primary ? primary->direction : PrimaryRay(data.view, x, y, data.width, data.height);
     const bool onScreen = OnScreen(data, px, py);
     auto findNearest = [&](TraceState& st) {
@@ -615,7 +618,14 @@ inline Rgb TraceCulled(const Data& data, int px, int py, double x, double y, Tra
         if (!Finite(st.origin)) return BlockedByAny(data, st.origin, tests);
         return BlockedInGrid(data, st.origin, SparedObject(data, st.hitObject, st.origin, st.hitNormal, data.view.light), tests);
     };
-    return TraceRays(data.scene, data.view, direction, findNearest, blocked);
+    return TraceRays(data.scene, data.view, direction, findNearest, blocked, observer);
+}
+
+template <MeetQuadFunction MeetQuad>
+inline Rgb TraceCulled(const Data& data, int px, int py, double x, double y, TraceCounts* counts,
+                       const TraceState* primary = nullptr) {
+    NoObserver none;
+    return TraceCulled<MeetQuad>(data, px, py, x, y, counts, primary, none);
 }
 
 // The lanes in `lanes`, searched from the eye together (st[lane]), each
@@ -695,6 +705,11 @@ inline void TraceFourCulled(const Data& data, int px, int py, const double* x, d
     return TraceCulled<MeetQuadScalar>(data, px, py, x, y, counts);
 }
 
+[[gnu::flatten]] void TermsPortable(const Data& data, int px, int py, PixelTerms& terms) {
+    TermsObserver observer(terms);
+    TraceCulled<MeetQuadScalar>(data, px, py, px, py, nullptr, nullptr, observer);
+}
+
 [[gnu::flatten]] void TraceFourPortable(const Data& data, int px, int py, const double* x, double y, unsigned lanes,
                                         Rgb* out, TraceCounts* counts) {
     TraceFourCulled<MeetQuadScalar, PrimaryRaysScalar, FourDistancesScalar, TraceLanesFromHits<MeetQuadScalar>>(
@@ -711,6 +726,11 @@ inline void TraceFourCulled(const Data& data, int px, int py, const double* x, d
                                                         double y, unsigned lanes, Rgb* out, TraceCounts* counts) {
     TraceFourCulled<MeetQuadAvx2, PrimaryRaysAvx2, FourDistancesAvx2, TracePacketFromHits>(data, px, py, x, y, lanes, out,
                                                                                        counts);
+}
+
+[[gnu::flatten, gnu::target("avx2")]] void TermsAvx2(const Data& data, int px, int py, PixelTerms& terms) {
+    TermsObserver observer(terms);
+    TraceCulled<MeetQuadAvx2>(data, px, py, px, py, nullptr, nullptr, observer);
 }
 
 bool HasAvx2() { return __builtin_cpu_supports("avx2"); }
@@ -737,6 +757,12 @@ Rgb TracePlainLoops(const Data& data, int, int, double x, double y, TraceCounts*
                      blocked);
 }
 
+void TermsPlainLoops(const Data& data, int px, int py, PixelTerms& terms) {
+    TermsObserver observer(terms);
+    TracePlain(data.scene, data.view, data.switches, PrimaryRay(data.view, px, py, data.width, data.height),
+               observer);
+}
+
 // One lane after another, for the plain search.
 void TraceFourPlain(const Data& data, int px, int py, const double* x, double y, unsigned lanes, Rgb* out,
                     TraceCounts* counts) {
@@ -753,16 +779,19 @@ void ChooseSearch(Data& data, TraceMethod method) {
     if (!data.culls) {
         data.trace = TracePlainLoops;
         data.traceFour = TraceFourPlain;
+        data.traceTerms = TermsPlainLoops;
         return;
     }
 #if TESSARO_AVX2_PATH
     data.avx2 = method == TraceMethod::Fastest && HasAvx2() && !PortableAsked();
     data.trace = data.avx2 ? TraceAvx2 : TracePortable;
     data.traceFour = data.avx2 ? TraceFourAvx2 : TraceFourPortable;
+    data.traceTerms = data.avx2 ? TermsAvx2 : TermsPortable;
 #else
     (void)method;
     data.trace = TracePortable;
     data.traceFour = TraceFourPortable;
+    data.traceTerms = TermsPortable;
 #endif
 }
 

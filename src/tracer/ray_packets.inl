@@ -538,7 +538,7 @@ struct PacketSlab {
     const __m256d hy = _mm256_sub_pd(Splat(view.light.y), p.dy);
     const __m256d hz = _mm256_sub_pd(Splat(view.light.z), p.dz);
     __m256d highlight = _mm256_div_pd(DotAvx2(p.nx, p.ny, p.nz, hx, hy, hz),
-                                      _mm256_add_pd(_mm256_sqrt_pd(DotAvx2(hx, hy, hz, hx, hy, hz)), Splat(0.00000001)));
+                                      _mm256_add_pd(_mm256_sqrt_pd(DotAvx2(hx, hy, hz, hx, hy, hz)), Splat(HighlightGuard)));
     highlight = Select(_mm256_cmp_pd(highlight, zero, _CMP_LT_OQ), zero, highlight);
     // As many squarings as every lane takes, then the rest lane by lane (a
     // lane outside `lanes` may be squared too: its highlight is not used).
@@ -578,7 +578,7 @@ struct PacketSlab {
     // 7. Continuation: at most four reflected rays per pixel.
     const __m256d mirror = ColumnOf(material, Material::Mirror);
     const __m256d goesOn = _mm256_and_pd(active, _mm256_and_pd(_mm256_cmp_pd(mirror, zero, _CMP_NEQ_UQ),
-                                                                _mm256_cmp_pd(p.reflections, Splat(4), _CMP_LT_OQ)));
+                                                                _mm256_cmp_pd(p.reflections, Splat(MaxReflections), _CMP_LT_OQ)));
     p.weight = Select(goesOn, _mm256_cvtps_pd(_mm256_cvtpd_ps(_mm256_mul_pd(p.weight, mirror))), p.weight);
     p.reflections = Select(goesOn, _mm256_add_pd(p.reflections, Splat(1)), p.reflections);
     p.dx = Select(goesOn, rx, p.dx);
@@ -591,9 +591,9 @@ struct PacketSlab {
 // else to rely on, where a lane in `lanes` rounds outside the 16-bit range.
 // The rounding is nearbyint's: in the current mode, without an inexact flag.
 [[gnu::target("avx2")]] inline bool ComponentsOfSums(__m256d sums, unsigned lanes, std::int32_t* components) {
-    const __m256d clamped = Select(_mm256_cmp_pd(sums, Splat(1.0), _CMP_GE_OQ), Splat(0.99), sums);
+    const __m256d clamped = Select(_mm256_cmp_pd(sums, Splat(1.0), _CMP_GE_OQ), Splat(ClampedColour), sums);
     const __m256d rounded =
-        _mm256_round_pd(_mm256_mul_pd(clamped, Splat(255)), _MM_FROUND_CUR_DIRECTION | _MM_FROUND_NO_EXC);
+        _mm256_round_pd(_mm256_mul_pd(clamped, Splat(ComponentScale)), _MM_FROUND_CUR_DIRECTION | _MM_FROUND_NO_EXC);
     const __m256d inRange = _mm256_and_pd(_mm256_cmp_pd(rounded, Splat(-32768.0), _CMP_GE_OQ),
                                           _mm256_cmp_pd(rounded, Splat(32767.0), _CMP_LE_OQ));
     if ((BitsOf(inRange) & lanes) != lanes) return false;

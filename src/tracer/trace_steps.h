@@ -15,6 +15,7 @@
 #include "scene/scene_tables.h"
 #include "scene/vec3.h"
 #include "scene/view.h"
+#include "tracer/trace_constants.h"
 #include "tracer/tracer.h"
 
 namespace tessaro::trace_steps {
@@ -165,7 +166,7 @@ const std::array<double, TableColumns>& MaterialOfHit(const Scene& scene,
     double materialValue = object[Column::Material];
     if (materialValue == CheckeredMaterial) {
         auto cell = [&view](double coordinate) {
-            const double v = coordinate + 100;
+            const double v = coordinate + CheckerOffset;
             float c = static_cast<float>(std::floor(std::fabs(v) / view.checkerSize));
             if (v < 0) c += 1;
             return c;
@@ -211,7 +212,7 @@ void ShadeHit(const Scene& scene, const ViewBasis& view, TraceState& st, ShadowS
     //    the way back to the viewer. The tiny addend keeps the division
     //    defined for a ray running exactly along the light.
     const Vec3 halfway = view.light - st.direction;
-    double highlight = Dot(normal, halfway) / (Length(halfway) + 0.00000001);
+    double highlight = Dot(normal, halfway) / (Length(halfway) + HighlightGuard);
     if (highlight < 0) highlight = 0;
     if constexpr (Observer::enabled) observer.HighlightCosine(highlight);
     const int squarings = RoundToInt16(material[Material::Sharpness]);
@@ -258,8 +259,8 @@ void ShadeHit(const Scene& scene, const ViewBasis& view, TraceState& st, ShadowS
     st.sumBlue = st.sumBlue + addBlue;
     if constexpr (Observer::enabled) observer.Adds(material, diffuse, highlight, weight, addRed, addGreen, addBlue, st);
 
-    // 7. Continuation: at most four reflected rays per pixel.
-    if (material[Material::Mirror] != 0 && st.reflections < 4) {
+    // 7. Continuation: at most MaxReflections reflected rays per pixel.
+    if (material[Material::Mirror] != 0 && st.reflections < MaxReflections) {
         st.continueRay = true;
         st.weight = static_cast<float>(weight * material[Material::Mirror]);
         st.reflections = st.reflections + 1;

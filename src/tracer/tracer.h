@@ -14,6 +14,7 @@
 #include "scene/scene_tables.h"
 #include "scene/vec3.h"
 #include "scene/view.h"
+#include "tracer/trace_constants.h"
 
 namespace tessaro {
 
@@ -41,10 +42,10 @@ ObjectHit TestObject(const Scene& scene, const ViewBasis& view, const ObjectSwit
 // W x H picture, in pixels: pixel (px, py) is the point (px, py) itself, and
 // a sub-pixel sample lies between.
 inline Vec3 PrimaryRay(const ViewBasis& view, double x, double y, int width, int height) {
-    // One pixel measures 1/99 unit on an image plane screenScale units in
+    // One pixel measures 1/PixelsPerUnit unit on an image plane screenScale units in
     // front of the eye; the halves are real (641 wide centres on 320.5).
-    const double a = (x - width / 2.0) / 99;
-    const double b = (height / 2.0 - y) / 99;
+    const double a = (x - width / 2.0) / PixelsPerUnit;
+    const double b = (height / 2.0 - y) / PixelsPerUnit;
     const Vec3 d = a * view.right + b * view.up - view.screenScale * view.back;
     return Normalize(d);
 }
@@ -88,10 +89,10 @@ Rgb SamplePixel(int px, int py, int n, TraceAtPoint&& traceAt) {
 }
 
 // A channel's colour sum clamped: sums of 1.0 or more count as 0.99.
-inline double ClampedSum(double sum) { return sum >= 1.0 ? 0.99 : sum; }
+inline double ClampedSum(double sum) { return sum >= 1.0 ? ClampedColour : sum; }
 
 // A channel's colour sum as a component: the clamped sum times 255, rounded
 // half to even.
-inline std::int16_t ComponentOfSum(double sum) { return RoundToInt16(ClampedSum(sum) * 255); }
+inline std::int16_t ComponentOfSum(double sum) { return RoundToInt16(ClampedSum(sum) * ComponentScale); }
 
 }  // namespace tessaro

@@ -16,6 +16,7 @@
 #include "scene/random_source.h"
 #include "support/test_random.h"
 #include "tracer/explain.h"
+#include "tracer/light_terms.h"
 #include "tracer/prepared_fixtures.h"
 #include "tracer/tracer.h"
 
@@ -159,6 +160,45 @@ TEST(PreparedScene, SampledPixelsEqualThePlainTracerAveragedOnRandomPictures) {
         p.width = std::min(p.width, 40);
         p.height = std::min(p.height, 24);
         ExpectSameSampled(p, 2 + static_cast<int>(seed % 3), "seed " + std::to_string(seed) + " (" + r.description + ")");
+        if (HasFailure()) return;
+    }
+}
+
+// A pixel's terms, every value to the bit, or the Failure its tracing raised.
+template <class Trace>
+std::string TermsOutcome(Trace&& trace) {
+    try {
+        const PixelTerms t = trace();
+        std::ostringstream text;
+        text << std::hexfloat;
+        for (const auto* term : {&t.ambient, &t.diffuse, &t.highlight, &t.reflection})
+            text << (*term)[0] << ' ' << (*term)[1] << ' ' << (*term)[2] << " | ";
+        text << static_cast<int>(t.shadow) << " object " << t.object << " at " << t.distance << " normal "
+             << t.normal.x << ' ' << t.normal.y << ' ' << t.normal.z;
+        return text.str();
+    } catch (const Failure& failure) {
+        return std::string("Failure(") + failure.what() + ')';
+    }
+}
+
+// The component pictures' terms through the prepared scene's searches.
+TEST(PreparedScene, TermsEqualThePlainTracersOnRandomPictures) {
+    for (unsigned seed = FirstSeed(); seed < FirstSeed() + 40; ++seed) {
+        TestRandom draw(seed);
+        const RandomPicture r = MakeRandomPicture(draw);
+        const Picture& p = r.picture;
+        for (TraceMethod method : Methods) {
+            const PreparedScene prepared(p.scene, p.view, p.switches, p.width, p.height, method);
+            std::mt19937_64 pixels(seed);
+            for (int i = 0; i < 300 && !HasFailure(); ++i) {
+                const int px = static_cast<int>(pixels() % static_cast<unsigned>(p.width));
+                const int py = static_cast<int>(pixels() % static_cast<unsigned>(p.height));
+                EXPECT_EQ(TermsOutcome([&] { return prepared.TraceTerms(px, py); }),
+                          TermsOutcome([&] { return TraceTerms(p.scene, p.view, p.switches, px, py, p.width, p.height); }))
+                    << "seed " << seed << " (" << r.description << "), " << NameOf(method) << " method, pixel ("
+                    << px << ", " << py << ')';
+            }
+        }
         if (HasFailure()) return;
     }
 }
