@@ -11,19 +11,13 @@
 #include <numeric>
 #include <vector>
 
+#include "tracer/lane_exact_tests.h"
+#include "tracer/lanes.h"
 #include "tracer/prepared_scene_data.h"
 #include "tracer/terms_observer.h"
 #include "tracer/trace_constants.h"
 #include "tracer/trace_steps.h"
 
-// The AVX2 path: x86-64 with GCC or Clang. Elsewhere only the portable path
-// is built.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define TESSARO_AVX2_PATH 1
-#include <immintrin.h>
-#else
-#define TESSARO_AVX2_PATH 0
-#endif
 
 namespace tessaro::prepared {
 
@@ -175,21 +169,20 @@ struct alignas(32) FourDistances {
 };
 
 // o: the origin relative to the object's centre, the same for every lane.
-inline void FourDistancesScalar(const PreparedObject& object, Vec3 o, const FourDirections& d, double far,
-                                FourDistances& out) {
-    out.tested = 0;
-    for (int lane = 0; lane < 4; ++lane) {
-        const Vec3 direction{d.x[lane], d.y[lane], d.z[lane]};
-        if (object.test == TestKind::Ellipsoid) {
-            if (EllipsoidSlope(o, object.size, direction) < 0) out.tested |= 1u << lane;
-            out.t[lane] = EllipsoidTestDistance(o, object.size, direction, far).t;
-        } else {
-            out.tested |= 1u << lane;
-            const BoxDistance hit = BoxTestDistance(o, object.size, direction, far);
-            out.t[lane] = hit.t;
-            out.axis[lane] = hit.axis;
-        }
-    }
+template <class L>
+inline void FourDistancesOf(const PreparedObject& object, Vec3 o, const FourDirections& d, double far,
+                            FourDistances& out) {
+    using D = typename L::Doubles;
+    const lanes::LaneDistances<L> hit = lanes::ExactDistances<L>(
+        object.test, object.size, lanes::Splat<L>(o.x), lanes::Splat<L>(o.y), lanes::Splat<L>(o.z),
+        std::bit_cast<D>(d.x), std::bit_cast<D>(d.y), std::bit_cast<D>(d.z), lanes::Splat<L>(far),
+        lanes::MaskOf<L>(0xFu));
+    for (int lane = 0; lane < 4; ++lane) out.t[lane] = hit.t[lane];
+    out.tested = L::Bits(hit.tested);
+    if (object.test == TestKind::Ellipsoid) return;
+    const unsigned onX = L::Bits(hit.onX), onY = L::Bits(hit.onY), onZ = L::Bits(hit.onZ);
+    for (int lane = 0; lane < 4; ++lane)
+        out.axis[lane] = (onZ >> lane & 1) ? 2 : (onY >> lane & 1) ? 1 : (onX >> lane & 1) ? 0 : -1;
 }
 
 #if TESSARO_AVX2_PATH
@@ -197,11 +190,6 @@ inline void FourDistancesScalar(const PreparedObject& object, Vec3 o, const Four
 // lane: every lane does the one-ray test's IEEE operations in its order (a
 // blend picks one of two results, as the branch would).
 [[gnu::target("avx2")]] inline __m256d AbsAvx2(__m256d v) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), v); }
-
-// Lanes where p <= q and p <= r.
-[[gnu::target("avx2")]] inline __m256d AtMostAvx2(__m256d p, __m256d q, __m256d r) {
-    return _mm256_and_pd(_mm256_cmp_pd(p, q, _CMP_LE_OQ), _mm256_cmp_pd(p, r, _CMP_LE_OQ));
-}
 
 [[gnu::target("avx2")]] inline __m256d Splat(double x) { return _mm256_set1_pd(x); }
 
@@ -228,25 +216,6 @@ inline void FourDistancesScalar(const PreparedObject& object, Vec3 o, const Four
     return static_cast<unsigned>(_mm256_movemask_pd(mask));
 }
 
-// The face distance on one axis, each lane from its own origin
-// coordinate: far where da = 0, else -(oa ± sa) / da, the face on the
-// origin's side.
-[[gnu::target("avx2")]] inline __m256d FaceDistanceLanes(__m256d oa, __m256d sa, __m256d da, __m256d far) {
-    const __m256d zero = _mm256_setzero_pd();
-    const __m256d numerator =
-        Select(_mm256_cmp_pd(oa, zero, _CMP_LT_OQ), Negate(_mm256_add_pd(oa, sa)), Negate(_mm256_sub_pd(oa, sa)));
-    return Select(_mm256_cmp_pd(da, zero, _CMP_EQ_OQ), far, _mm256_div_pd(numerator, da));
-}
-
-// t where |ob + t·db| <= sb and |oc + t·dc| <= sc, else far.
-[[gnu::target("avx2")]] inline __m256d FaceCheckLanes(__m256d t, __m256d ob, __m256d sb, __m256d db, __m256d oc,
-                                                      __m256d sc, __m256d dc, __m256d far) {
-    const __m256d pb = AbsAvx2(_mm256_add_pd(ob, _mm256_mul_pd(t, db)));
-    const __m256d pc = AbsAvx2(_mm256_add_pd(oc, _mm256_mul_pd(t, dc)));
-    const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(pb, sb, _CMP_LE_OQ), _mm256_cmp_pd(pc, sc, _CMP_LE_OQ));
-    return Select(inside, t, far);
-}
-
 // One object's exact test for four rays, each from its own origin
 // (o: origin minus the object's centre): BoxTestDistance or
 // EllipsoidTestDistance lane by lane. `tested` is the lanes asked, less an
@@ -261,85 +230,39 @@ struct PacketDistance {
 [[gnu::target("avx2")]] inline PacketDistance DistancesOf(const PreparedObject& object, __m256d ox, __m256d oy,
                                                          __m256d oz, __m256d dx, __m256d dy, __m256d dz,
                                                          __m256d far, __m256d tested) {
-    const __m256d sx = Splat(object.size.x), sy = Splat(object.size.y), sz = Splat(object.size.z);
-    const __m256d zero = _mm256_setzero_pd();
-    if (object.test == TestKind::Ellipsoid) {
-        const __m256d b = DotAvx2(_mm256_mul_pd(sx, ox), _mm256_mul_pd(sy, oy), _mm256_mul_pd(sz, oz), dx, dy, dz);
-        tested = _mm256_and_pd(tested, _mm256_cmp_pd(b, zero, _CMP_LT_OQ));
-        if (BitsOf(tested) == 0) return {far, tested, zero, zero, zero};
-        const __m256d a = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(sx, _mm256_mul_pd(dx, dx)),
-                                                      _mm256_mul_pd(sy, _mm256_mul_pd(dy, dy))),
-                                        _mm256_mul_pd(sz, _mm256_mul_pd(dz, dz)));
-        const __m256d c = _mm256_sub_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(sx, _mm256_mul_pd(ox, ox)),
-                                                                    _mm256_mul_pd(sy, _mm256_mul_pd(oy, oy))),
-                                                      _mm256_mul_pd(sz, _mm256_mul_pd(oz, oz))),
-                                        Splat(1));
-        const __m256d discriminant = _mm256_sub_pd(_mm256_mul_pd(b, b), _mm256_mul_pd(a, c));
-        const __m256d root = _mm256_sqrt_pd(discriminant);
-        const __m256d minusB = Negate(b);
-        const __m256d t1 = _mm256_div_pd(_mm256_sub_pd(minusB, root), a);
-        const __m256d t2 = _mm256_div_pd(_mm256_add_pd(minusB, root), a);
-        const __m256d t = Select(_mm256_cmp_pd(t1, t2, _CMP_LT_OQ), t1, t2);
-        return {Select(_mm256_cmp_pd(discriminant, zero, _CMP_LT_OQ), far, t), tested, zero, zero, zero};
-    }
-    const __m256d tx = FaceCheckLanes(FaceDistanceLanes(ox, sx, dx, far), oy, sy, dy, oz, sz, dz, far);
-    const __m256d ty = FaceCheckLanes(FaceDistanceLanes(oy, sy, dy, far), oz, sz, dz, ox, sx, dx, far);
-    const __m256d tz = FaceCheckLanes(FaceDistanceLanes(oz, sz, dz, far), ox, sx, dx, oy, sy, dy, far);
-    // Later tests replace earlier ones, as in BoxTestDistance.
-    const __m256d xWins = AtMostAvx2(tx, ty, tz), yWins = AtMostAvx2(ty, tz, tx), zWins = AtMostAvx2(tz, tx, ty);
-    return {Select(zWins, tz, Select(yWins, ty, Select(xWins, tx, far))), tested,
-            _mm256_andnot_pd(_mm256_or_pd(yWins, zWins), xWins), _mm256_andnot_pd(zWins, yWins), zWins};
-}
-
-// Four rays from one origin: DistancesOf with the origin in every lane.
-[[gnu::target("avx2")]] inline void FourDistancesAvx2(const PreparedObject& object, Vec3 o, const FourDirections& d,
-                                                      double far, FourDistances& out) {
-    const PacketDistance hit = DistancesOf(object, Splat(o.x), Splat(o.y), Splat(o.z), _mm256_load_pd(d.x),
-                                           _mm256_load_pd(d.y), _mm256_load_pd(d.z), Splat(far), MaskOf(0xFu));
-    _mm256_store_pd(out.t, hit.t);
-    out.tested = BitsOf(hit.tested);
-    if (object.test == TestKind::Ellipsoid) return;
-    const unsigned onX = BitsOf(hit.axisX), onY = BitsOf(hit.axisY), onZ = BitsOf(hit.axisZ);
-    for (int lane = 0; lane < 4; ++lane)
-        out.axis[lane] = (onZ >> lane & 1) ? 2 : (onY >> lane & 1) ? 1 : (onX >> lane & 1) ? 0 : -1;
+    const lanes::LaneDistances<lanes::Avx2Lanes> hit = lanes::ExactDistances<lanes::Avx2Lanes>(
+        object.test, object.size, ox, oy, oz, dx, dy, dz, far, std::bit_cast<lanes::Mask4>(tested));
+    return {hit.t, std::bit_cast<__m256d>(hit.tested), std::bit_cast<__m256d>(hit.onX),
+            std::bit_cast<__m256d>(hit.onY), std::bit_cast<__m256d>(hit.onZ)};
 }
 #endif
 
 using FourDistancesFunction = void (*)(const PreparedObject&, Vec3, const FourDirections&, double, FourDistances&);
 
-// The primary rays' directions through the points (x[i], y) of the
-// picture: PrimaryRay for each.
-inline void PrimaryRaysScalar(const Data& data, const double* x, double y, Vec3* directions) {
-    for (int lane = 0; lane < 4; ++lane) directions[lane] = PrimaryRay(data.view, x[lane], y, data.width, data.height);
-}
-
-#if TESSARO_AVX2_PATH
 // One coordinate of a·right + b·up - screenScale·back, lane by lane.
-[[gnu::target("avx2")]] inline __m256d PrimaryAxisAvx2(__m256d a, double b, double screenScale, double right,
-                                                       double up, double back) {
-    return _mm256_sub_pd(_mm256_add_pd(_mm256_mul_pd(a, _mm256_set1_pd(right)), _mm256_set1_pd(b * up)),
-                         _mm256_set1_pd(screenScale * back));
+template <class D>
+inline D PrimaryAxis(D a, D b, D screenScale, double right, double up, double back) {
+    return (a * right + b * up) - screenScale * back;
 }
 
-// PrimaryRay's operations in its order, lane by lane; b is the same for the four.
-[[gnu::target("avx2")]] inline void PrimaryRaysAvx2(const Data& data, const double* x, double y, Vec3* directions) {
+// The primary rays' directions through the points (x[i], y) of the
+// picture: PrimaryRay's operations in its order, lane by lane.
+template <class L>
+inline void PrimaryRaysOf(const Data& data, const double* x, double y, Vec3* directions) {
+    using D = typename L::Doubles;
     const ViewBasis& view = data.view;
-    const __m256d a = _mm256_div_pd(_mm256_sub_pd(_mm256_loadu_pd(x), _mm256_set1_pd(data.width / 2.0)),
-                                    _mm256_set1_pd(PixelsPerUnit));
-    const double b = (data.height / 2.0 - y) / PixelsPerUnit;
-    const double s = view.screenScale;
-    const __m256d dx = PrimaryAxisAvx2(a, b, s, view.right.x, view.up.x, view.back.x);
-    const __m256d dy = PrimaryAxisAvx2(a, b, s, view.right.y, view.up.y, view.back.y);
-    const __m256d dz = PrimaryAxisAvx2(a, b, s, view.right.z, view.up.z, view.back.z);
-    const __m256d length = _mm256_sqrt_pd(
-        _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)), _mm256_mul_pd(dz, dz)));
-    alignas(32) double out[3][4];
-    _mm256_store_pd(out[0], _mm256_div_pd(dx, length));
-    _mm256_store_pd(out[1], _mm256_div_pd(dy, length));
-    _mm256_store_pd(out[2], _mm256_div_pd(dz, length));
-    for (int lane = 0; lane < 4; ++lane) directions[lane] = {out[0][lane], out[1][lane], out[2][lane]};
+    D xs;
+    for (int lane = 0; lane < 4; ++lane) xs[lane] = x[lane];
+    const D a = (xs - lanes::Splat<L>(data.width / 2.0)) / lanes::Splat<L>(PixelsPerUnit);
+    const D b = lanes::Splat<L>((data.height / 2.0 - y) / PixelsPerUnit);
+    const D s = lanes::Splat<L>(view.screenScale);
+    const D dx = PrimaryAxis(a, b, s, view.right.x, view.up.x, view.back.x);
+    const D dy = PrimaryAxis(a, b, s, view.right.y, view.up.y, view.back.y);
+    const D dz = PrimaryAxis(a, b, s, view.right.z, view.up.z, view.back.z);
+    const D length = L::Sqrt(lanes::Dot(dx, dy, dz, dx, dy, dz));
+    const D ux = dx / length, uy = dy / length, uz = dz / length;
+    for (int lane = 0; lane < 4; ++lane) directions[lane] = {ux[lane], uy[lane], uz[lane]};
 }
-#endif
 
 using PrimaryRaysFunction = void (*)(const Data&, const double*, double, Vec3*);
 
@@ -712,7 +635,7 @@ inline void TraceFourCulled(const Data& data, int px, int py, const double* x, d
 
 [[gnu::flatten]] void TraceFourPortable(const Data& data, int px, int py, const double* x, double y, unsigned lanes,
                                         Rgb* out, TraceCounts* counts) {
-    TraceFourCulled<MeetQuadScalar, PrimaryRaysScalar, FourDistancesScalar, TraceLanesFromHits<MeetQuadScalar>>(
+    TraceFourCulled<MeetQuadScalar, PrimaryRaysOf<lanes::Portable4>, FourDistancesOf<lanes::Portable4>, TraceLanesFromHits<MeetQuadScalar>>(
         data, px, py, x, y, lanes, out, counts);
 }
 
@@ -724,7 +647,7 @@ inline void TraceFourCulled(const Data& data, int px, int py, const double* x, d
 
 [[gnu::flatten, gnu::target("avx2")]] void TraceFourAvx2(const Data& data, int px, int py, const double* x,
                                                         double y, unsigned lanes, Rgb* out, TraceCounts* counts) {
-    TraceFourCulled<MeetQuadAvx2, PrimaryRaysAvx2, FourDistancesAvx2, TracePacketFromHits>(data, px, py, x, y, lanes, out,
+    TraceFourCulled<MeetQuadAvx2, PrimaryRaysOf<lanes::Avx2Lanes>, FourDistancesOf<lanes::Avx2Lanes>, TracePacketFromHits>(data, px, py, x, y, lanes, out,
                                                                                        counts);
 }
 
