@@ -20,6 +20,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 // The AVX2 lanes: x86-64 with GCC or Clang. Elsewhere only the portable
 // lanes are built.
@@ -80,6 +81,14 @@ inline typename L::Doubles Splat(double x) {
     return v;
 }
 
+// Lanes 0 .. Width-1 from p[0] .. p[Width - 1].
+template <class L>
+inline typename L::Doubles Load(const double* p) {
+    typename L::Doubles v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
 // The lanes set in `bits` (bit i: lane i).
 template <class L>
 inline typename L::Mask MaskOf(unsigned bits) {
@@ -99,6 +108,18 @@ template <class D>
 inline D Abs(D v) {
     using M = decltype(v < v);
     return std::bit_cast<D>(std::bit_cast<M>(v) & INT64_MAX);
+}
+
+// std::max(a, b) and std::min(a, b) lane by lane: a, unless b is greater
+// (smaller).
+template <class D>
+inline D Max(D a, D b) {
+    return Select(a < b, b, a);
+}
+
+template <class D>
+inline D Min(D a, D b) {
+    return Select(b < a, b, a);
 }
 
 // Dot(a, b) lane by lane: (ax·bx + ay·by) + az·bz.

@@ -347,53 +347,29 @@ inline SlabRay SlabRayOf(Vec3 origin, Vec3 d) {
 // so an empty lane (min +inf, max -inf) enters at +inf, leaves at -inf and
 // never meets. No lane produces NaN: a bound minus a finite origin is finite
 // or infinite, and the reciprocals are finite and not 0.
-//
-// Each version does the same IEEE operations lane by lane (a minimum or
-// maximum picks one of its operands), so all give the same answers.
-inline unsigned MeetQuadScalar(const BoxQuad& quad, const SlabRay& ray, double tMin, double tMax, double tNear[4]) {
-    // The bound each axis enters and leaves by, chosen once for the four.
-    const double* enterX = ray.ix < 0 ? quad.maxX : quad.minX;
-    const double* leaveX = ray.ix < 0 ? quad.minX : quad.maxX;
-    const double* enterY = ray.iy < 0 ? quad.maxY : quad.minY;
-    const double* leaveY = ray.iy < 0 ? quad.minY : quad.maxY;
-    const double* enterZ = ray.iz < 0 ? quad.maxZ : quad.minZ;
-    const double* leaveZ = ray.iz < 0 ? quad.minZ : quad.maxZ;
-    unsigned meets = 0;
-    for (int lane = 0; lane < 4; ++lane) {
-        double entry = tMin, exit = tMax;
-        entry = std::max(entry, (enterX[lane] - ray.ox) * ray.ix);
-        exit = std::min(exit, (leaveX[lane] - ray.ox) * ray.ix);
-        entry = std::max(entry, (enterY[lane] - ray.oy) * ray.iy);
-        exit = std::min(exit, (leaveY[lane] - ray.oy) * ray.iy);
-        entry = std::max(entry, (enterZ[lane] - ray.oz) * ray.iz);
-        exit = std::min(exit, (leaveZ[lane] - ray.oz) * ray.iz);
-        tNear[lane] = entry;
-        meets |= static_cast<unsigned>(entry <= exit) << lane;
-    }
-    return meets;
+// Every lane type does the same IEEE operations (a minimum or maximum
+// picks one of its operands), so all give the same answers.
+template <class L>
+inline void Slab(const double* min, const double* max, double origin, double inverse, typename L::Doubles& entry,
+                 typename L::Doubles& exit) {
+    using D = typename L::Doubles;
+    // The bound each axis enters and leaves by, chosen once for the lanes.
+    const D enter = lanes::Load<L>(inverse < 0 ? max : min);
+    const D leave = lanes::Load<L>(inverse < 0 ? min : max);
+    entry = lanes::Max(entry, (enter - origin) * inverse);
+    exit = lanes::Min(exit, (leave - origin) * inverse);
 }
 
-#if TESSARO_AVX2_PATH
-// All four lanes at once. (A lambda would not take on the target.)
-[[gnu::target("avx2")]] inline void SlabAvx2(const double* min, const double* max, double o, double inverse,
-                                             __m256d& entry, __m256d& exit) {
-    const __m256d origin = _mm256_set1_pd(o), scale = _mm256_set1_pd(inverse);
-    const __m256d low = _mm256_mul_pd(_mm256_sub_pd(_mm256_load_pd(inverse < 0 ? max : min), origin), scale);
-    const __m256d high = _mm256_mul_pd(_mm256_sub_pd(_mm256_load_pd(inverse < 0 ? min : max), origin), scale);
-    entry = _mm256_max_pd(entry, low);
-    exit = _mm256_min_pd(exit, high);
+template <class L>
+inline unsigned MeetQuadOf(const BoxQuad& quad, const SlabRay& ray, double tMin, double tMax, double tNear[4]) {
+    using D = typename L::Doubles;
+    D entry = lanes::Splat<L>(tMin), exit = lanes::Splat<L>(tMax);
+    Slab<L>(quad.minX, quad.maxX, ray.ox, ray.ix, entry, exit);
+    Slab<L>(quad.minY, quad.maxY, ray.oy, ray.iy, entry, exit);
+    Slab<L>(quad.minZ, quad.maxZ, ray.oz, ray.iz, entry, exit);
+    for (int lane = 0; lane < 4; ++lane) tNear[lane] = entry[lane];
+    return L::Bits(entry <= exit);
 }
-
-[[gnu::target("avx2")]] inline unsigned MeetQuadAvx2(const BoxQuad& quad, const SlabRay& ray, double tMin,
-                                                     double tMax, double tNear[4]) {
-    __m256d entry = _mm256_set1_pd(tMin), exit = _mm256_set1_pd(tMax);
-    SlabAvx2(quad.minX, quad.maxX, ray.ox, ray.ix, entry, exit);
-    SlabAvx2(quad.minY, quad.maxY, ray.oy, ray.iy, entry, exit);
-    SlabAvx2(quad.minZ, quad.maxZ, ray.oz, ray.iz, entry, exit);
-    _mm256_storeu_pd(tNear, entry);
-    return static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(entry, exit, _CMP_LE_OQ)));
-}
-#endif
 
 using MeetQuadFunction = unsigned (*)(const BoxQuad&, const SlabRay&, double, double, double*);
 
@@ -578,7 +554,7 @@ using TraceFromHitsFunction = void (*)(const Data&, const TraceState*, int, int,
     try {
         TracePacket(data, st, lanes, out, counts);
     } catch (const Failure&) {
-        TraceLanesFromHits<MeetQuadAvx2>(data, st, px, py, x, y, lanes, out, counts);
+        TraceLanesFromHits<MeetQuadOf<lanes::Avx2Lanes>>(data, st, px, py, x, y, lanes, out, counts);
     }
 }
 #endif
@@ -625,35 +601,35 @@ inline void TraceFourCulled(const Data& data, int px, int py, const double* x, d
 // as a scalar would, the build never contracts a multiply and an add, and
 // the exact tests are the same expressions on every path.
 [[gnu::flatten]] Rgb TracePortable(const Data& data, int px, int py, double x, double y, TraceCounts* counts) {
-    return TraceCulled<MeetQuadScalar>(data, px, py, x, y, counts);
+    return TraceCulled<MeetQuadOf<lanes::Portable4>>(data, px, py, x, y, counts);
 }
 
 [[gnu::flatten]] void TermsPortable(const Data& data, int px, int py, PixelTerms& terms) {
     TermsObserver observer(terms);
-    TraceCulled<MeetQuadScalar>(data, px, py, px, py, nullptr, nullptr, observer);
+    TraceCulled<MeetQuadOf<lanes::Portable4>>(data, px, py, px, py, nullptr, nullptr, observer);
 }
 
 [[gnu::flatten]] void TraceFourPortable(const Data& data, int px, int py, const double* x, double y, unsigned lanes,
                                         Rgb* out, TraceCounts* counts) {
-    TraceFourCulled<MeetQuadScalar, PrimaryRaysOf<lanes::Portable4>, FourDistancesOf<lanes::Portable4>, TraceLanesFromHits<MeetQuadScalar>>(
+    TraceFourCulled<MeetQuadOf<lanes::Portable4>, PrimaryRaysOf<lanes::Portable4>, FourDistancesOf<lanes::Portable4>, TraceLanesFromHits<MeetQuadOf<lanes::Portable4>>>(
         data, px, py, x, y, lanes, out, counts);
 }
 
 #if TESSARO_AVX2_PATH
 [[gnu::flatten, gnu::target("avx2")]] Rgb TraceAvx2(const Data& data, int px, int py, double x, double y,
                                                    TraceCounts* counts) {
-    return TraceCulled<MeetQuadAvx2>(data, px, py, x, y, counts);
+    return TraceCulled<MeetQuadOf<lanes::Avx2Lanes>>(data, px, py, x, y, counts);
 }
 
 [[gnu::flatten, gnu::target("avx2")]] void TraceFourAvx2(const Data& data, int px, int py, const double* x,
                                                         double y, unsigned lanes, Rgb* out, TraceCounts* counts) {
-    TraceFourCulled<MeetQuadAvx2, PrimaryRaysOf<lanes::Avx2Lanes>, FourDistancesOf<lanes::Avx2Lanes>, TracePacketFromHits>(data, px, py, x, y, lanes, out,
+    TraceFourCulled<MeetQuadOf<lanes::Avx2Lanes>, PrimaryRaysOf<lanes::Avx2Lanes>, FourDistancesOf<lanes::Avx2Lanes>, TracePacketFromHits>(data, px, py, x, y, lanes, out,
                                                                                        counts);
 }
 
 [[gnu::flatten, gnu::target("avx2")]] void TermsAvx2(const Data& data, int px, int py, PixelTerms& terms) {
     TermsObserver observer(terms);
-    TraceCulled<MeetQuadAvx2>(data, px, py, px, py, nullptr, nullptr, observer);
+    TraceCulled<MeetQuadOf<lanes::Avx2Lanes>>(data, px, py, px, py, nullptr, nullptr, observer);
 }
 
 bool HasAvx2() { return __builtin_cpu_supports("avx2"); }

@@ -160,7 +160,7 @@ struct PacketSlab {
 // smaller of a·i at those two is at most every lane's entry. The exit's
 // upper bound mirrors it (max - o_min, the larger of b·i at the least and
 // the greatest i), and with every i < 0 the roles of min and max and of
-// o_min and o_max swap. So wherever a lane's own slab test (MeetQuadAvx2) finds the
+// o_min and o_max swap. So wherever a lane's own slab test (MeetQuadOf<lanes::Avx2Lanes>) finds the
 // box, this one finds it too, with tNear at most that lane's. Empty lanes
 // (+inf, -inf) enter at +inf and leave at -inf, as there.
 [[gnu::target("avx2")]] inline unsigned MeetQuadPacket(const BoxQuad& quad, const PacketSlab& slab, double tMin,
@@ -325,7 +325,7 @@ struct PacketSlab {
         }
         TraceState st = LaneState(p, first);
         if (Finite(st.origin) && Finite(st.direction))
-            NearestByBoxes<MeetQuadAvx2>(data, st,
+            NearestByBoxes<MeetQuadOf<lanes::Avx2Lanes>>(data, st,
                                          SparedObject(data, st.hitObject, st.origin, st.hitNormal, st.direction),
                                          tests);
         else
