@@ -182,8 +182,12 @@ std::optional<ComponentPicture> DrawComponent(const ComponentSource& source, Com
             for (int column = 0; column < columns; ++column) {
                 const int x = column * step;
                 const PixelTerms terms = prepared.TraceTerms(x, y);
-                if (terms.object >= 0 && terms.object < TableRows)
-                    objectSeen[static_cast<std::size_t>(terms.object)] = true;
+                // Written only the first time: a store per pixel would keep
+                // the threads taking the shared line from each other.
+                if (terms.object >= 0 && terms.object < TableRows) {
+                    std::atomic<bool>& seen = objectSeen[static_cast<std::size_t>(terms.object)];
+                    if (!seen.load(std::memory_order_relaxed)) seen.store(true, std::memory_order_relaxed);
+                }
                 if (component == Component::Depth) {
                     distance[GridIndex(row, column, columns)] = terms.object < 0 ? -1 : terms.distance;
                     continue;
