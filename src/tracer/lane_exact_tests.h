@@ -22,16 +22,16 @@ struct LaneDistances {
 
 // The face distance on one axis: far where da = 0, else -(oa ± sa) / da,
 // the face on the origin's side.
-template <class D>
+template <class L, class D = typename L::Doubles>
 inline D FaceDistance(D oa, D sa, D da, D far) {
     const D zero{};
-    return Select(da == zero, far, Select(oa < zero, -(oa + sa), -(oa - sa)) / da);
+    return Select<L>(da == zero, far, Select<L>(oa < zero, -(oa + sa), -(oa - sa)) / da);
 }
 
 // t where |ob + t·db| <= sb and |oc + t·dc| <= sc (the face itself), else far.
-template <class D>
+template <class L, class D = typename L::Doubles>
 inline D FaceCheck(D t, D ob, D sb, D db, D oc, D sc, D dc, D far) {
-    return Select((Abs(ob + t * db) <= sb) & (Abs(oc + t * dc) <= sc), t, far);
+    return Select<L>((Abs<L>(ob + t * db) <= sb) & (Abs<L>(oc + t * dc) <= sc), t, far);
 }
 
 // o: each lane's origin less the object's centre; d: the directions.
@@ -55,15 +55,15 @@ inline LaneDistances<L> ExactDistances(trace_steps::TestKind test, Vec3 size, ty
         const D root = L::Sqrt(discriminant);
         const D t1 = (-b - root) / a;
         const D t2 = (-b + root) / a;
-        return {Select(discriminant < zero, far, Select(t1 < t2, t1, t2)), tested, none, none, none};
+        return {Select<L>(discriminant < zero, far, Select<L>(t1 < t2, t1, t2)), tested, none, none, none};
     }
-    const D tx = FaceCheck(FaceDistance(ox, sx, dx, far), oy, sy, dy, oz, sz, dz, far);
-    const D ty = FaceCheck(FaceDistance(oy, sy, dy, far), oz, sz, dz, ox, sx, dx, far);
-    const D tz = FaceCheck(FaceDistance(oz, sz, dz, far), ox, sx, dx, oy, sy, dy, far);
+    const D tx = FaceCheck<L>(FaceDistance<L>(ox, sx, dx, far), oy, sy, dy, oz, sz, dz, far);
+    const D ty = FaceCheck<L>(FaceDistance<L>(oy, sy, dy, far), oz, sz, dz, ox, sx, dx, far);
+    const D tz = FaceCheck<L>(FaceDistance<L>(oz, sz, dz, far), ox, sx, dx, oy, sy, dy, far);
     // Three tests in turn, a later one replacing an earlier, as in
     // BoxTestDistance: on equal distances Z wins over Y and Y over X.
     const M xWins = (tx <= ty) & (tx <= tz), yWins = (ty <= tz) & (ty <= tx), zWins = (tz <= tx) & (tz <= ty);
-    return {Select(zWins, tz, Select(yWins, ty, Select(xWins, tx, far))), tested, xWins & ~(yWins | zWins),
+    return {Select<L>(zWins, tz, Select<L>(yWins, ty, Select<L>(xWins, tx, far))), tested, xWins & ~(yWins | zWins),
             yWins & ~zWins, zWins};
 }
 

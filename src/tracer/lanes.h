@@ -10,10 +10,15 @@
 //                 a multiply and an add, nor reorders them);
 //   L::Mask       a comparison's result: all bits set in a lane where it
 //                 holds, none where it does not;
+//   L::Floats     as many floats, L::FloatMask their comparisons' masks;
 //   L::Sqrt(v)    the correctly rounded square root, lane by lane;
-//   L::Bits(m)    bit i set where lane i of the mask holds.
-// Select, Abs and the rest below are written over those, so every lane does
-// exactly what the one-ray code does and all lane types give the same bits.
+//   L::Floor(v)   floor, and L::RoundEven(v) nearbyint in the current
+//                 rounding mode (to nearest, ties to even), lane by lane;
+//   L::Bits(m)    bit i set where lane i of the mask holds;
+//   L::Splat(x), L::LaneBits(), L::Select(m, yes, no), L::Max, L::Min and
+//   L::Swap(v, stride), in the instructions the type is made for.
+// The functions below are written over those, so every lane does exactly
+// what the one-ray code does and every lane type gives the same bits.
 // Internal to the tracer.
 #pragma once
 
@@ -22,8 +27,8 @@
 #include <cstdint>
 #include <cstring>
 
-// The AVX2 lanes: x86-64 with GCC or Clang. Elsewhere only the portable
-// lanes are built.
+// The AVX2 lanes: x86-64 with GCC or Clang. Elsewhere the searches take
+// the one-ray code only.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define TESSARO_AVX2_PATH 1
 #include <immintrin.h>
@@ -40,33 +45,46 @@ namespace tessaro::lanes {
 
 typedef double Doubles4 __attribute__((vector_size(32)));
 typedef std::int64_t Mask4 __attribute__((vector_size(32)));
+typedef float Floats4 __attribute__((vector_size(16)));
+typedef std::int32_t FloatMask4 __attribute__((vector_size(16)));
 
-// Four lanes in any instructions: the compiler makes them of what the
-// target has (two SSE2 halves on plain x86-64).
-struct Portable4 {
+// What the four-lane types share. (A portable four-lane type over the same
+// vector extension measured 1.7 times slower than the one-ray code on plain
+// x86-64, which has no blend, rounding or vector square root without a
+// call; the portable search keeps the one-ray code.)
+struct Lanes4 {
     static constexpr int Width = 4;
     using Doubles = Doubles4;
     using Mask = Mask4;
+    using Floats = Floats4;
+    using FloatMask = FloatMask4;
 
-    static Doubles Sqrt(Doubles v) {
-        for (int lane = 0; lane < Width; ++lane) v[lane] = std::sqrt(v[lane]);
-        return v;
-    }
-    static unsigned Bits(Mask m) {
-        unsigned bits = 0;
-        for (int lane = 0; lane < Width; ++lane) bits |= static_cast<unsigned>(m[lane] != 0) << lane;
-        return bits;
-    }
+    static Doubles Splat(double x) { return Doubles{x, x, x, x}; }
+    // Lane i holds 1 << i.
+    static Mask LaneBits() { return Mask{1, 2, 4, 8}; }
 };
 
 #if TESSARO_AVX2_PATH
 // Four lanes in AVX2 registers; only called from functions built for AVX2.
-struct Avx2Lanes {
-    static constexpr int Width = 4;
-    using Doubles = Doubles4;
-    using Mask = Mask4;
-
+// A mask's lanes are all ones or all zeros, so its sign bit decides.
+struct Avx2Lanes : Lanes4 {
+    [[gnu::target("avx2")]] static Doubles Select(Mask m, Doubles yes, Doubles no) {
+        return _mm256_blendv_pd(no, yes, std::bit_cast<__m256d>(m));
+    }
+    // std::max(a, b) is a < b ? b : a, which is maxpd(b, a) to the bit, NaN
+    // included; std::min(a, b) likewise minpd(b, a).
+    [[gnu::target("avx2")]] static Doubles Max(Doubles a, Doubles b) { return _mm256_max_pd(b, a); }
+    [[gnu::target("avx2")]] static Doubles Min(Doubles a, Doubles b) { return _mm256_min_pd(b, a); }
+    [[gnu::target("avx2")]] static Doubles Swap(Doubles v, int stride) {
+        return stride == 2 ? _mm256_permute2f128_pd(v, v, 1) : _mm256_permute_pd(v, 5);
+    }
     [[gnu::target("avx2")]] static Doubles Sqrt(Doubles v) { return _mm256_sqrt_pd(v); }
+    [[gnu::target("avx2")]] static Doubles Floor(Doubles v) {
+        return _mm256_round_pd(v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    }
+    [[gnu::target("avx2")]] static Doubles RoundEven(Doubles v) {
+        return _mm256_round_pd(v, _MM_FROUND_CUR_DIRECTION | _MM_FROUND_NO_EXC);
+    }
     [[gnu::target("avx2")]] static unsigned Bits(Mask m) {
         return static_cast<unsigned>(_mm256_movemask_pd(std::bit_cast<__m256d>(m)));
     }
@@ -76,9 +94,7 @@ struct Avx2Lanes {
 // Every lane x.
 template <class L>
 inline typename L::Doubles Splat(double x) {
-    typename L::Doubles v;
-    for (int lane = 0; lane < L::Width; ++lane) v[lane] = x;
-    return v;
+    return L::Splat(x);
 }
 
 // Lanes 0 .. Width-1 from p[0] .. p[Width - 1].
@@ -92,34 +108,40 @@ inline typename L::Doubles Load(const double* p) {
 // The lanes set in `bits` (bit i: lane i).
 template <class L>
 inline typename L::Mask MaskOf(unsigned bits) {
-    typename L::Mask m;
-    for (int lane = 0; lane < L::Width; ++lane) m[lane] = (bits >> lane & 1u) ? -1 : 0;
-    return m;
+    const typename L::Mask laneBits = L::LaneBits();
+    return (laneBits & static_cast<std::int64_t>(bits)) == laneBits;
+}
+
+// Lane i of the result is lane i ^ stride of v: neighbours swapped in pairs
+// (stride 1), pairs swapped (stride 2), and so on.
+template <class L>
+inline typename L::Doubles Swap(typename L::Doubles v, int stride) {
+    return L::Swap(v, stride);
 }
 
 // yes where the mask holds, else no.
-template <class D, class M>
-inline D Select(M mask, D yes, D no) {
-    return mask ? yes : no;
+template <class L>
+inline typename L::Doubles Select(typename L::Mask mask, typename L::Doubles yes, typename L::Doubles no) {
+    return L::Select(mask, yes, no);
 }
 
 // |v|: the sign bit cleared, as std::fabs does.
-template <class D>
-inline D Abs(D v) {
-    using M = decltype(v < v);
-    return std::bit_cast<D>(std::bit_cast<M>(v) & INT64_MAX);
+template <class L>
+inline typename L::Doubles Abs(typename L::Doubles v) {
+    using M = typename L::Mask;
+    return std::bit_cast<typename L::Doubles>(std::bit_cast<M>(v) & INT64_MAX);
 }
 
 // std::max(a, b) and std::min(a, b) lane by lane: a, unless b is greater
 // (smaller).
-template <class D>
-inline D Max(D a, D b) {
-    return Select(a < b, b, a);
+template <class L>
+inline typename L::Doubles Max(typename L::Doubles a, typename L::Doubles b) {
+    return L::Max(a, b);
 }
 
-template <class D>
-inline D Min(D a, D b) {
-    return Select(b < a, b, a);
+template <class L>
+inline typename L::Doubles Min(typename L::Doubles a, typename L::Doubles b) {
+    return L::Min(a, b);
 }
 
 // Dot(a, b) lane by lane: (ax·bx + ay·by) + az·bz.

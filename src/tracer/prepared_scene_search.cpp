@@ -168,7 +168,26 @@ struct alignas(32) FourDistances {
     unsigned tested = 0;
 };
 
-// o: the origin relative to the object's centre, the same for every lane.
+// The portable form: the one-ray test for each lane. o: the origin relative
+// to the object's centre, the same for every lane.
+inline void FourDistancesScalar(const PreparedObject& object, Vec3 o, const FourDirections& d, double far,
+                                FourDistances& out) {
+    out.tested = 0;
+    for (int lane = 0; lane < 4; ++lane) {
+        const Vec3 direction{d.x[lane], d.y[lane], d.z[lane]};
+        if (object.test == TestKind::Ellipsoid) {
+            if (EllipsoidSlope(o, object.size, direction) < 0) out.tested |= 1u << lane;
+            out.t[lane] = EllipsoidTestDistance(o, object.size, direction, far).t;
+        } else {
+            out.tested |= 1u << lane;
+            const BoxDistance hit = BoxTestDistance(o, object.size, direction, far);
+            out.t[lane] = hit.t;
+            out.axis[lane] = hit.axis;
+        }
+    }
+}
+
+// The same over lanes.
 template <class L>
 inline void FourDistancesOf(const PreparedObject& object, Vec3 o, const FourDirections& d, double far,
                             FourDistances& out) {
@@ -185,59 +204,13 @@ inline void FourDistancesOf(const PreparedObject& object, Vec3 o, const FourDire
         out.axis[lane] = (onZ >> lane & 1) ? 2 : (onY >> lane & 1) ? 1 : (onX >> lane & 1) ? 0 : -1;
 }
 
-#if TESSARO_AVX2_PATH
-// The AVX2 forms of BoxTestDistance and EllipsoidTestDistance, one ray per
-// lane: every lane does the one-ray test's IEEE operations in its order (a
-// blend picks one of two results, as the branch would).
-[[gnu::target("avx2")]] inline __m256d AbsAvx2(__m256d v) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), v); }
-
-[[gnu::target("avx2")]] inline __m256d Splat(double x) { return _mm256_set1_pd(x); }
-
-[[gnu::target("avx2")]] inline __m256d Select(__m256d mask, __m256d yes, __m256d no) {
-    return _mm256_blendv_pd(no, yes, mask);
-}
-
-[[gnu::target("avx2")]] inline __m256d Negate(__m256d v) { return _mm256_xor_pd(v, _mm256_set1_pd(-0.0)); }
-
-// Dot(a, b) lane by lane: (ax·bx + ay·by) + az·bz.
-[[gnu::target("avx2")]] inline __m256d DotAvx2(__m256d ax, __m256d ay, __m256d az, __m256d bx, __m256d by,
-                                               __m256d bz) {
-    return _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(ax, bx), _mm256_mul_pd(ay, by)), _mm256_mul_pd(az, bz));
-}
-
-// The mask of the lanes in `lanes` (bits 0-3).
-[[gnu::target("avx2")]] inline __m256d MaskOf(unsigned lanes) {
-    const __m256i bits = _mm256_set_epi64x(8, 4, 2, 1);
-    const __m256i set = _mm256_and_si256(_mm256_set1_epi64x(lanes), bits);
-    return _mm256_castsi256_pd(_mm256_cmpeq_epi64(set, bits));
-}
-
-[[gnu::target("avx2")]] inline unsigned BitsOf(__m256d mask) {
-    return static_cast<unsigned>(_mm256_movemask_pd(mask));
-}
-
-// One object's exact test for four rays, each from its own origin
-// (o: origin minus the object's centre): BoxTestDistance or
-// EllipsoidTestDistance lane by lane. `tested` is the lanes asked, less an
-// ellipsoid's lanes whose b is not below 0: those are spared, as in
-// TryObject, for their distance cannot be accepted. A box's chosen face is
-// the axis mask that holds the lane.
-struct PacketDistance {
-    __m256d t, tested;
-    __m256d axisX, axisY, axisZ;
-};
-
-[[gnu::target("avx2")]] inline PacketDistance DistancesOf(const PreparedObject& object, __m256d ox, __m256d oy,
-                                                         __m256d oz, __m256d dx, __m256d dy, __m256d dz,
-                                                         __m256d far, __m256d tested) {
-    const lanes::LaneDistances<lanes::Avx2Lanes> hit = lanes::ExactDistances<lanes::Avx2Lanes>(
-        object.test, object.size, ox, oy, oz, dx, dy, dz, far, std::bit_cast<lanes::Mask4>(tested));
-    return {hit.t, std::bit_cast<__m256d>(hit.tested), std::bit_cast<__m256d>(hit.onX),
-            std::bit_cast<__m256d>(hit.onY), std::bit_cast<__m256d>(hit.onZ)};
-}
-#endif
-
 using FourDistancesFunction = void (*)(const PreparedObject&, Vec3, const FourDirections&, double, FourDistances&);
+
+// The primary rays' directions through the points (x[i], y) of the
+// picture: PrimaryRay for each, the portable form.
+inline void PrimaryRaysScalar(const Data& data, const double* x, double y, Vec3* directions) {
+    for (int lane = 0; lane < 4; ++lane) directions[lane] = PrimaryRay(data.view, x[lane], y, data.width, data.height);
+}
 
 // One coordinate of a·right + b·up - screenScale·back, lane by lane.
 template <class D>
@@ -349,6 +322,30 @@ inline SlabRay SlabRayOf(Vec3 origin, Vec3 d) {
 // or infinite, and the reciprocals are finite and not 0.
 // Every lane type does the same IEEE operations (a minimum or maximum
 // picks one of its operands), so all give the same answers.
+inline unsigned MeetQuadScalar(const BoxQuad& quad, const SlabRay& ray, double tMin, double tMax, double tNear[4]) {
+    // The bound each axis enters and leaves by, chosen once for the four.
+    const double* enterX = ray.ix < 0 ? quad.maxX : quad.minX;
+    const double* leaveX = ray.ix < 0 ? quad.minX : quad.maxX;
+    const double* enterY = ray.iy < 0 ? quad.maxY : quad.minY;
+    const double* leaveY = ray.iy < 0 ? quad.minY : quad.maxY;
+    const double* enterZ = ray.iz < 0 ? quad.maxZ : quad.minZ;
+    const double* leaveZ = ray.iz < 0 ? quad.minZ : quad.maxZ;
+    unsigned meets = 0;
+    for (int lane = 0; lane < 4; ++lane) {
+        double entry = tMin, exit = tMax;
+        entry = std::max(entry, (enterX[lane] - ray.ox) * ray.ix);
+        exit = std::min(exit, (leaveX[lane] - ray.ox) * ray.ix);
+        entry = std::max(entry, (enterY[lane] - ray.oy) * ray.iy);
+        exit = std::min(exit, (leaveY[lane] - ray.oy) * ray.iy);
+        entry = std::max(entry, (enterZ[lane] - ray.oz) * ray.iz);
+        exit = std::min(exit, (leaveZ[lane] - ray.oz) * ray.iz);
+        tNear[lane] = entry;
+        meets |= static_cast<unsigned>(entry <= exit) << lane;
+    }
+    return meets;
+}
+
+// The same over lanes.
 template <class L>
 inline void Slab(const double* min, const double* max, double origin, double inverse, typename L::Doubles& entry,
                  typename L::Doubles& exit) {
@@ -356,8 +353,8 @@ inline void Slab(const double* min, const double* max, double origin, double inv
     // The bound each axis enters and leaves by, chosen once for the lanes.
     const D enter = lanes::Load<L>(inverse < 0 ? max : min);
     const D leave = lanes::Load<L>(inverse < 0 ? min : max);
-    entry = lanes::Max(entry, (enter - origin) * inverse);
-    exit = lanes::Min(exit, (leave - origin) * inverse);
+    entry = lanes::Max<L>(entry, (enter - origin) * inverse);
+    exit = lanes::Min<L>(exit, (leave - origin) * inverse);
 }
 
 template <class L>
@@ -541,23 +538,21 @@ inline void TraceLanesFromHits(const Data& data, const TraceState* st, int px, i
 using TraceFromHitsFunction = void (*)(const Data&, const TraceState*, int, int, const double*, double, unsigned,
                                        Rgb*, TraceCounts*);
 
-#if TESSARO_AVX2_PATH
 #include "tracer/ray_packets.inl"
 
 // The lanes searched together go on together (TracePacket). Should any of
 // them fail (a material row out of range, a rounding out of range), they
 // are traced again one at a time, so that the failure is the one a lane
 // traced alone meets first.
-[[gnu::target("avx2")]] inline void TracePacketFromHits(const Data& data, const TraceState* st, int px, int py,
-                                                        const double* x, double y, unsigned lanes, Rgb* out,
-                                                        TraceCounts* counts) {
+template <class L>
+inline void TracePacketFromHits(const Data& data, const TraceState* st, int px, int py, const double* x, double y,
+                                unsigned lanes, Rgb* out, TraceCounts* counts) {
     try {
-        TracePacket(data, st, lanes, out, counts);
+        TracePacket<L>(data, st, lanes, out, counts);
     } catch (const Failure&) {
-        TraceLanesFromHits<MeetQuadOf<lanes::Avx2Lanes>>(data, st, px, py, x, y, lanes, out, counts);
+        TraceLanesFromHits<MeetQuadOf<L>>(data, st, px, py, x, y, lanes, out, counts);
     }
 }
-#endif
 
 // Four points (x[i], y) in pixels (px + i, py), lane i traced when bit i of
 // `lanes` is set. The lanes whose pixel lies on the picture in the first
@@ -601,17 +596,17 @@ inline void TraceFourCulled(const Data& data, int px, int py, const double* x, d
 // as a scalar would, the build never contracts a multiply and an add, and
 // the exact tests are the same expressions on every path.
 [[gnu::flatten]] Rgb TracePortable(const Data& data, int px, int py, double x, double y, TraceCounts* counts) {
-    return TraceCulled<MeetQuadOf<lanes::Portable4>>(data, px, py, x, y, counts);
+    return TraceCulled<MeetQuadScalar>(data, px, py, x, y, counts);
 }
 
 [[gnu::flatten]] void TermsPortable(const Data& data, int px, int py, PixelTerms& terms) {
     TermsObserver observer(terms);
-    TraceCulled<MeetQuadOf<lanes::Portable4>>(data, px, py, px, py, nullptr, nullptr, observer);
+    TraceCulled<MeetQuadScalar>(data, px, py, px, py, nullptr, nullptr, observer);
 }
 
 [[gnu::flatten]] void TraceFourPortable(const Data& data, int px, int py, const double* x, double y, unsigned lanes,
                                         Rgb* out, TraceCounts* counts) {
-    TraceFourCulled<MeetQuadOf<lanes::Portable4>, PrimaryRaysOf<lanes::Portable4>, FourDistancesOf<lanes::Portable4>, TraceLanesFromHits<MeetQuadOf<lanes::Portable4>>>(
+    TraceFourCulled<MeetQuadScalar, PrimaryRaysScalar, FourDistancesScalar, TraceLanesFromHits<MeetQuadScalar>>(
         data, px, py, x, y, lanes, out, counts);
 }
 
@@ -623,8 +618,8 @@ inline void TraceFourCulled(const Data& data, int px, int py, const double* x, d
 
 [[gnu::flatten, gnu::target("avx2")]] void TraceFourAvx2(const Data& data, int px, int py, const double* x,
                                                         double y, unsigned lanes, Rgb* out, TraceCounts* counts) {
-    TraceFourCulled<MeetQuadOf<lanes::Avx2Lanes>, PrimaryRaysOf<lanes::Avx2Lanes>, FourDistancesOf<lanes::Avx2Lanes>, TracePacketFromHits>(data, px, py, x, y, lanes, out,
-                                                                                       counts);
+    TraceFourCulled<MeetQuadOf<lanes::Avx2Lanes>, PrimaryRaysOf<lanes::Avx2Lanes>, FourDistancesOf<lanes::Avx2Lanes>,
+                    TracePacketFromHits<lanes::Avx2Lanes>>(data, px, py, x, y, lanes, out, counts);
 }
 
 [[gnu::flatten, gnu::target("avx2")]] void TermsAvx2(const Data& data, int px, int py, PixelTerms& terms) {
