@@ -11,6 +11,12 @@ namespace tessaro {
 class Failure : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    Failure(const Failure&) = default;
+    Failure& operator=(const Failure&) = default;
+    // Defined in failure.cpp, so that the class's virtual table and type
+    // information are made there once, not in every file that throws it
+    // (the tracer's AVX2 file among them).
+    ~Failure() override;
 };
 
 }  // namespace tessaro

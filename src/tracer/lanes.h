@@ -27,13 +27,16 @@
 #include <cstdint>
 #include <cstring>
 
-// The AVX2 lanes: x86-64 with GCC or Clang. Elsewhere the searches take
-// the one-ray code only.
+// x86-64 with GCC or Clang builds the AVX2 search (search_avx2.cpp, with
+// -mavx2; the build files hold the same condition). Elsewhere the searches
+// take the one-ray code only.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define TESSARO_AVX2_PATH 1
-#include <immintrin.h>
 #else
 #define TESSARO_AVX2_PATH 0
+#endif
+#ifdef __AVX2__
+#include <immintrin.h>
 #endif
 
 // Four doubles passed by value change the calling convention without AVX;
@@ -64,28 +67,28 @@ struct Lanes4 {
     static Mask LaneBits() { return Mask{1, 2, 4, 8}; }
 };
 
-#if TESSARO_AVX2_PATH
-// Four lanes in AVX2 registers; only called from functions built for AVX2.
+#ifdef __AVX2__
+// Four lanes in AVX2 registers, in the file built for AVX2.
 // A mask's lanes are all ones or all zeros, so its sign bit decides.
 struct Avx2Lanes : Lanes4 {
-    [[gnu::target("avx2")]] static Doubles Select(Mask m, Doubles yes, Doubles no) {
+    static Doubles Select(Mask m, Doubles yes, Doubles no) {
         return _mm256_blendv_pd(no, yes, std::bit_cast<__m256d>(m));
     }
     // std::max(a, b) is a < b ? b : a, which is maxpd(b, a) to the bit, NaN
     // included; std::min(a, b) likewise minpd(b, a).
-    [[gnu::target("avx2")]] static Doubles Max(Doubles a, Doubles b) { return _mm256_max_pd(b, a); }
-    [[gnu::target("avx2")]] static Doubles Min(Doubles a, Doubles b) { return _mm256_min_pd(b, a); }
-    [[gnu::target("avx2")]] static Doubles Swap(Doubles v, int stride) {
+    static Doubles Max(Doubles a, Doubles b) { return _mm256_max_pd(b, a); }
+    static Doubles Min(Doubles a, Doubles b) { return _mm256_min_pd(b, a); }
+    static Doubles Swap(Doubles v, int stride) {
         return stride == 2 ? _mm256_permute2f128_pd(v, v, 1) : _mm256_permute_pd(v, 5);
     }
-    [[gnu::target("avx2")]] static Doubles Sqrt(Doubles v) { return _mm256_sqrt_pd(v); }
-    [[gnu::target("avx2")]] static Doubles Floor(Doubles v) {
+    static Doubles Sqrt(Doubles v) { return _mm256_sqrt_pd(v); }
+    static Doubles Floor(Doubles v) {
         return _mm256_round_pd(v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
     }
-    [[gnu::target("avx2")]] static Doubles RoundEven(Doubles v) {
+    static Doubles RoundEven(Doubles v) {
         return _mm256_round_pd(v, _MM_FROUND_CUR_DIRECTION | _MM_FROUND_NO_EXC);
     }
-    [[gnu::target("avx2")]] static unsigned Bits(Mask m) {
+    static unsigned Bits(Mask m) {
         return static_cast<unsigned>(_mm256_movemask_pd(std::bit_cast<__m256d>(m)));
     }
 };

@@ -140,6 +140,17 @@ std::shared_ptr<const Data> BuildPreparedScene(const Scene& scene, const ViewBas
                                                const ObjectSwitches& switches, int width, int height,
                                                TraceMethod method);
 
+// A set of entry points of the culled search.
+struct SearchEntries {
+    decltype(Data::trace) trace;
+    decltype(Data::traceFour) traceFour;
+    decltype(Data::traceTerms) traceTerms;
+};
+
+// The entry points made for AVX2 (search_avx2.cpp): only for a processor
+// that has it.
+SearchEntries Avx2Search();
+
 // Sets data.trace, data.traceFour and data.avx2: the plain loops where the
 // data does not cull, else the culled search with the instructions `method`
 // and the processor allow.

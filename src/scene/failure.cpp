@@ -1,0 +1,7 @@
+#include "scene/failure.h"
+
+namespace tessaro {
+
+Failure::~Failure() = default;
+
+}  // namespace tessaro

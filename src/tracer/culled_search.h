@@ -1,0 +1,599 @@
+// The searches of a PreparedScene: which objects each ray is tested
+// against, one ray at a time or a lane type's worth together. Every
+// translation unit that makes entry points of them includes this header and
+// gets its own copies (an anonymous namespace), made for its own
+// instructions: prepared_scene_search.cpp for any x86-64 or other
+// processor, search_avx2.cpp for AVX2. Internal to the tracer.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <numeric>
+#include <vector>
+
+#include "tracer/lane_exact_tests.h"
+#include "tracer/lanes.h"
+#include "tracer/prepared_scene_data.h"
+#include "tracer/terms_observer.h"
+#include "tracer/trace_constants.h"
+#include "tracer/trace_steps.h"
+
+
+namespace tessaro::prepared {
+
+using namespace trace_steps;
+
+namespace {
+
+
+// Searches. Everything from here to the trace entry points is inlined into
+// each entry point, so the AVX2 entry point runs all of it with AVX2.
+
+// The acceptance rule of the nearest-hit search. The plain loop visits
+// objects in index order and keeps a hit only when it is strictly nearer, so
+// it finds the lowest (t, index) among hits with hitEpsilon < t < far. This
+// rule finds the same winner in any order of visiting.
+inline bool Accepts(double t, int index, const TraceState& st, const ViewBasis& view) {
+    return LiesInHitRange(t, view.hitEpsilon, view.farDistance) &&
+           (t < st.nearest || (t == st.nearest && index < st.hitObject));
+}
+
+inline void Count(std::int64_t* counter) {
+    if (counter) ++*counter;
+}
+
+// The exact test of one object for the ray (st.origin, st.direction); a hit
+// that the rule accepts becomes the nearest. The normal is worked out only
+// for an accepted hit, from the same values the plain test uses. With
+// `spare`, an ellipsoid whose b is not below 0 is left out: its distance
+// cannot be accepted (see EllipsoidTestDistance; b is the test's own value,
+// and the coefficients of a culled scene's ellipsoids are above 0, which
+// the argument needs). `tests` counts the exact tests made.
+inline void TryObject(const PreparedObject& object, TraceState& st, const ViewBasis& view, bool spare,
+                      std::int64_t* tests) {
+    const Vec3 o = st.origin - object.centre;
+    const Vec3 d = st.direction;
+    if (object.test == TestKind::Ellipsoid) {
+        if (spare && !(EllipsoidSlope(o, object.size, d) < 0)) return;
+        Count(tests);
+        const EllipsoidDistance hit = EllipsoidTestDistance(o, object.size, d, view.farDistance);
+        if (!Accepts(hit.t, object.index, st, view)) return;
+        st.nearest = hit.t;
+        st.hitObject = object.index;
+        st.hitNormal = EllipsoidNormal(o, object.size, d, hit.t);
+    } else {
+        Count(tests);
+        const BoxDistance hit = BoxTestDistance(o, object.size, d, view.farDistance);
+        if (!Accepts(hit.t, object.index, st, view)) return;
+        st.nearest = hit.t;
+        st.hitObject = object.index;
+        st.hitNormal = BoxNormal(hit, d, view.farDistance);
+    }
+}
+
+// Whether the object lies on the ray from point along the light, at
+// hitEpsilon < t < far; an ellipsoid spared as in TryObject.
+inline bool Blocks(const PreparedObject& object, Vec3 point, const ViewBasis& view, bool spare,
+                   std::int64_t* tests) {
+    const Vec3 o = point - object.centre;
+    if (spare && object.test == TestKind::Ellipsoid && !(EllipsoidSlope(o, object.size, view.light) < 0))
+        return false;
+    Count(tests);
+    const double t = object.test == TestKind::Ellipsoid
+                         ? EllipsoidTestDistance(o, object.size, view.light, view.farDistance).t
+                         : BoxTestDistance(o, object.size, view.light, view.farDistance).t;
+    return LiesInHitRange(t, view.hitEpsilon, view.farDistance);
+}
+
+// Whether a ray from `origin` along d that leaves the box through the face
+// with the outward unit normal `normal` (the face it was hit on) can be
+// spared the box's exact test: it then cannot be accepted.
+//
+// Let a be the face's axis, σ its side (+1 or -1), g = σ·d_a the outward
+// slope, m the box's leaveSlack and ε the hit epsilon; let u = 2^-53.
+// Asked: the origin lies on the face's side of the centre (o_a >= 0 for
+// σ = +1, o_a < 0 for σ = -1; the box test then takes that face on axis a),
+// the test's own numerator e = σ·o_a - s_a (computed as the test does) is at
+// least -m, and g is at least leaveSteepness = 8m/ε. Then:
+//   - the face distance on axis a is -e/g rounded, at most m/g <= ε/8;
+//   - any face distance t_b > ε on another axis fails its face check on
+//     axis a: o_a + t_b·d_a lies beyond σ·s_a by t_b·g - 1.01m, less the
+//     roundings u·|sum| and u·|s_a|, and with t_b·g > 8m and m >= 2^-40 |s_a|
+//     (Build) that stays above 0, so |o_a + t_b·d_a| > s_a;
+//   - a distance that is NaN or fails its check becomes the far distance.
+// The test returns the least of its three checked distances, so it returns
+// a value <= ε or the far distance, and no search accepts either. Where
+// the conditions do not hold (a grazing ray, a hit point rounded deeper
+// into the box) the test is simply made.
+inline bool LeavesBox(const PreparedObject& box, Vec3 origin, Vec3 normal, Vec3 d) {
+    const Vec3 o = origin - box.centre;
+    double oa, sa, da, side;
+    if (normal.x != 0) oa = o.x, sa = box.size.x, da = d.x, side = normal.x;
+    else if (normal.y != 0) oa = o.y, sa = box.size.y, da = d.y, side = normal.y;
+    else if (normal.z != 0) oa = o.z, sa = box.size.z, da = d.z, side = normal.z;
+    else return false;
+    if (side > 0) return oa >= 0 && oa - sa >= -box.leaveSlack && da >= box.leaveSteepness;
+    return oa < 0 && -(oa + sa) >= -box.leaveSlack && -da >= box.leaveSteepness;
+}
+
+// The plain nearest-hit search: every object, in index order.
+inline void NearestOfAll(const Data& data, TraceState& st, std::int64_t* tests) {
+    for (const PreparedObject& object : data.objects) TryObject(object, st, data.view, data.culls, tests);
+}
+
+inline bool BlockedByAny(const Data& data, Vec3 point, std::int64_t* tests) {
+    for (const PreparedObject& object : data.objects)
+        if (Blocks(object, point, data.view, data.culls, tests)) return true;
+    return false;
+}
+
+// Primary ray of pixel (px, py): the candidates of its tile, nearest box
+// first. A candidate whose eyeDistance is strictly greater than the nearest
+// hit cannot win, nor can any after it; one at exactly the nearest distance
+// still can, with a lower index.
+inline void NearestFromEye(const Data& data, TraceState& st, int px, int py, std::int64_t* tests) {
+    const int tile = (py / data.tileHeight) * data.tileColumns + px / data.tileWidth;
+    // Plain pointers: the stores into st could otherwise alias the vectors.
+    const std::uint16_t* item = data.tileLists.items.data() + data.tileLists.start[static_cast<std::size_t>(tile)];
+    const std::uint16_t* end = data.tileLists.items.data() + data.tileLists.start[static_cast<std::size_t>(tile) + 1];
+    const double* eyeDistance = data.eyeDistance.data();
+    const PixelRect* pixelRects = data.pixelRects.data();
+    const PreparedObject* objects = data.objects.data();
+    for (; item != end; ++item) {
+        if (eyeDistance[*item] > st.nearest) break;
+        if (!pixelRects[*item].Contains(px, py)) continue;
+        TryObject(objects[*item], st, data.view, true, tests);
+    }
+}
+
+// Four primary rays at once: the rays of four neighbouring pixels of a row
+// (or the same sample of each), all from the eye and all in one screen
+// tile. They walk the tile's candidates together, each object's exact test
+// is made for the four in one go, and each ray keeps or drops its lane's
+// result by NearestFromEye's own rules, so it ends with the hit it would
+// have found alone.
+
+// Four ray directions, coordinate by coordinate.
+struct alignas(32) FourDirections {
+    double x[4], y[4], z[4];
+};
+
+// One object's exact test for four rays from one origin: the distance and
+// the chosen face's axis of a box, each as the one-ray test gives it, and
+// the lanes whose test counts: all but those of an ellipsoid whose slope b
+// (EllipsoidSlope) is not below 0, which TryObject spares.
+struct alignas(32) FourDistances {
+    double t[4];
+    int axis[4];
+    unsigned tested = 0;
+};
+
+// The portable form: the one-ray test for each lane. o: the origin relative
+// to the object's centre, the same for every lane.
+inline void FourDistancesScalar(const PreparedObject& object, Vec3 o, const FourDirections& d, double far,
+                                FourDistances& out) {
+    out.tested = 0;
+    for (int lane = 0; lane < 4; ++lane) {
+        const Vec3 direction{d.x[lane], d.y[lane], d.z[lane]};
+        if (object.test == TestKind::Ellipsoid) {
+            if (EllipsoidSlope(o, object.size, direction) < 0) out.tested |= 1u << lane;
+            out.t[lane] = EllipsoidTestDistance(o, object.size, direction, far).t;
+        } else {
+            out.tested |= 1u << lane;
+            const BoxDistance hit = BoxTestDistance(o, object.size, direction, far);
+            out.t[lane] = hit.t;
+            out.axis[lane] = hit.axis;
+        }
+    }
+}
+
+// The same over lanes.
+template <class L>
+inline void FourDistancesOf(const PreparedObject& object, Vec3 o, const FourDirections& d, double far,
+                            FourDistances& out) {
+    const lanes::LaneDistances<L> hit = lanes::ExactDistances<L>(
+        object.test, object.size, lanes::Splat<L>(o.x), lanes::Splat<L>(o.y), lanes::Splat<L>(o.z),
+        lanes::Load<L>(d.x), lanes::Load<L>(d.y), lanes::Load<L>(d.z), lanes::Splat<L>(far),
+        lanes::MaskOf<L>(0xFu));
+    for (int lane = 0; lane < 4; ++lane) out.t[lane] = hit.t[lane];
+    out.tested = L::Bits(hit.tested);
+    if (object.test == TestKind::Ellipsoid) return;
+    const unsigned onX = L::Bits(hit.onX), onY = L::Bits(hit.onY), onZ = L::Bits(hit.onZ);
+    for (int lane = 0; lane < 4; ++lane)
+        out.axis[lane] = (onZ >> lane & 1) ? 2 : (onY >> lane & 1) ? 1 : (onX >> lane & 1) ? 0 : -1;
+}
+
+using FourDistancesFunction = void (*)(const PreparedObject&, Vec3, const FourDirections&, double, FourDistances&);
+
+// The primary rays' directions through the points (x[i], y) of the
+// picture: PrimaryRay for each, the portable form.
+inline void PrimaryRaysScalar(const Data& data, const double* x, double y, Vec3* directions) {
+    for (int lane = 0; lane < 4; ++lane) directions[lane] = PrimaryRay(data.view, x[lane], y, data.width, data.height);
+}
+
+// One coordinate of a·right + b·up - screenScale·back, lane by lane.
+template <class D>
+inline D PrimaryAxis(D a, D b, D screenScale, double right, double up, double back) {
+    return (a * right + b * up) - screenScale * back;
+}
+
+// The primary rays' directions through the points (x[i], y) of the
+// picture: PrimaryRay's operations in its order, lane by lane.
+template <class L>
+inline void PrimaryRaysOf(const Data& data, const double* x, double y, Vec3* directions) {
+    using D = typename L::Doubles;
+    const ViewBasis& view = data.view;
+    D xs;
+    for (int lane = 0; lane < 4; ++lane) xs[lane] = x[lane];
+    const D a = (xs - lanes::Splat<L>(data.width / 2.0)) / lanes::Splat<L>(PixelsPerUnit);
+    const D b = lanes::Splat<L>((data.height / 2.0 - y) / PixelsPerUnit);
+    const D s = lanes::Splat<L>(view.screenScale);
+    const D dx = PrimaryAxis(a, b, s, view.right.x, view.up.x, view.back.x);
+    const D dy = PrimaryAxis(a, b, s, view.right.y, view.up.y, view.back.y);
+    const D dz = PrimaryAxis(a, b, s, view.right.z, view.up.z, view.back.z);
+    const D length = L::Sqrt(lanes::Dot(dx, dy, dz, dx, dy, dz));
+    const D ux = dx / length, uy = dy / length, uz = dz / length;
+    for (int lane = 0; lane < 4; ++lane) directions[lane] = {ux[lane], uy[lane], uz[lane]};
+}
+
+using PrimaryRaysFunction = void (*)(const Data&, const double*, double, Vec3*);
+
+// The primary rays of the lanes in `lanes` (pixels px + i, py, one tile,
+// st[i].origin the eye): NearestFromEye for each, four at a time. A lane
+// leaves once the next candidate's eyeDistance is beyond its nearest hit.
+template <FourDistancesFunction Distances>
+inline void NearestFromEyeFour(const Data& data, TraceState* st, int px, int py, unsigned lanes,
+                               std::int64_t* tests) {
+    FourDirections d;
+    const int first = std::countr_zero(lanes);
+    for (int lane = 0; lane < 4; ++lane) {
+        // A lane not traced copies a traced one, so that it computes nothing odd.
+        const Vec3 direction = st[(lanes >> lane & 1) ? lane : first].direction;
+        d.x[lane] = direction.x;
+        d.y[lane] = direction.y;
+        d.z[lane] = direction.z;
+    }
+    const Vec3 eye = st[first].origin;
+    const int tile = (py / data.tileHeight) * data.tileColumns + (px + first) / data.tileWidth;
+    const std::uint16_t* item = data.tileLists.items.data() + data.tileLists.start[static_cast<std::size_t>(tile)];
+    const std::uint16_t* end = data.tileLists.items.data() + data.tileLists.start[static_cast<std::size_t>(tile) + 1];
+    const double* eyeDistance = data.eyeDistance.data();
+    const PixelRect* pixelRects = data.pixelRects.data();
+    const PreparedObject* objects = data.objects.data();
+    const ViewBasis& view = data.view;
+    double nearest[4];
+    for (int lane = 0; lane < 4; ++lane) nearest[lane] = st[lane].nearest;
+    for (; item != end && lanes != 0; ++item) {
+        for (int lane = 0; lane < 4; ++lane)
+            if (eyeDistance[*item] > nearest[lane]) lanes &= ~(1u << lane);
+        // The lanes px .. px + 3 that the object's pixel rectangle holds.
+        const PixelRect& rect = pixelRects[*item];
+        if (py < rect.top || py > rect.bottom) continue;
+        const int low = std::max(rect.left - px, 0), high = std::min(rect.right - px, 3);
+        if (low > high) continue;
+        const unsigned wanted = lanes & ((2u << high) - 1) & ~((1u << low) - 1);
+        if (wanted == 0) continue;
+        const PreparedObject& object = objects[*item];
+        const Vec3 o = eye - object.centre;
+        FourDistances hit;
+        Distances(object, o, d, view.farDistance, hit);
+        for (unsigned rest = wanted; rest != 0; rest &= rest - 1) {
+            const int lane = std::countr_zero(rest);
+            TraceState& ray = st[lane];
+            // As TryObject: an ellipsoid whose b is not below 0 is spared.
+            if (!(hit.tested >> lane & 1u)) continue;
+            Count(tests);
+            const double t = hit.t[lane];
+            if (!Accepts(t, object.index, ray, view)) continue;
+            ray.nearest = nearest[lane] = t;
+            ray.hitObject = object.index;
+            ray.hitNormal = object.test == TestKind::Ellipsoid
+                                ? EllipsoidNormal(o, object.size, ray.direction, t)
+                                : BoxNormal({t, hit.axis[lane]}, ray.direction, view.farDistance);
+        }
+    }
+}
+
+// A ray set up for box tests: the reciprocal of each direction component.
+// A component below 1e-300 in size (0 included) gets ±1e300 instead of an
+// infinite or overflowing reciprocal, so that no 0 · inf = NaN can arise;
+// every box bound is at least 1e-100 away from 0 (see Build), so (bound -
+// origin) · 1e300 is then either 0 (the ray runs in the bound's plane,
+// outside the object by the margin) or far beyond any t of interest, which
+// is what the true, infinite reciprocal gives.
+struct SlabRay {
+    double ox, oy, oz;
+    double ix, iy, iz;
+};
+
+inline double Reciprocal(double d) { return std::fabs(d) < 1e-300 ? std::copysign(1e300, d) : 1 / d; }
+
+inline SlabRay SlabRayOf(Vec3 origin, Vec3 d) {
+    return {origin.x, origin.y, origin.z, Reciprocal(d.x), Reciprocal(d.y), Reciprocal(d.z)};
+}
+
+// The slab test of four boxes: which of them the ray may meet at some t in
+// [tMin, tMax] (bit i for box i), and for each a lower bound tNear[i] on
+// that t. Per axis the ray is inside a box's slab between its two bound
+// planes; the plane it enters first is chosen by the sign of the direction,
+// so an empty lane (min +inf, max -inf) enters at +inf, leaves at -inf and
+// never meets. No lane produces NaN: a bound minus a finite origin is finite
+// or infinite, and the reciprocals are finite and not 0.
+// Every lane type does the same IEEE operations (a minimum or maximum
+// picks one of its operands), so all give the same answers.
+inline unsigned MeetQuadScalar(const BoxQuad& quad, const SlabRay& ray, double tMin, double tMax, double tNear[4]) {
+    // The bound each axis enters and leaves by, chosen once for the four.
+    const double* enterX = ray.ix < 0 ? quad.maxX : quad.minX;
+    const double* leaveX = ray.ix < 0 ? quad.minX : quad.maxX;
+    const double* enterY = ray.iy < 0 ? quad.maxY : quad.minY;
+    const double* leaveY = ray.iy < 0 ? quad.minY : quad.maxY;
+    const double* enterZ = ray.iz < 0 ? quad.maxZ : quad.minZ;
+    const double* leaveZ = ray.iz < 0 ? quad.minZ : quad.maxZ;
+    unsigned meets = 0;
+    for (int lane = 0; lane < 4; ++lane) {
+        double entry = tMin, exit = tMax;
+        entry = std::max(entry, (enterX[lane] - ray.ox) * ray.ix);
+        exit = std::min(exit, (leaveX[lane] - ray.ox) * ray.ix);
+        entry = std::max(entry, (enterY[lane] - ray.oy) * ray.iy);
+        exit = std::min(exit, (leaveY[lane] - ray.oy) * ray.iy);
+        entry = std::max(entry, (enterZ[lane] - ray.oz) * ray.iz);
+        exit = std::min(exit, (leaveZ[lane] - ray.oz) * ray.iz);
+        tNear[lane] = entry;
+        meets |= static_cast<unsigned>(entry <= exit) << lane;
+    }
+    return meets;
+}
+
+// The same over lanes.
+template <class L>
+inline void Slab(const double* min, const double* max, double origin, double inverse, typename L::Doubles& entry,
+                 typename L::Doubles& exit) {
+    using D = typename L::Doubles;
+    // The bound each axis enters and leaves by, chosen once for the lanes.
+    const D enter = lanes::Load<L>(inverse < 0 ? max : min);
+    const D leave = lanes::Load<L>(inverse < 0 ? min : max);
+    entry = lanes::Max<L>(entry, (enter - origin) * inverse);
+    exit = lanes::Min<L>(exit, (leave - origin) * inverse);
+}
+
+template <class L>
+inline unsigned MeetQuadOf(const BoxQuad& quad, const SlabRay& ray, double tMin, double tMax, double tNear[4]) {
+    using D = typename L::Doubles;
+    D entry = lanes::Splat<L>(tMin), exit = lanes::Splat<L>(tMax);
+    Slab<L>(quad.minX, quad.maxX, ray.ox, ray.ix, entry, exit);
+    Slab<L>(quad.minY, quad.maxY, ray.oy, ray.iy, entry, exit);
+    Slab<L>(quad.minZ, quad.maxZ, ray.oz, ray.iz, entry, exit);
+    for (int lane = 0; lane < 4; ++lane) tNear[lane] = entry[lane];
+    return L::Bits(entry <= exit);
+}
+
+using MeetQuadFunction = unsigned (*)(const BoxQuad&, const SlabRay&, double, double, double*);
+
+// Reflected ray: box tests on two levels, groups and then their members,
+// four at a time, and the ground's box on its own; the objects whose box
+// the ray meets are then tested exactly, nearest box entry first, until an
+// entry lies beyond the nearest hit. `leaving` is the object the ray leaves
+// when its test is spared (SparedObject), else -1; the bounds and boxes of
+// its group are then taken without it, so that its box, which holds the
+// ray's origin, does not make the group meet every ray that leaves it.
+template <MeetQuadFunction MeetQuad>
+inline void NearestByBoxes(const Data& data, TraceState& st, int leaving, std::int64_t* tests) {
+    const SlabRay ray = SlabRayOf(st.origin, st.direction);
+    const double tMin = data.view.hitEpsilon;
+    const PreparedObject* objects = data.objects.data();
+    const double tMax = data.view.farDistance;
+    struct Candidate {
+        double tNear;
+        int object;
+    };
+    std::array<Candidate, TableRows> candidates;
+    int count = 0;
+    if (data.ground >= 0 && data.ground != leaving) {
+        double near[4];
+        if (MeetQuad(data.groundQuad, ray, tMin, tMax, near) & 1u)
+            candidates[static_cast<std::size_t>(count++)] = {near[0], data.ground};
+    }
+    const BoxQuad* groupBounds = data.groupBounds.data();
+    const BoxQuad* groupBoxes = data.groupBoxes.data();
+    const std::array<std::uint16_t, 4>* groupMembers = data.groupMembers.data();
+    const std::size_t quads = data.groupBounds.size();
+    const int leavingGroup = leaving >= 0 ? data.groupOf[static_cast<std::size_t>(leaving)] : -1;
+    const std::size_t leavingQuad = leavingGroup >= 0 ? static_cast<std::size_t>(leavingGroup) / 4 : quads;
+    for (std::size_t quad = 0; quad < quads; ++quad) {
+        const BoxQuad& bounds =
+            quad == leavingQuad ? data.boundsWithout[static_cast<std::size_t>(leaving)] : groupBounds[quad];
+        double groupNear[4];
+        for (unsigned groups = MeetQuad(bounds, ray, tMin, tMax, groupNear); groups != 0; groups &= groups - 1) {
+            const std::size_t group = quad * 4 + static_cast<std::size_t>(std::countr_zero(groups));
+            const BoxQuad& boxes = static_cast<int>(group) == leavingGroup
+                                       ? data.boxesWithout[static_cast<std::size_t>(leaving)]
+                                       : groupBoxes[group];
+            double boxNear[4];
+            for (unsigned met = MeetQuad(boxes, ray, tMin, tMax, boxNear); met != 0; met &= met - 1) {
+                const auto lane = static_cast<std::size_t>(std::countr_zero(met));
+                candidates[static_cast<std::size_t>(count++)] = {boxNear[lane], groupMembers[group][lane]};
+            }
+        }
+    }
+    for (int i = 1; i < count; ++i) {
+        const Candidate c = candidates[static_cast<std::size_t>(i)];
+        int j = i;
+        for (; j > 0 && candidates[static_cast<std::size_t>(j - 1)].tNear > c.tNear; --j)
+            candidates[static_cast<std::size_t>(j)] = candidates[static_cast<std::size_t>(j - 1)];
+        candidates[static_cast<std::size_t>(j)] = c;
+    }
+    for (int i = 0; i < count; ++i) {
+        const Candidate& c = candidates[static_cast<std::size_t>(i)];
+        if (c.tNear > st.nearest) break;
+        TryObject(objects[c.object], st, data.view, true, tests);
+    }
+}
+
+// Shadow ray from point: any blocker decides. Only the objects listed in
+// the point's grid cell can lie on the line through it along the light, and
+// of those only the ones that reach further along the light than the point.
+inline bool BlockedInGrid(const Data& data, Vec3 point, int leaving, std::int64_t* tests) {
+    // A point beyond the grid's edge counts to the edge cell: the mapping
+    // stays monotone, which is all the lists rely on.
+    const int u = CellOf((Dot(point, data.gridU) - data.gridU0) * data.gridScale, data.gridColumns);
+    const int v = CellOf((Dot(point, data.gridV) - data.gridV0) * data.gridScale, data.gridRows);
+    const std::size_t cell = static_cast<std::size_t>(v) * static_cast<std::size_t>(data.gridColumns) +
+                             static_cast<std::size_t>(u);
+    const double along = Dot(point, data.view.light);
+    const std::uint16_t* item = data.cellLists.items.data() + data.cellLists.start[cell];
+    const std::uint16_t* end = data.cellLists.items.data() + data.cellLists.start[cell + 1];
+    const double* lightReach = data.lightReach.data();
+    const Bounds* windows = data.shadowWindow.data();
+    const PreparedObject* objects = data.objects.data();
+    for (; item != end; ++item) {
+        if (lightReach[*item] < along || *item == leaving) continue;
+        const Bounds& w = windows[*item];
+        if (point.x < w.min.x || point.x > w.max.x || point.y < w.min.y || point.y > w.max.y || point.z < w.min.z ||
+            point.z > w.max.z)
+            continue;
+        if (Blocks(objects[*item], point, data.view, true, tests)) return true;
+    }
+    return false;
+}
+
+// The prepared object that a ray from `origin` along d leaves, when its
+// exact test cannot be accepted (a box: LeavesBox; an ellipsoid: b not
+// below 0, as TryObject spares it), else -1. hitObject (a table row) and
+// normal are the hit the ray starts from.
+inline int SparedObject(const Data& data, int hitObject, Vec3 origin, Vec3 normal, Vec3 d) {
+    const int k = data.preparedOf[static_cast<std::size_t>(hitObject)];
+    if (k < 0) return -1;
+    const PreparedObject& object = data.objects[static_cast<std::size_t>(k)];
+    if (object.test == TestKind::Ellipsoid) return EllipsoidSlope(origin - object.centre, object.size, d) < 0 ? -1 : k;
+    return LeavesBox(object, origin, normal, d) ? k : -1;
+}
+
+// Whether pixel (px, py)'s primary rays take the screen tiles.
+inline bool OnScreen(const Data& data, int px, int py) {
+    return data.tiles && px >= 0 && px < data.width && py >= 0 && py < data.height;
+}
+
+// Traces the point (x, y) in pixel (px, py). With `primary`, the primary
+// ray's search is already made: its direction, nearest, hitObject and
+// hitNormal are taken over, and the ray was counted.
+// The observer hears the trace as TraceRays tells it.
+template <MeetQuadFunction MeetQuad, class Observer>
+inline Rgb TraceCulled(const Data& data, int px, int py, double x, double y, TraceCounts* counts,
+                       const TraceState* primary, Observer& observer) {
+    const Vec3 direction = primary ? primary->direction : PrimaryRay(data.view, x, y, data.width, data.height);
+    const bool onScreen = OnScreen(data, px, py);
+    auto findNearest = [&](TraceState& st) {
+        // A ray with a value that is not finite takes the plain loop, as
+        // does a pixel outside the picture.
+        if (st.reflections == 0) {
+            if (primary) {
+                st.nearest = primary->nearest;
+                st.hitObject = primary->hitObject;
+                st.hitNormal = primary->hitNormal;
+                return;
+            }
+            if (counts) ++counts->primaryRays;
+            std::int64_t* tests = counts ? &counts->primaryTests : nullptr;
+            if (onScreen && Finite(st.direction))
+                NearestFromEye(data, st, px, py, tests);
+            else
+                NearestOfAll(data, st, tests);
+        } else {
+            if (counts) ++counts->reflectedRays;
+            std::int64_t* tests = counts ? &counts->reflectedTests : nullptr;
+            if (Finite(st.origin) && Finite(st.direction))
+                NearestByBoxes<MeetQuad>(data, st, SparedObject(data, st.hitObject, st.origin, st.hitNormal, st.direction), tests);
+            else
+                NearestOfAll(data, st, tests);
+        }
+    };
+    auto blocked = [&](const TraceState& st) {
+        if (counts) ++counts->shadowRays;
+        std::int64_t* tests = counts ? &counts->shadowTests : nullptr;
+        if (!Finite(st.origin)) return BlockedByAny(data, st.origin, tests);
+        return BlockedInGrid(data, st.origin, SparedObject(data, st.hitObject, st.origin, st.hitNormal, data.view.light), tests);
+    };
+    return TraceRays(data.scene, data.view, direction, findNearest, blocked, observer);
+}
+
+template <MeetQuadFunction MeetQuad>
+inline Rgb TraceCulled(const Data& data, int px, int py, double x, double y, TraceCounts* counts,
+                       const TraceState* primary = nullptr) {
+    NoObserver none;
+    return TraceCulled<MeetQuad>(data, px, py, x, y, counts, primary, none);
+}
+
+// The lanes in `lanes`, searched from the eye together (st[lane]), each
+// going on alone from its primary hit: TraceCulled with that hit.
+template <MeetQuadFunction MeetQuad>
+inline void TraceLanesFromHits(const Data& data, const TraceState* st, int px, int py, const double* x, double y,
+                               unsigned lanes, Rgb* out, TraceCounts* counts) {
+    for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
+        const int lane = std::countr_zero(rest);
+        out[lane] = TraceCulled<MeetQuad>(data, px + lane, py, x[lane], y, counts, &st[lane]);
+    }
+}
+
+using TraceFromHitsFunction = void (*)(const Data&, const TraceState*, int, int, const double*, double, unsigned,
+                                       Rgb*, TraceCounts*);
+
+#include "tracer/ray_packets.inl"
+
+// The lanes searched together go on together (TracePacket). Should any of
+// them fail (a material row out of range, a rounding out of range), they
+// are traced again one at a time, so that the failure is the one a lane
+// traced alone meets first.
+template <class L>
+inline void TracePacketFromHits(const Data& data, const TraceState* st, int px, int py, const double* x, double y,
+                                unsigned lanes, Rgb* out, TraceCounts* counts) {
+    try {
+        TracePacket<L>(data, st, lanes, out, counts);
+    } catch (const Failure&) {
+        TraceLanesFromHits<MeetQuadOf<L>>(data, st, px, py, x, y, lanes, out, counts);
+    }
+}
+
+// Four points (x[i], y) in pixels (px + i, py), lane i traced when bit i of
+// `lanes` is set. The lanes whose pixel lies on the picture in the first
+// such lane's tile, with a finite primary ray, search from the eye together
+// (NearestFromEyeFour) and go on by FromHits; every other lane is traced
+// alone.
+template <MeetQuadFunction MeetQuad, PrimaryRaysFunction Primary, FourDistancesFunction Distances,
+          TraceFromHitsFunction FromHits>
+inline void TraceFourCulled(const Data& data, int px, int py, const double* x, double y, unsigned lanes, Rgb* out,
+                            TraceCounts* counts) {
+    TraceState st[4];
+    int pixel[4];
+    unsigned together = 0;
+    int tileColumn = -1;
+    Vec3 directions[4];
+    Primary(data, x, y, directions);
+    for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
+        const int lane = std::countr_zero(rest);
+        pixel[lane] = px + lane;
+        st[lane].origin = data.view.eye;
+        st[lane].direction = directions[lane];
+        st[lane].nearest = data.view.farDistance;
+        if (!OnScreen(data, pixel[lane], py) || !Finite(st[lane].direction)) continue;
+        if (tileColumn < 0) tileColumn = pixel[lane] / data.tileWidth;
+        if (pixel[lane] / data.tileWidth == tileColumn) together |= 1u << lane;
+    }
+    if (together != 0) {
+        if (counts) counts->primaryRays += std::popcount(together);
+        NearestFromEyeFour<Distances>(data, st, px, py, together, counts ? &counts->primaryTests : nullptr);
+    }
+    if (together != 0) FromHits(data, st, px, py, x, y, together, out, counts);
+    for (unsigned rest = lanes & ~together; rest != 0; rest &= rest - 1) {
+        const int lane = std::countr_zero(rest);
+        out[lane] = TraceCulled<MeetQuad>(data, pixel[lane], py, x[lane], y, counts);
+    }
+}
+
+}  // namespace
+
+}  // namespace tessaro::prepared

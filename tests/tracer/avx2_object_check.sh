@@ -1,0 +1,14 @@
+#!/bin/sh
+# The AVX2 search's object file may define no weak function or object: the
+# linker keeps one copy of each such symbol for the whole program, and a copy
+# made with AVX2 instructions would then run on processors without them.
+# Data the compiler shares (V: type information, exception tables) is fine;
+# code (W) is not.
+#   avx2_object_check.sh OBJECT
+object=$1
+shared=$(nm -C --defined-only "$object" | awk '$2 == "W" || $2 == "u" || $2 == "i"')
+if [ -n "$shared" ]; then
+  echo "avx2_object_check: $object defines code the rest of the program may share:" >&2
+  echo "$shared" >&2
+  exit 1
+fi
