@@ -23,18 +23,9 @@
 #pragma once
 
 #include <bit>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 
-// x86-64 with GCC or Clang builds the AVX2 search (search_avx2.cpp, with
-// -mavx2; the build files hold the same condition). Elsewhere the searches
-// take the one-ray code only.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define TESSARO_AVX2_PATH 1
-#else
-#define TESSARO_AVX2_PATH 0
-#endif
 #ifdef __AVX2__
 #include <immintrin.h>
 #endif

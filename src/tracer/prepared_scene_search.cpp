@@ -31,7 +31,7 @@ namespace {
         data, px, py, x, y, lanes, out, counts);
 }
 
-#if TESSARO_AVX2_PATH
+#ifdef TESSARO_AVX2_PATH
 bool HasAvx2() { return __builtin_cpu_supports("avx2"); }
 
 // TESSARO_PORTABLE set and neither empty nor "0" keeps the AVX2 path out,
@@ -81,7 +81,7 @@ void ChooseSearch(Data& data, TraceMethod method) {
         data.traceTerms = TermsPlainLoops;
         return;
     }
-#if TESSARO_AVX2_PATH
+#ifdef TESSARO_AVX2_PATH
     data.avx2 = method == TraceMethod::Fastest && HasAvx2() && !PortableAsked();
     if (data.avx2) {
         const SearchEntries avx2 = Avx2Search();

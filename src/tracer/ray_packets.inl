@@ -1,6 +1,6 @@
 // Rays traced side by side, one per lane of a lane type L (tracer/lanes.h):
 // the rays of neighbouring pixels of a row, or the same sample of each.
-// Included by prepared_scene_search.cpp inside its anonymous namespace,
+// Included by culled_search.h inside its anonymous namespace,
 // after the one-ray searches it falls back to.
 //
 // Each lane does exactly the IEEE operations of the one-ray trace
