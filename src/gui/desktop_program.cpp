@@ -7,9 +7,9 @@
 #include <QPointer>
 #include <QSettings>
 #include <QShortcut>
+#include <mutex>
 #include <thread>
 
-#include "gui/window_mail.h"
 #include "program/recipe_file.h"
 
 namespace tessaro {
@@ -88,6 +88,26 @@ private:
 };
 
 }  // namespace
+
+// Lets threads of the program's own reach the parameter window's thread for
+// as long as the window lives: a call posted once it is closed is dropped,
+// and the window is not destroyed while a call is being posted.
+class WindowMail {
+public:
+    explicit WindowMail(QObject* window) : window_(window) {}
+    void Post(std::function<void()> call) {
+        const std::lock_guard lock(mutex_);
+        if (window_ != nullptr) QMetaObject::invokeMethod(window_, std::move(call), Qt::QueuedConnection);
+    }
+    void Close() {
+        const std::lock_guard lock(mutex_);
+        window_ = nullptr;
+    }
+
+private:
+    std::mutex mutex_;
+    QObject* window_;
+};
 
 DesktopProgram::DesktopProgram(const ProgramOptions& options, Clock* clock, const DiskPictureFiles::Options& files,
                                const std::string& libraryPath)

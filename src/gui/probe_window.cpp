@@ -11,15 +11,38 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
 #include "gui/language.h"
 #include "gui/qt_platform.h"
-#include "gui/window_mail.h"
 #include "program/pixel_story_text.h"
 
 namespace tessaro {
+
+// The way back from the worker threads to the window, for as long as the
+// window lives: a call posted once it is gone is dropped, and the window is
+// not destroyed while a call is being posted.
+class ProbeWindow::Mailbox {
+public:
+    explicit Mailbox(ProbeWindow* window) : window_(window) {}
+    void Post(std::function<void(ProbeWindow&)> call) {
+        const std::lock_guard lock(mutex_);
+        if (window_ == nullptr) return;
+        // A call still queued when the window is destroyed goes with it.
+        QMetaObject::invokeMethod(
+            window_, [window = window_, call = std::move(call)] { call(*window); }, Qt::QueuedConnection);
+    }
+    void Close() {
+        const std::lock_guard lock(mutex_);
+        window_ = nullptr;
+    }
+
+private:
+    std::mutex mutex_;
+    ProbeWindow* window_;
+};
 
 // The picture scaled to fit, the probed pixel marked and the ray's path
 // drawn over it.
@@ -113,7 +136,7 @@ int Key(std::optional<Component> component) { return component ? static_cast<int
 ProbeWindow::ProbeWindow(ProbedPicture picture, int px, int py, int threads, QWidget* parent)
     : FrameWindow(parent, Qt::Window),
       picture_(std::make_shared<const ProbedPicture>(std::move(picture))),
-      mailbox_(std::make_shared<WindowMail>(this)),
+      mailbox_(std::make_shared<Mailbox>(this)),
       drawer_(DrawComponent),
       threads_(threads) {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -258,17 +281,17 @@ void ProbeWindow::StartDrawing(Component component) {
     // result come back through the window's event queue with the number of
     // the request, and are dropped there when another has been made since.
     try {
-        std::jthread worker([window = this, picture = picture_, mailbox = mailbox_, drawer = drawer_,
-                             threads = threads_, component, generation](std::stop_token stop) {
+        std::jthread worker([picture = picture_, mailbox = mailbox_, drawer = drawer_, threads = threads_, component,
+                             generation](std::stop_token stop) {
             const WalkLayout& layout = picture->layout;
             const ComponentSource source{picture->scene, picture->view, picture->switches,
                                          layout.width,   layout.height, layout.fine ? 1 : layout.step};
             int posted = -1;
-            // A posted call runs only while the window lives (WindowMail).
-            const auto progress = [window, &mailbox, &posted, generation](int done, int total) {
+            const auto progress = [&mailbox, &posted, generation](int done, int total) {
                 if (done == posted) return;
                 posted = done;
-                mailbox->Post([window, generation, done, total] { window->Progressed(generation, done, total); });
+                mailbox->Post(
+                    [generation, done, total](ProbeWindow& window) { window.Progressed(generation, done, total); });
             };
             std::optional<ComponentPicture> drawn;
             QString failure;
@@ -278,8 +301,8 @@ void ProbeWindow::StartDrawing(Component component) {
                 failure = Text(e.what());
             }
             QImage image = drawn ? ToQImage(drawn->image) : QImage();
-            mailbox->Post([window, generation, component, image = std::move(image), failure] {
-                window->Finished(generation, component, image, failure);
+            mailbox->Post([generation, component, image = std::move(image), failure](ProbeWindow& window) {
+                window.Finished(generation, component, image, failure);
             });
         });
         stopDrawing_ = worker.get_stop_source();

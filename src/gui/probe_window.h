@@ -28,8 +28,6 @@ class QPushButton;
 
 namespace tessaro {
 
-class WindowMail;
-
 class ProbeWindow : public FrameWindow {
     Q_DECLARE_TR_FUNCTIONS(ProbeWindow)
 
@@ -76,6 +74,7 @@ public:
 private:
     class PictureView;
     class Magnifier;
+    class Mailbox;
 
     void BuildPath();
     void StartDrawing(Component component);
@@ -89,7 +88,7 @@ private:
 
     // Shared with the worker threads, which may outlive the window.
     std::shared_ptr<const ProbedPicture> picture_;
-    std::shared_ptr<WindowMail> mailbox_;
+    std::shared_ptr<Mailbox> mailbox_;
     Drawer drawer_;
     int px_ = 0, py_ = 0;
     int threads_ = 0;
