@@ -125,10 +125,11 @@ void BareTrace(benchmark::State& state, const Picture& picture, int threads) {
         const PreparedScene prepared(scene, view, settings.switches, width, height);
         Image image(width, height);
         ForEachRow(height, threads, [&](int y) {
-            for (int x = 0; x < width; x += 4) {
-                const int count = std::min(4, width - x);
-                Rgb colours[4];
-                prepared.TraceFour(x, y, (1u << count) - 1, 1, colours);
+            constexpr int Lanes = PreparedScene::RowLanes;
+            for (int x = 0; x < width; x += Lanes) {
+                const int count = std::min(Lanes, width - x);
+                Rgb colours[Lanes];
+                prepared.TraceRow(x, y, (1u << count) - 1, 1, colours);
                 for (int i = 0; i < count; ++i) image.Set(x + i, y, PackRgb(colours[i]));
             }
         });

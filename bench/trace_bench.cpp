@@ -3,7 +3,7 @@
 // HeavyScene) and with the prepared scene, its preparation included
 // (PreparedDefault, PreparedHeavy). ExactTests* count the exact ray-object
 // tests per ray of the plain search and of the prepared scene's culled one,
-// one pixel at a time and four at a time (whose reflected rays share their
+// one pixel at a time and in rows (whose reflected rays share their
 // culling, so a ray may be tested against an object its neighbours need).
 //
 //   trace_bench                       everything
@@ -80,20 +80,25 @@ void DefaultScene(benchmark::State& state) { RunPicture(state, DefaultJob()); }
 void HeavyScene(benchmark::State& state) { RunPicture(state, HeavyJob()); }
 
 // Every pixel through a PreparedScene built for the picture, rows spread
-// over the threads; four pixels of a row at a time (TraceFour, as the
-// render job traces) or one at a time. Arguments: threads, four.
+// over the threads; RowLanes pixels of a row at a time (TraceRow, as the
+// render job traces) or one at a time. Arguments: threads, rows. The lanes
+// are the widest the processor has, or those TESSARO_LANES names.
 void RunPrepared(benchmark::State& state, const Job& job) {
     const int threads = static_cast<int>(state.range(0)) < 1 ? DefaultThreadCount() : static_cast<int>(state.range(0));
-    const bool four = state.range(1) != 0;
+    const bool rows = state.range(1) != 0;
+    constexpr int Lanes = PreparedScene::RowLanes;
     const int width = job.layout.width, height = job.layout.height;
-    std::vector<Rgb> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) + 4);
+    std::vector<Rgb> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) + Lanes);
+    const char* lanes = "";
     for (auto _ : state) {
         const PreparedScene prepared(job.scene, job.view, job.switches, width, height);
+        lanes = TraceMethodName(prepared.Method());
         ForEachRow(height, threads, [&](int y) {
             Rgb* row = pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-            if (four) {
-                for (int x = 0; x < width; x += 4)
-                    prepared.TraceFour(x, y, x + 4 <= width ? 0xFu : (1u << (width - x)) - 1, 1, row + x);
+            if (rows) {
+                for (int x = 0; x < width; x += Lanes)
+                    prepared.TraceRow(x, y, x + Lanes <= width ? (1u << Lanes) - 1 : (1u << (width - x)) - 1, 1,
+                                      row + x);
             } else {
                 for (int x = 0; x < width; ++x) row[x] = prepared.TracePixel(x, y);
             }
@@ -101,8 +106,8 @@ void RunPrepared(benchmark::State& state, const Job& job) {
         benchmark::DoNotOptimize(pixels.data());
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(width) * height);
-    state.SetLabel(std::to_string(threads) + (threads == 1 ? " thread" : " threads") +
-                   (four ? ", four pixels at a time" : ", one pixel at a time"));
+    state.SetLabel(std::to_string(threads) + (threads == 1 ? " thread, " : " threads, ") + lanes +
+                   (rows ? ", rows" : ", one pixel at a time"));
 }
 
 // Building the prepared scene alone: what a picture waits for before its
@@ -120,20 +125,24 @@ void PreparedHeavy(benchmark::State& state) { RunPrepared(state, HeavyJob()); }
 
 // Exact tests per ray of one whole picture, by kind of ray, on one thread.
 // Argument: 0 the plain search, 1 the prepared scene one pixel at a time,
-// 2 the prepared scene four pixels at a time.
+// 2 the prepared scene in rows (TraceRow), in the lanes RunPrepared takes.
 void RunExactTests(benchmark::State& state, const Job& job) {
     const int search = static_cast<int>(state.range(0));
     const TraceMethod method = search == 0 ? TraceMethod::Plain : TraceMethod::Fastest;
     const int width = job.layout.width;
     TraceCounts counts;
+    const char* lanes = "";
     for (auto _ : state) {
         counts = {};
         const PreparedScene prepared(job.scene, job.view, job.switches, width, job.layout.height, method);
-        Rgb four[4];
+        constexpr int Lanes = PreparedScene::RowLanes;
+        Rgb row[Lanes];
+        lanes = TraceMethodName(prepared.Method());
         for (int y = 0; y < job.layout.height; ++y) {
             if (search == 2) {
-                for (int x = 0; x < width; x += 4)
-                    prepared.TraceFour(x, y, x + 4 <= width ? 0xFu : (1u << (width - x)) - 1, 1, four, &counts);
+                for (int x = 0; x < width; x += Lanes)
+                    prepared.TraceRow(x, y, x + Lanes <= width ? (1u << Lanes) - 1 : (1u << (width - x)) - 1, 1, row,
+                                      &counts);
             } else {
                 for (int x = 0; x < width; ++x) prepared.TracePixel(x, y, counts);
             }
@@ -147,9 +156,9 @@ void RunExactTests(benchmark::State& state, const Job& job) {
     state.counters["shadow"] = perRay(counts.shadowTests, counts.shadowRays);
     state.counters["all"] = perRay(counts.Tests(), counts.Rays());
     state.counters["Mtests"] = static_cast<double>(counts.Tests()) / 1e6;
-    state.SetLabel(search == 0 ? "plain search"
-                   : search == 1 ? "prepared scene, one pixel at a time"
-                                 : "prepared scene, four pixels at a time");
+    state.SetLabel(search == 0 ? std::string("plain search")
+                   : search == 1 ? std::string("prepared scene, one pixel at a time")
+                                 : std::string("prepared scene in rows, ") + lanes);
 }
 
 void ExactTestsDefault(benchmark::State& state) { RunExactTests(state, DefaultJob()); }
@@ -158,8 +167,8 @@ void ExactTestsHeavy(benchmark::State& state) { RunExactTests(state, HeavyJob())
 // Argument: threads, 0 = one per core.
 BENCHMARK(DefaultScene)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(HeavyScene)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(PreparedDefault)->ArgNames({"threads", "four"})->ArgsProduct({{1, 0}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
-BENCHMARK(PreparedHeavy)->ArgNames({"threads", "four"})->ArgsProduct({{1, 0}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(PreparedDefault)->ArgNames({"threads", "rows"})->ArgsProduct({{1, 0}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(PreparedHeavy)->ArgNames({"threads", "rows"})->ArgsProduct({{1, 0}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(PrepareHeavy)->Unit(benchmark::kMillisecond);
 BENCHMARK(ExactTestsDefault)->ArgName("search")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ExactTestsHeavy)->ArgName("search")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);

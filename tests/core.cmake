@@ -15,14 +15,16 @@ tessaro_add_test(tracer_tests
   tracer/sampling_test.cpp
   tracer/explain_test.cpp
 )
-# The AVX2 search's object shares no code with the rest of the program. In
-# an optimised build, that is: without optimisation (or with the sanitizers'
-# checks) the compiler leaves calls uninlined, and those builds only run
-# where they were made.
+# The AVX2 and AVX-512 searches' objects share no code with the rest of the
+# program. In an optimised build, that is: without optimisation (or with the
+# sanitizers' checks) the compiler leaves calls uninlined, and those builds
+# only run where they were made.
 if(TARGET tessaro_search_avx2 AND CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT TESSARO_SANITIZE
    AND NOT TESSARO_SANITIZE_THREAD)
-  add_test(NAME tracer.avx2_object_shares_no_code
-    COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/tracer/avx2_object_check.sh "$<TARGET_OBJECTS:tessaro_search_avx2>")
+  foreach(lanes IN ITEMS avx2 avx512)
+    add_test(NAME tracer.${lanes}_object_shares_no_code
+      COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/tracer/lane_object_check.sh "$<TARGET_OBJECTS:tessaro_search_${lanes}>")
+  endforeach()
 endif()
 tessaro_add_test(render_tests
   render/pixel_walk_test.cpp

@@ -59,13 +59,14 @@ Image RenderSampledPicture(const Scene& scene, const ViewBasis& view, const Obje
                            const WalkLayout& layout, int samples, int threads,
                            const std::function<void()>& rowDone) {
     const PreparedScene prepared(scene, view, switches, layout.width, layout.height);
-    // Four pixels of a row at a time.
+    // A row's pixels RowLanes at a time.
     return Render(layout, threads, [&](int x, int y) { return prepared.TracePixel(x, y, samples); },
                   [&](int y, std::uint32_t* row) {
-                      for (int x = 0; x < layout.width; x += 4) {
-                          const int count = std::min(4, layout.width - x);
-                          Rgb colours[4];
-                          prepared.TraceFour(x, y, (1u << count) - 1, samples, colours);
+                      constexpr int Lanes = PreparedScene::RowLanes;
+                      for (int x = 0; x < layout.width; x += Lanes) {
+                          const int count = std::min(Lanes, layout.width - x);
+                          Rgb colours[Lanes];
+                          prepared.TraceRow(x, y, (1u << count) - 1, samples, colours);
                           for (int i = 0; i < count; ++i) row[x + i] = PackRgb(colours[i]);
                       }
                   },

@@ -144,7 +144,8 @@ bool RowAheadTracer::TakeItem(Item& item) {
     return true;
 }
 
-void RowAheadTracer::TraceUnit(const PreparedScene& scene, int row, int unit, bool inside, bool beyond) {
+void RowAheadTracer::TraceUnit(const PreparedScene& scene, int row, int unit, bool inside, bool beyond,
+                               bool paired) {
     std::uint32_t* pixels = SlotOf(row).pixels.data();
     const int s = layout_.step;
     const int y = row * s;
@@ -154,16 +155,18 @@ void RowAheadTracer::TraceUnit(const PreparedScene& scene, int row, int unit, bo
         std::fill_n(pixels + x, s, PackRgb(scene.TracePixel(x, y, pictureSamples_)));
         return;
     }
+    static_assert(PreparedScene::RowLanes >= 8, "a row of two blocks is traced at once");
     const int x = unit / 4 * 4;
     const int sy = unit % 4;
+    const int width = paired ? 8 : 4;
     std::uint32_t* out = pixels + sy * stride_ + x;
-    // The tile row's four pixels together.
+    // The block row's pixels together, and the next block's with them.
     unsigned lanes = 0;
-    for (int sx = 0; sx < 4; ++sx)
+    for (int sx = 0; sx < width; ++sx)
         if ((x + sx < layout_.width && y + sy < layout_.height) ? inside : beyond) lanes |= 1u << sx;
-    Rgb colours[4];
-    scene.TraceFour(x, y + sy, lanes, pictureSamples_, colours);
-    for (int sx = 0; sx < 4; ++sx)
+    Rgb colours[PreparedScene::RowLanes];
+    scene.TraceRow(x, y + sy, lanes, pictureSamples_, colours);
+    for (int sx = 0; sx < width; ++sx)
         if (lanes >> sx & 1u) out[sx] = PackRgb(colours[sx]);
 }
 
@@ -173,12 +176,16 @@ int RowAheadTracer::TraceItem(const Item& item, std::exception_ptr& failure) {
     auto voided = [&] { return liveGeneration_.load(std::memory_order_relaxed) != item.generation; };
     if (layout_.fine) {
         // The item's tiles row by row, which traces faster than tile by tile
-        // (neighbouring rays meet the same objects).
+        // (neighbouring rays meet the same objects), two blocks side by side.
         try {
             for (int sy = 0; sy < 4; ++sy) {
                 if (voided()) return -1;
-                for (int unit = item.first / 4 * 4 + sy; unit < item.last; unit += 4)
-                    if (unit >= item.first) TraceUnit(scene, item.row, unit, true, item.beyondEdges);
+                for (int unit = item.first / 8 * 8 + sy; unit < item.last; unit += 8) {
+                    // An item restarted within a row may begin anywhere.
+                    const bool first = unit >= item.first, second = unit + 4 >= item.first && unit + 4 < item.last;
+                    if (first) TraceUnit(scene, item.row, unit, true, item.beyondEdges, second);
+                    else if (second) TraceUnit(scene, item.row, unit + 4, true, item.beyondEdges);
+                }
             }
             return -1;
         } catch (...) {

@@ -123,8 +123,9 @@ private:
     // Traces the item's units; returns the unit whose trace failed, or -1.
     int TraceItem(const Item& item, std::exception_ptr& failure);
     // Traces one unit into its slot: the pixels inside the picture, those
-    // beyond its edges, or both.
-    void TraceUnit(const PreparedScene& scene, int row, int unit, bool inside, bool beyond);
+    // beyond its edges, or both. In the fine layout, with `paired`, unit + 4
+    // too: the same row of the next block, traced side by side with it.
+    void TraceUnit(const PreparedScene& scene, int row, int unit, bool inside, bool beyond, bool paired = false);
     // Remembers what is traced from, for Changed.
     void Remember(const TraceSource& source);
     void Complete(const Item& item, int failedUnit, std::exception_ptr failure);

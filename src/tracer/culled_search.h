@@ -151,32 +151,36 @@ inline void NearestFromEye(const Data& data, TraceState& st, int px, int py, std
     }
 }
 
-// Four primary rays at once: the rays of four neighbouring pixels of a row
+// Primary rays side by side: the rays of W neighbouring pixels of a row
 // (or the same sample of each), all from the eye and all in one screen
 // tile. They walk the tile's candidates together, each object's exact test
-// is made for the four in one go, and each ray keeps or drops its lane's
+// is made for all of them in one go, and each ray keeps or drops its lane's
 // result by NearestFromEye's own rules, so it ends with the hit it would
 // have found alone.
 
-// Four ray directions, coordinate by coordinate.
-struct alignas(32) FourDirections {
-    double x[4], y[4], z[4];
+// W ray directions, coordinate by coordinate.
+template <int W>
+struct alignas(64) LaneDirections {
+    static constexpr auto N = static_cast<std::size_t>(W);
+    double x[N], y[N], z[N];
 };
 
-// One object's exact test for four rays from one origin: the distance and
+// One object's exact test for W rays from one origin: the distance and
 // the chosen face's axis of a box, each as the one-ray test gives it, and
 // the lanes whose test counts: all but those of an ellipsoid whose slope b
 // (EllipsoidSlope) is not below 0, which TryObject spares.
-struct alignas(32) FourDistances {
-    double t[4];
-    int axis[4];
+template <int W>
+struct alignas(64) LaneHits {
+    static constexpr auto N = static_cast<std::size_t>(W);
+    double t[N];
+    int axis[N];
     unsigned tested = 0;
 };
 
-// The portable form: the one-ray test for each lane. o: the origin relative
-// to the object's centre, the same for every lane.
-inline void FourDistancesScalar(const PreparedObject& object, Vec3 o, const FourDirections& d, double far,
-                                FourDistances& out) {
+// The portable form: the one-ray test for each of four lanes. o: the origin
+// relative to the object's centre, the same for every lane.
+inline void FourDistancesScalar(const PreparedObject& object, Vec3 o, const LaneDirections<4>& d, double far,
+                                LaneHits<4>& out) {
     out.tested = 0;
     for (int lane = 0; lane < 4; ++lane) {
         const Vec3 direction{d.x[lane], d.y[lane], d.z[lane]};
@@ -192,26 +196,24 @@ inline void FourDistancesScalar(const PreparedObject& object, Vec3 o, const Four
     }
 }
 
-// The same over lanes.
+// The same over the lanes of L.
 template <class L>
-inline void FourDistancesOf(const PreparedObject& object, Vec3 o, const FourDirections& d, double far,
-                            FourDistances& out) {
+inline void DistancesOf(const PreparedObject& object, Vec3 o, const LaneDirections<L::Width>& d, double far,
+                        LaneHits<L::Width>& out) {
     const lanes::LaneDistances<L> hit = lanes::ExactDistances<L>(
         object.test, object.size, lanes::Splat<L>(o.x), lanes::Splat<L>(o.y), lanes::Splat<L>(o.z),
         lanes::Load<L>(d.x), lanes::Load<L>(d.y), lanes::Load<L>(d.z), lanes::Splat<L>(far),
-        lanes::MaskOf<L>(0xFu));
-    for (int lane = 0; lane < 4; ++lane) out.t[lane] = hit.t[lane];
+        lanes::MaskOf<L>((1u << L::Width) - 1));
+    for (int lane = 0; lane < L::Width; ++lane) out.t[lane] = hit.t[lane];
     out.tested = L::Bits(hit.tested);
     if (object.test == TestKind::Ellipsoid) return;
     const unsigned onX = L::Bits(hit.onX), onY = L::Bits(hit.onY), onZ = L::Bits(hit.onZ);
-    for (int lane = 0; lane < 4; ++lane)
+    for (int lane = 0; lane < L::Width; ++lane)
         out.axis[lane] = (onZ >> lane & 1) ? 2 : (onY >> lane & 1) ? 1 : (onX >> lane & 1) ? 0 : -1;
 }
 
-using FourDistancesFunction = void (*)(const PreparedObject&, Vec3, const FourDirections&, double, FourDistances&);
-
 // The primary rays' directions through the points (x[i], y) of the
-// picture: PrimaryRay for each, the portable form.
+// picture, four of them: PrimaryRay for each, the portable form.
 inline void PrimaryRaysScalar(const Data& data, const double* x, double y, Vec3* directions) {
     for (int lane = 0; lane < 4; ++lane) directions[lane] = PrimaryRay(data.view, x[lane], y, data.width, data.height);
 }
@@ -223,13 +225,13 @@ inline D PrimaryAxis(D a, D b, D screenScale, double right, double up, double ba
 }
 
 // The primary rays' directions through the points (x[i], y) of the
-// picture: PrimaryRay's operations in its order, lane by lane.
+// picture, one per lane of L: PrimaryRay's operations in its order, lane
+// by lane.
 template <class L>
 inline void PrimaryRaysOf(const Data& data, const double* x, double y, Vec3* directions) {
     using D = typename L::Doubles;
     const ViewBasis& view = data.view;
-    D xs;
-    for (int lane = 0; lane < 4; ++lane) xs[lane] = x[lane];
+    const D xs = lanes::Load<L>(x);
     const D a = (xs - lanes::Splat<L>(data.width / 2.0)) / lanes::Splat<L>(PixelsPerUnit);
     const D b = lanes::Splat<L>((data.height / 2.0 - y) / PixelsPerUnit);
     const D s = lanes::Splat<L>(view.screenScale);
@@ -238,20 +240,20 @@ inline void PrimaryRaysOf(const Data& data, const double* x, double y, Vec3* dir
     const D dz = PrimaryAxis(a, b, s, view.right.z, view.up.z, view.back.z);
     const D length = L::Sqrt(lanes::Dot(dx, dy, dz, dx, dy, dz));
     const D ux = dx / length, uy = dy / length, uz = dz / length;
-    for (int lane = 0; lane < 4; ++lane) directions[lane] = {ux[lane], uy[lane], uz[lane]};
+    for (int lane = 0; lane < L::Width; ++lane) directions[lane] = {ux[lane], uy[lane], uz[lane]};
 }
 
 using PrimaryRaysFunction = void (*)(const Data&, const double*, double, Vec3*);
 
 // The primary rays of the lanes in `lanes` (pixels px + i, py, one tile,
-// st[i].origin the eye): NearestFromEye for each, four at a time. A lane
+// st[i].origin the eye): NearestFromEye for each, W at a time. A lane
 // leaves once the next candidate's eyeDistance is beyond its nearest hit.
-template <FourDistancesFunction Distances>
-inline void NearestFromEyeFour(const Data& data, TraceState* st, int px, int py, unsigned lanes,
-                               std::int64_t* tests) {
-    FourDirections d;
+template <int W, void (*Distances)(const PreparedObject&, Vec3, const LaneDirections<W>&, double, LaneHits<W>&)>
+inline void NearestFromEyeLanes(const Data& data, TraceState* st, int px, int py, unsigned lanes,
+                                std::int64_t* tests) {
+    LaneDirections<W> d;
     const int first = std::countr_zero(lanes);
-    for (int lane = 0; lane < 4; ++lane) {
+    for (int lane = 0; lane < W; ++lane) {
         // A lane not traced copies a traced one, so that it computes nothing odd.
         const Vec3 direction = st[(lanes >> lane & 1) ? lane : first].direction;
         d.x[lane] = direction.x;
@@ -266,21 +268,21 @@ inline void NearestFromEyeFour(const Data& data, TraceState* st, int px, int py,
     const PixelRect* pixelRects = data.pixelRects.data();
     const PreparedObject* objects = data.objects.data();
     const ViewBasis& view = data.view;
-    double nearest[4];
-    for (int lane = 0; lane < 4; ++lane) nearest[lane] = st[lane].nearest;
+    double nearest[LaneDirections<W>::N];
+    for (int lane = 0; lane < W; ++lane) nearest[lane] = st[lane].nearest;
     for (; item != end && lanes != 0; ++item) {
-        for (int lane = 0; lane < 4; ++lane)
+        for (int lane = 0; lane < W; ++lane)
             if (eyeDistance[*item] > nearest[lane]) lanes &= ~(1u << lane);
-        // The lanes px .. px + 3 that the object's pixel rectangle holds.
+        // The lanes px .. px + W - 1 that the object's pixel rectangle holds.
         const PixelRect& rect = pixelRects[*item];
         if (py < rect.top || py > rect.bottom) continue;
-        const int low = std::max(rect.left - px, 0), high = std::min(rect.right - px, 3);
+        const int low = std::max(rect.left - px, 0), high = std::min(rect.right - px, W - 1);
         if (low > high) continue;
         const unsigned wanted = lanes & ((2u << high) - 1) & ~((1u << low) - 1);
         if (wanted == 0) continue;
         const PreparedObject& object = objects[*item];
         const Vec3 o = eye - object.centre;
-        FourDistances hit;
+        LaneHits<W> hit;
         Distances(object, o, d, view.farDistance, hit);
         for (unsigned rest = wanted; rest != 0; rest &= rest - 1) {
             const int lane = std::countr_zero(rest);
@@ -554,24 +556,26 @@ inline void TracePacketFromHits(const Data& data, const TraceState* st, int px, 
     try {
         TracePacket<L>(data, st, lanes, out, counts);
     } catch (const Failure&) {
-        TraceLanesFromHits<MeetQuadOf<L>>(data, st, px, py, x, y, lanes, out, counts);
+        TraceLanesFromHits<MeetQuadOf<typename L::Boxes>>(data, st, px, py, x, y, lanes, out, counts);
     }
 }
 
-// Four points (x[i], y) in pixels (px + i, py), lane i traced when bit i of
+// W points (x[i], y) in pixels (px + i, py), lane i traced when bit i of
 // `lanes` is set. The lanes whose pixel lies on the picture in the first
 // such lane's tile, with a finite primary ray, search from the eye together
-// (NearestFromEyeFour) and go on by FromHits; every other lane is traced
+// (NearestFromEyeLanes) and go on by FromHits; every other lane is traced
 // alone.
-template <MeetQuadFunction MeetQuad, PrimaryRaysFunction Primary, FourDistancesFunction Distances,
+template <int W, MeetQuadFunction MeetQuad, PrimaryRaysFunction Primary,
+          void (*Distances)(const PreparedObject&, Vec3, const LaneDirections<W>&, double, LaneHits<W>&),
           TraceFromHitsFunction FromHits>
-inline void TraceFourCulled(const Data& data, int px, int py, const double* x, double y, unsigned lanes, Rgb* out,
-                            TraceCounts* counts) {
-    TraceState st[4];
-    int pixel[4];
+inline void TraceLanesCulled(const Data& data, int px, int py, const double* x, double y, unsigned lanes, Rgb* out,
+                             TraceCounts* counts) {
+    constexpr auto N = static_cast<std::size_t>(W);
+    TraceState st[N];
+    int pixel[N];
     unsigned together = 0;
     int tileColumn = -1;
-    Vec3 directions[4];
+    Vec3 directions[N];
     Primary(data, x, y, directions);
     for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
         const int lane = std::countr_zero(rest);
@@ -585,13 +589,50 @@ inline void TraceFourCulled(const Data& data, int px, int py, const double* x, d
     }
     if (together != 0) {
         if (counts) counts->primaryRays += std::popcount(together);
-        NearestFromEyeFour<Distances>(data, st, px, py, together, counts ? &counts->primaryTests : nullptr);
+        NearestFromEyeLanes<W, Distances>(data, st, px, py, together, counts ? &counts->primaryTests : nullptr);
     }
     if (together != 0) FromHits(data, st, px, py, x, y, together, out, counts);
     for (unsigned rest = lanes & ~together; rest != 0; rest &= rest - 1) {
         const int lane = std::countr_zero(rest);
         out[lane] = TraceCulled<MeetQuad>(data, pixel[lane], py, x[lane], y, counts);
     }
+}
+
+// A row's RowLanes points, W at a time: `Lanes` traces W of them
+// (TraceLanesCulled made for one lane type).
+template <int W, void (*Lanes)(const Data&, int, int, const double*, double, unsigned, Rgb*, TraceCounts*)>
+inline void TraceRowBy(const Data& data, int px, int py, const double* x, double y, unsigned lanes, Rgb* out,
+                       TraceCounts* counts) {
+    for (int first = 0; first < PreparedScene::RowLanes; first += W) {
+        const unsigned part = lanes >> first & ((1u << W) - 1);
+        if (part != 0) Lanes(data, px + first, py, x + first, y, part, out + first, counts);
+    }
+}
+
+// The entry points of the culled search in the lanes of L, for the file
+// built for L's instructions: a row L::Width pixels at a time, a lone ray
+// and the terms with L's box lanes.
+template <class L>
+[[gnu::flatten]] Rgb TraceIn(const Data& data, int px, int py, double x, double y, TraceCounts* counts) {
+    return TraceCulled<MeetQuadOf<typename L::Boxes>>(data, px, py, x, y, counts);
+}
+
+template <class L>
+[[gnu::flatten]] void TraceRowIn(const Data& data, int px, int py, const double* x, double y, unsigned lanes,
+                                 Rgb* out, TraceCounts* counts) {
+    TraceRowBy<L::Width, TraceLanesCulled<L::Width, MeetQuadOf<typename L::Boxes>, PrimaryRaysOf<L>, DistancesOf<L>,
+                                          TracePacketFromHits<L>>>(data, px, py, x, y, lanes, out, counts);
+}
+
+template <class L>
+[[gnu::flatten]] void TermsIn(const Data& data, int px, int py, PixelTerms& terms) {
+    TermsObserver observer(terms);
+    TraceCulled<MeetQuadOf<typename L::Boxes>>(data, px, py, px, py, nullptr, nullptr, observer);
+}
+
+template <class L>
+SearchEntries EntriesIn() {
+    return {TraceIn<L>, TraceRowIn<L>, TermsIn<L>};
 }
 
 }  // namespace

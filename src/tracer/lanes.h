@@ -16,7 +16,10 @@
 //                 rounding mode (to nearest, ties to even), lane by lane;
 //   L::Bits(m)    bit i set where lane i of the mask holds;
 //   L::Splat(x), L::LaneBits(), L::Select(m, yes, no), L::Max, L::Min and
-//   L::Swap(v, stride), in the instructions the type is made for.
+//   L::Swap(v, stride), in the instructions the type is made for;
+//   L::Boxes      the four-lane type that tests four boxes at once for the
+//                 rays of L (the box groups are four wide whatever the
+//                 rays' width).
 // The functions below are written over those, so every lane does exactly
 // what the one-ray code does and every lane type gives the same bits.
 // Internal to the tracer.
@@ -26,8 +29,15 @@
 #include <cstdint>
 #include <cstring>
 
-#ifdef __AVX2__
+#if defined(__AVX2__) || defined(__AVX512F__)
+// GCC 12's AVX-512 intrinsics start from an undefined vector that its own
+// -Wuninitialized then reports (GCC bug 105593); the warning is about the
+// header, not about this code.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
+#pragma GCC diagnostic pop
 #endif
 
 // Four doubles passed by value change the calling convention without AVX;
@@ -82,6 +92,43 @@ struct Avx2Lanes : Lanes4 {
     static unsigned Bits(Mask m) {
         return static_cast<unsigned>(_mm256_movemask_pd(std::bit_cast<__m256d>(m)));
     }
+    using Boxes = Avx2Lanes;
+};
+#endif
+
+typedef double Doubles8 __attribute__((vector_size(64)));
+typedef std::int64_t Mask8 __attribute__((vector_size(64)));
+typedef float Floats8 __attribute__((vector_size(32)));
+typedef std::int32_t FloatMask8 __attribute__((vector_size(32)));
+
+#if defined(__AVX512F__) && defined(__AVX512DQ__) && defined(__AVX512VL__)
+// Eight lanes in AVX-512 registers, in the file built for AVX-512; its boxes
+// are tested four at a time with AVX2's instructions, which it has too.
+struct Avx512Lanes {
+    static constexpr int Width = 8;
+    using Doubles = Doubles8;
+    using Mask = Mask8;
+    using Floats = Floats8;
+    using FloatMask = FloatMask8;
+    using Boxes = Avx2Lanes;
+
+    static Doubles Splat(double x) { return _mm512_set1_pd(x); }
+    static Mask LaneBits() { return Mask{1, 2, 4, 8, 16, 32, 64, 128}; }
+    static Doubles Select(Mask m, Doubles yes, Doubles no) {
+        return _mm512_mask_blend_pd(_mm512_movepi64_mask(std::bit_cast<__m512i>(m)), no, yes);
+    }
+    static Doubles Max(Doubles a, Doubles b) { return _mm512_max_pd(b, a); }
+    static Doubles Min(Doubles a, Doubles b) { return _mm512_min_pd(b, a); }
+    static Doubles Swap(Doubles v, int stride) {
+        if (stride == 4) return _mm512_shuffle_f64x2(v, v, 0x4E);
+        return stride == 2 ? _mm512_permutex_pd(v, 0x4E) : _mm512_permute_pd(v, 0x55);
+    }
+    static Doubles Sqrt(Doubles v) { return _mm512_sqrt_pd(v); }
+    static Doubles Floor(Doubles v) { return _mm512_roundscale_pd(v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); }
+    static Doubles RoundEven(Doubles v) {
+        return _mm512_roundscale_pd(v, _MM_FROUND_CUR_DIRECTION | _MM_FROUND_NO_EXC);
+    }
+    static unsigned Bits(Mask m) { return _mm512_movepi64_mask(std::bit_cast<__m512i>(m)); }
 };
 #endif
 

@@ -42,23 +42,24 @@ Rgb PreparedScene::TracePixel(int px, int py, int samples) const {
                        [this, px, py](double x, double y) { return data_->trace(*data_, px, py, x, y, nullptr); });
 }
 
-void PreparedScene::TraceFour(int px, int py, unsigned lanes, int samples, Rgb* out, TraceCounts* counts) const {
-    lanes &= 0xFu;
+void PreparedScene::TraceRow(int px, int py, unsigned lanes, int samples, Rgb* out, TraceCounts* counts) const {
+    lanes &= (1u << RowLanes) - 1;
+    double x[RowLanes];
     if (samples == 1) {
-        const double x[4] = {px + 0.0, px + 1.0, px + 2.0, px + 3.0};
-        data_->traceFour(*data_, px, py, x, py, lanes, out, counts);
+        for (int lane = 0; lane < RowLanes; ++lane) x[lane] = px + lane;
+        data_->traceRow(*data_, px, py, x, py, lanes, out, counts);
         return;
     }
-    // Sample by sample, the same sample of the four pixels together; each
+    // Sample by sample, the same sample of the row's pixels together; each
     // pixel's samples summed as SamplePixel sums them.
-    int red[4] = {}, green[4] = {}, blue[4] = {};
+    int red[RowLanes] = {}, green[RowLanes] = {}, blue[RowLanes] = {};
     for (int j = 0; j < samples; ++j)
         for (int i = 0; i < samples; ++i) {
-            double x[4];
-            for (int lane = 0; lane < 4; ++lane) x[lane] = SamplePosition(px + lane, i, samples);
-            Rgb colours[4];
-            data_->traceFour(*data_, px, py, x, SamplePosition(py, j, samples), lanes, colours, counts);
-            for (int lane = 0; lane < 4; ++lane) {
+            for (int lane = 0; lane < RowLanes; ++lane) x[lane] = SamplePosition(px + lane, i, samples);
+            Rgb colours[RowLanes];
+            data_->traceRow(*data_, px, py, x, SamplePosition(py, j, samples), lanes, colours, counts);
+            for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
+                const int lane = std::countr_zero(rest);
                 red[lane] += colours[lane].red;
                 green[lane] += colours[lane].green;
                 blue[lane] += colours[lane].blue;
@@ -77,8 +78,41 @@ PixelTerms PreparedScene::TraceTerms(int px, int py) const {
     return terms;
 }
 
-bool PreparedScene::UsesAvx2() const { return data_->avx2; }
+TraceMethod PreparedScene::Method() const { return data_->method; }
 
 bool PreparedScene::Culls() const { return data_->culls; }
+
+bool MethodAvailable(TraceMethod method) {
+    switch (method) {
+        case TraceMethod::Avx512:
+#ifdef TESSARO_AVX512_PATH
+            return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+                   __builtin_cpu_supports("avx512vl");
+#else
+            return false;
+#endif
+        case TraceMethod::Avx2:
+#ifdef TESSARO_AVX2_PATH
+            return __builtin_cpu_supports("avx2");
+#else
+            return false;
+#endif
+        case TraceMethod::Fastest:
+        case TraceMethod::Portable:
+        case TraceMethod::Plain: return true;
+    }
+    return false;
+}
+
+const char* TraceMethodName(TraceMethod method) {
+    switch (method) {
+        case TraceMethod::Fastest: return "fastest";
+        case TraceMethod::Avx512: return "avx512";
+        case TraceMethod::Avx2: return "avx2";
+        case TraceMethod::Portable: return "portable";
+        case TraceMethod::Plain: return "plain";
+    }
+    return "?";
+}
 
 }  // namespace tessaro

@@ -34,13 +34,22 @@ struct TraceCounts {
     TraceCounts& operator+=(const TraceCounts& other);
 };
 
-// How a PreparedScene searches. All three give the same colours.
+// How a PreparedScene searches. All give the same colours.
 enum class TraceMethod {
-    Fastest,   // culled, four boxes or four pixels at a time with AVX2 where the
-               // processor has it (and TESSARO_PORTABLE is not set)
-    Portable,  // culled, without AVX2 instructions
+    Fastest,   // culled, in the widest lanes the processor has, or those
+               // TESSARO_LANES names (avx512, avx2 or portable) where it has them
+    Avx512,    // culled, eight rays side by side with AVX-512
+    Avx2,      // culled, four rays side by side with AVX2
+    Portable,  // culled, one ray after another, on any processor
     Plain,     // every switched-on object in index order, as TracePixel does
 };
+
+// Whether this build and processor can trace with `method`. A scene asked
+// for lanes they cannot take traces with the widest ones below.
+bool MethodAvailable(TraceMethod method);
+
+// "fastest", "avx512", "avx2", "portable" or "plain".
+const char* TraceMethodName(TraceMethod method);
 
 class PreparedScene {
 public:
@@ -61,18 +70,20 @@ public:
     // Pixel (px, py) sampled n x n times (SamplePixel): with n = 1, TracePixel(px, py).
     Rgb TracePixel(int px, int py, int samples) const;
 
-    // Pixels (px + i, py) for each bit i of `lanes` (bits 0 to 3), each
-    // sampled samples x samples times, into out[i]: out[i] equals
-    // TracePixel(px + i, py, samples). The four are traced together where
-    // they can be, which is fastest for px a multiple of 4. A Failure of
-    // any of them is thrown (they are traced as one).
-    void TraceFour(int px, int py, unsigned lanes, int samples, Rgb* out, TraceCounts* counts = nullptr) const;
+    // The most pixels of a row TraceRow traces at once.
+    static constexpr int RowLanes = 8;
+    // Pixels (px + i, py) for each bit i of `lanes` (bits 0 to RowLanes - 1),
+    // each sampled samples x samples times, into out[i]: out[i] equals
+    // TracePixel(px + i, py, samples). They are traced side by side where
+    // they can be, which is fastest for px a multiple of RowLanes. A
+    // Failure of any of them is thrown (they are traced as one).
+    void TraceRow(int px, int py, unsigned lanes, int samples, Rgb* out, TraceCounts* counts = nullptr) const;
 
     int Width() const { return width_; }
     int Height() const { return height_; }
 
-    // Whether this scene traces with AVX2 instructions.
-    bool UsesAvx2() const;
+    // The method this scene traces with: never Fastest.
+    TraceMethod Method() const;
     // Whether the searches are culled: false when the scene or view holds
     // values outside what the bounding margins cover (not a number,
     // infinite or huge coordinates, an ellipsoid coefficient not above 0),

@@ -64,13 +64,14 @@ struct PreparedScene::Data {
     // Traces the point (x, y), which lies in pixel (px, py): |x - px| and
     // |y - py| are at most 1/2. The pixel chooses the screen tile.
     Rgb (*trace)(const Data&, int px, int py, double x, double y, TraceCounts* counts) = nullptr;
-    // Traces the points (x[i], y) of lanes i in `lanes` (bits 0-3), which lie
-    // in pixels (px + i, py), into out[i]: each as trace would.
-    void (*traceFour)(const Data&, int px, int py, const double* x, double y, unsigned lanes, Rgb* out,
-                      TraceCounts* counts) = nullptr;
+    // Traces the points (x[i], y) of lanes i in `lanes` (bits 0 to
+    // RowLanes - 1), which lie in pixels (px + i, py), into out[i]: each as
+    // trace would.
+    void (*traceRow)(const Data&, int px, int py, const double* x, double y, unsigned lanes, Rgb* out,
+                     TraceCounts* counts) = nullptr;
     // The terms of pixel (px, py) (TraceTerms), into `terms`.
     void (*traceTerms)(const Data&, int px, int py, PixelTerms& terms) = nullptr;
-    bool avx2 = false;
+    TraceMethod method = TraceMethod::Plain;  // the one chosen: never Fastest
 
     std::vector<prepared::PreparedObject> objects;  // switched-on objects in index order
     std::vector<int> preparedOf;          // per table row: its place in objects, or -1
@@ -143,17 +144,18 @@ std::shared_ptr<const Data> BuildPreparedScene(const Scene& scene, const ViewBas
 // A set of entry points of the culled search.
 struct SearchEntries {
     decltype(Data::trace) trace;
-    decltype(Data::traceFour) traceFour;
+    decltype(Data::traceRow) traceRow;
     decltype(Data::traceTerms) traceTerms;
 };
 
-// The entry points made for AVX2 (search_avx2.cpp): only for a processor
-// that has it.
+// The entry points made for AVX2 (search_avx2.cpp) and for AVX-512
+// (search_avx512.cpp): each only for a processor that has those instructions.
 SearchEntries Avx2Search();
+SearchEntries Avx512Search();
 
-// Sets data.trace, data.traceFour and data.avx2: the plain loops where the
-// data does not cull, else the culled search with the instructions `method`
-// and the processor allow.
+// Sets data's entry points and data.method: the plain loops where the data
+// does not cull, else the culled search in the lanes `method`, the
+// processor and TESSARO_LANES allow.
 void ChooseSearch(Data& data, TraceMethod method);
 
 }  // namespace tessaro::prepared

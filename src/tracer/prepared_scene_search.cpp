@@ -25,22 +25,22 @@ namespace {
     TraceCulled<MeetQuadScalar>(data, px, py, px, py, nullptr, nullptr, observer);
 }
 
-[[gnu::flatten]] void TraceFourPortable(const Data& data, int px, int py, const double* x, double y, unsigned lanes,
-                                        Rgb* out, TraceCounts* counts) {
-    TraceFourCulled<MeetQuadScalar, PrimaryRaysScalar, FourDistancesScalar, TraceLanesFromHits<MeetQuadScalar>>(
-        data, px, py, x, y, lanes, out, counts);
+[[gnu::flatten]] void TraceRowPortable(const Data& data, int px, int py, const double* x, double y, unsigned lanes,
+                                       Rgb* out, TraceCounts* counts) {
+    TraceRowBy<4, TraceLanesCulled<4, MeetQuadScalar, PrimaryRaysScalar, FourDistancesScalar,
+                                   TraceLanesFromHits<MeetQuadScalar>>>(data, px, py, x, y, lanes, out, counts);
 }
 
-#ifdef TESSARO_AVX2_PATH
-bool HasAvx2() { return __builtin_cpu_supports("avx2"); }
-
-// TESSARO_PORTABLE set and neither empty nor "0" keeps the AVX2 path out,
-// so that whole runs of both paths can be compared on one machine.
-bool PortableAsked() {
-    const char* value = std::getenv("TESSARO_PORTABLE");
-    return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
+// The lanes TESSARO_LANES names (avx512, avx2 or portable), so that whole
+// runs of each can be compared on one machine; the widest where it is unset
+// or names none of them.
+TraceMethod LanesAsked() {
+    const char* value = std::getenv("TESSARO_LANES");
+    if (value != nullptr)
+        for (TraceMethod method : {TraceMethod::Avx512, TraceMethod::Avx2, TraceMethod::Portable})
+            if (std::strcmp(value, TraceMethodName(method)) == 0) return method;
+    return TraceMethod::Avx512;
 }
-#endif
 
 Rgb TracePlainLoops(const Data& data, int, int, double x, double y, TraceCounts* counts) {
     auto findNearest = [&](TraceState& st) {
@@ -63,7 +63,7 @@ void TermsPlainLoops(const Data& data, int px, int py, PixelTerms& terms) {
 }
 
 // One lane after another, for the plain search.
-void TraceFourPlain(const Data& data, int px, int py, const double* x, double y, unsigned lanes, Rgb* out,
+void TraceRowPlain(const Data& data, int px, int py, const double* x, double y, unsigned lanes, Rgb* out,
                     TraceCounts* counts) {
     for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
         const int lane = std::countr_zero(rest);
@@ -74,26 +74,32 @@ void TraceFourPlain(const Data& data, int px, int py, const double* x, double y,
 }  // namespace
 
 void ChooseSearch(Data& data, TraceMethod method) {
-    data.avx2 = false;
     if (!data.culls) {
+        data.method = TraceMethod::Plain;
         data.trace = TracePlainLoops;
-        data.traceFour = TraceFourPlain;
+        data.traceRow = TraceRowPlain;
         data.traceTerms = TermsPlainLoops;
         return;
     }
-#ifdef TESSARO_AVX2_PATH
-    data.avx2 = method == TraceMethod::Fastest && HasAvx2() && !PortableAsked();
-    if (data.avx2) {
-        const SearchEntries avx2 = Avx2Search();
-        data.trace = avx2.trace;
-        data.traceFour = avx2.traceFour;
-        data.traceTerms = avx2.traceTerms;
-        return;
+    if (method == TraceMethod::Fastest) method = LanesAsked();
+    SearchEntries entries{TracePortable, TraceRowPortable, TermsPortable};
+    data.method = TraceMethod::Portable;
+#ifdef TESSARO_AVX512_PATH
+    if (method == TraceMethod::Avx512 && MethodAvailable(TraceMethod::Avx512)) {
+        entries = Avx512Search();
+        data.method = TraceMethod::Avx512;
     }
 #endif
-    data.trace = TracePortable;
-    data.traceFour = TraceFourPortable;
-    data.traceTerms = TermsPortable;
+#ifdef TESSARO_AVX2_PATH
+    if ((method == TraceMethod::Avx512 || method == TraceMethod::Avx2) && data.method == TraceMethod::Portable &&
+        MethodAvailable(TraceMethod::Avx2)) {
+        entries = Avx2Search();
+        data.method = TraceMethod::Avx2;
+    }
+#endif
+    data.trace = entries.trace;
+    data.traceRow = entries.traceRow;
+    data.traceTerms = entries.traceTerms;
 }
 
 }  // namespace tessaro::prepared

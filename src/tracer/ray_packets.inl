@@ -10,13 +10,13 @@
 // by the lanes and may differ from the one-ray trace only in how much work
 // they do, never in a result:
 //   - the reflected rays' culling is made once for the packet, with the
-//     four rays' origins and reciprocal directions as intervals (see
+//     rays' origins and reciprocal directions as intervals (see
 //     MeetQuadPacket); it lets through every object that any lane's own
 //     culling would, and perhaps a few more;
-//   - every candidate's exact test is made for all four rays at once, and
+//   - every candidate's exact test is made for all the rays at once, and
 //     each lane keeps its result only by Accepts, which finds the same
 //     winner whatever objects are tested and in whatever order;
-//   - the shading's steps run on the four at once.
+//   - the shading's steps run on all of them at once.
 // Where the lanes part ways too far for the shared culling (they leave
 // different objects, their directions point into different octants, or a
 // value is not finite) each lane searches on its own, as the one-ray trace
@@ -82,15 +82,17 @@ inline void TryObjectPacket(const PreparedObject& object, RayPacket<L>& p, unsig
 
 // The packet's rays as intervals, for the shared culling: per axis the
 // least and greatest origin coordinate and reciprocal direction component
-// (SlabRayOf) over the lanes, whose reciprocals all have one sign.
+// (SlabRayOf) over the lanes, whose reciprocals all have one sign. The
+// boxes are tested four at a time whatever the packet's width, in lanes of
+// type L::Boxes, every lane holding the same bound.
 template <class L>
 struct PacketSlab {
-    using D = typename L::Doubles;
+    using B = typename L::Boxes::Doubles;
     // Per axis: the origin bound that makes the entry least and the one
-    // that makes the exit greatest, the least and greatest reciprocal, each
-    // in every lane; and whether the reciprocals are negative.
-    D enterOrigin[3], leaveOrigin[3];
-    D least[3], most[3];
+    // that makes the exit greatest, the least and greatest reciprocal; and
+    // whether the reciprocals are negative.
+    B enterOrigin[3], leaveOrigin[3];
+    B least[3], most[3];
     bool negative[3];
 };
 
@@ -127,25 +129,27 @@ inline bool SetUpSlabAxis(typename L::Doubles o, typename L::Doubles d, unsigned
     const D i = lanes::Select<L>(tiny, huge, lanes::Splat<L>(1) / d);
     const unsigned negatives = L::Bits(i < zero) & lanes;
     if (negatives != 0 && negatives != lanes) return false;
-    const D low = LeastOf<L>(o, lanes), high = MostOf<L>(o, lanes);
+    using B = typename L::Boxes;
+    const double low = LeastOf<L>(o, lanes)[0], high = MostOf<L>(o, lanes)[0];
     slab.negative[axis] = negatives != 0;
-    slab.enterOrigin[axis] = negatives != 0 ? low : high;
-    slab.leaveOrigin[axis] = negatives != 0 ? high : low;
-    slab.least[axis] = LeastOf<L>(i, lanes);
-    slab.most[axis] = MostOf<L>(i, lanes);
+    slab.enterOrigin[axis] = lanes::Splat<B>(negatives != 0 ? low : high);
+    slab.leaveOrigin[axis] = lanes::Splat<B>(negatives != 0 ? high : low);
+    slab.least[axis] = lanes::Splat<B>(LeastOf<L>(i, lanes)[0]);
+    slab.most[axis] = lanes::Splat<B>(MostOf<L>(i, lanes)[0]);
     return true;
 }
 
 // One axis of MeetQuadPacket.
 template <class L>
 inline void SlabPacketAxis(const double* min, const double* max, const PacketSlab<L>& slab, int axis,
-                           typename L::Doubles& entry, typename L::Doubles& exit) {
-    using D = typename L::Doubles;
+                           typename L::Boxes::Doubles& entry, typename L::Boxes::Doubles& exit) {
+    using B = typename L::Boxes;
+    using D = typename B::Doubles;
     const D least = slab.least[axis], most = slab.most[axis];
-    const D a = lanes::Load<L>(slab.negative[axis] ? max : min) - slab.enterOrigin[axis];
-    const D b = lanes::Load<L>(slab.negative[axis] ? min : max) - slab.leaveOrigin[axis];
-    entry = lanes::Max<L>(entry, lanes::Min<L>(a * least, a * most));
-    exit = lanes::Min<L>(exit, lanes::Max<L>(b * least, b * most));
+    const D a = lanes::Load<B>(slab.negative[axis] ? max : min) - slab.enterOrigin[axis];
+    const D b = lanes::Load<B>(slab.negative[axis] ? min : max) - slab.leaveOrigin[axis];
+    entry = lanes::Max<B>(entry, lanes::Min<B>(a * least, a * most));
+    exit = lanes::Min<B>(exit, lanes::Max<B>(b * least, b * most));
 }
 
 // The slab test of four boxes for the packet: which of them any lane's ray
@@ -163,13 +167,13 @@ inline void SlabPacketAxis(const double* min, const double* max, const PacketSla
 template <class L>
 inline unsigned MeetQuadPacket(const BoxQuad& quad, const PacketSlab<L>& slab, double tMin, double tMax,
                                double tNear[4]) {
-    using D = typename L::Doubles;
-    D entry = lanes::Splat<L>(tMin), exit = lanes::Splat<L>(tMax);
+    using B = typename L::Boxes;
+    typename B::Doubles entry = lanes::Splat<B>(tMin), exit = lanes::Splat<B>(tMax);
     SlabPacketAxis<L>(quad.minX, quad.maxX, slab, 0, entry, exit);
     SlabPacketAxis<L>(quad.minY, quad.maxY, slab, 1, entry, exit);
     SlabPacketAxis<L>(quad.minZ, quad.maxZ, slab, 2, entry, exit);
     for (int lane = 0; lane < 4; ++lane) tNear[lane] = entry[lane];
-    return L::Bits(entry <= exit);
+    return B::Bits(entry <= exit);
 }
 
 // One lane's state as a TraceState, and back: for the searches made lane by lane.
@@ -319,7 +323,7 @@ inline void NearestReflected(const Data& data, RayPacket<L>& p, unsigned lanes, 
         }
         TraceState st = LaneState<L>(p, first);
         if (Finite(st.origin) && Finite(st.direction))
-            NearestByBoxes<MeetQuadOf<L>>(data, st,
+            NearestByBoxes<MeetQuadOf<typename L::Boxes>>(data, st,
                                           SparedObject(data, st.hitObject, st.origin, st.hitNormal, st.direction),
                                           tests);
         else

@@ -8,25 +8,6 @@
 
 namespace tessaro::prepared {
 
-namespace {
-
-[[gnu::flatten]] Rgb TraceAvx2(const Data& data, int px, int py, double x, double y, TraceCounts* counts) {
-    return TraceCulled<MeetQuadOf<lanes::Avx2Lanes>>(data, px, py, x, y, counts);
-}
-
-[[gnu::flatten]] void TraceFourAvx2(const Data& data, int px, int py, const double* x, double y, unsigned lanes,
-                                    Rgb* out, TraceCounts* counts) {
-    TraceFourCulled<MeetQuadOf<lanes::Avx2Lanes>, PrimaryRaysOf<lanes::Avx2Lanes>, FourDistancesOf<lanes::Avx2Lanes>,
-                    TracePacketFromHits<lanes::Avx2Lanes>>(data, px, py, x, y, lanes, out, counts);
-}
-
-[[gnu::flatten]] void TermsAvx2(const Data& data, int px, int py, PixelTerms& terms) {
-    TermsObserver observer(terms);
-    TraceCulled<MeetQuadOf<lanes::Avx2Lanes>>(data, px, py, px, py, nullptr, nullptr, observer);
-}
-
-}  // namespace
-
-SearchEntries Avx2Search() { return {TraceAvx2, TraceFourAvx2, TermsAvx2}; }
+SearchEntries Avx2Search() { return EntriesIn<lanes::Avx2Lanes>(); }
 
 }  // namespace tessaro::prepared

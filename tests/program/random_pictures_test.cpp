@@ -95,7 +95,7 @@ TEST(PinnedPicture, ReflectionMeetsTheGroundOnTheCheckerBorderWhereTheSquaresCom
 
     const Rgb expected{139, 114, 235};
     EXPECT_EQ(TracePixel(p.scene, p.view, p.switches, 42, 90, p.width, p.height), expected);
-    for (TraceMethod method : Methods)
+    for (TraceMethod method : Methods())
         EXPECT_EQ(PreparedScene(p.scene, p.view, p.switches, p.width, p.height, method).TracePixel(42, 90), expected)
             << NameOf(method);
 }
@@ -134,7 +134,7 @@ TEST(PreparedScene, PointsWithinPixelsEqualThePlainTracerOnRandomPictures) {
         TestRandom draw(seed);
         const RandomPicture r = MakeRandomPicture(draw);
         const Picture& p = r.picture;
-        for (TraceMethod method : {TraceMethod::Fastest, TraceMethod::Portable}) {
+        for (TraceMethod method : Methods()) {
             const PreparedScene prepared(p.scene, p.view, p.switches, p.width, p.height, method);
             std::mt19937_64 pixels(seed);
             for (int i = 0; i < 400 && !HasFailure(); ++i) {
@@ -187,7 +187,7 @@ TEST(PreparedScene, TermsEqualThePlainTracersOnRandomPictures) {
         TestRandom draw(seed);
         const RandomPicture r = MakeRandomPicture(draw);
         const Picture& p = r.picture;
-        for (TraceMethod method : Methods) {
+        for (TraceMethod method : Methods()) {
             const PreparedScene prepared(p.scene, p.view, p.switches, p.width, p.height, method);
             std::mt19937_64 pixels(seed);
             for (int i = 0; i < 300 && !HasFailure(); ++i) {

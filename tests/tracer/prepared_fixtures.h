@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -18,16 +19,16 @@
 
 namespace tessaro::test {
 
-inline constexpr TraceMethod Methods[] = {TraceMethod::Fastest, TraceMethod::Portable, TraceMethod::Plain};
-
-inline const char* NameOf(TraceMethod method) {
-    switch (method) {
-        case TraceMethod::Fastest: return "fastest";
-        case TraceMethod::Portable: return "portable";
-        case TraceMethod::Plain: return "plain";
-    }
-    return "?";
+// Every method this machine can trace with: each lane type it has, the
+// portable one and the plain one.
+inline std::vector<TraceMethod> Methods() {
+    std::vector<TraceMethod> methods;
+    for (TraceMethod method : {TraceMethod::Avx512, TraceMethod::Avx2, TraceMethod::Portable, TraceMethod::Plain})
+        if (MethodAvailable(method)) methods.push_back(method);
+    return methods;
 }
+
+inline const char* NameOf(TraceMethod method) { return TraceMethodName(method); }
 
 // A pixel's colour, or the message of the Failure its tracing raised.
 struct Outcome {
@@ -61,37 +62,41 @@ inline Outcome PlainSampled(const Picture& p, int px, int py, int n) {
         [&] { return PlainTracerAveraged(p.scene, p.view, p.switches, px, py, p.width, p.height, n); });
 }
 
-// Pixel (px, py) traced four at a time (TraceFour), sampled n x n, with
-// those of its neighbours in the row from `first` on that lie on the
-// picture. A Failure of any of the four is thrown for all of them; it
-// stands for the pixel's colour when the plain tracer fails on that
-// neighbour with the same message.
-inline Outcome TracedInFour(const Picture& p, const PreparedScene& prepared, int first, int px, int py, int n) {
+// Pixel (px, py) traced in a row (TraceRow), sampled n x n, with those of
+// its neighbours in the row from `first` on that lie on the picture. A
+// Failure of any of them is thrown for all of them; it stands for the
+// pixel's colour when the plain tracer fails on that neighbour with the
+// same message.
+inline Outcome TracedInRow(const Picture& p, const PreparedScene& prepared, int first, int px, int py, int n) {
+    constexpr int Lanes = PreparedScene::RowLanes;
     unsigned lanes = 1u << (px - first);
-    for (int lane = 0; lane < 4; ++lane)
+    for (int lane = 0; lane < Lanes; ++lane)
         if (first + lane >= 0 && first + lane < p.width && py >= 0 && py < p.height) lanes |= 1u << lane;
-    const Outcome four = OutcomeOf([&] {
-        Rgb colours[4];
-        prepared.TraceFour(first, py, lanes, n, colours);
+    const Outcome row = OutcomeOf([&] {
+        Rgb colours[Lanes];
+        prepared.TraceRow(first, py, lanes, n, colours);
         return colours[px - first];
     });
-    if (four.colour) return four;
-    for (int lane = 0; lane < 4; ++lane)
-        if ((lanes >> lane & 1u) != 0 && first + lane != px && PlainSampled(p, first + lane, py, n) == four)
+    if (row.colour) return row;
+    for (int lane = 0; lane < Lanes; ++lane)
+        if ((lanes >> lane & 1u) != 0 && first + lane != px && PlainSampled(p, first + lane, py, n) == row)
             return PlainSampled(p, px, py, n);
-    return four;
+    return row;
 }
 
-// The four of a row that hold pixel px and start at a multiple of 4.
-inline int AlignedFour(int px) { return px - ((px % 4) + 4) % 4; }
+// The row of RowLanes pixels that holds pixel px and starts at a multiple of RowLanes.
+inline int AlignedRow(int px) {
+    constexpr int Lanes = PreparedScene::RowLanes;
+    return px - ((px % Lanes) + Lanes) % Lanes;
+}
 
-// Compares the given pixels on every method, one at a time and four at a
-// time: in the four that start at a multiple of 4 (one screen tile) and in
-// the four that start at the pixel (perhaps across two tiles). Stops at
+// Compares the given pixels on every method, one at a time and in rows: in
+// the row that starts at a multiple of RowLanes (within one screen tile) and
+// in the row that starts at the pixel (perhaps across two tiles). Stops at
 // the first difference of each method and says where.
 template <class Pixels>
 void ExpectSameAsPlain(const Picture& p, Pixels&& pixels, const std::string& context) {
-    for (TraceMethod method : Methods) {
+    for (TraceMethod method : Methods()) {
         const PreparedScene prepared(p.scene, p.view, p.switches, p.width, p.height, method);
         bool same = true;
         pixels([&](int px, int py) {
@@ -100,8 +105,8 @@ void ExpectSameAsPlain(const Picture& p, Pixels&& pixels, const std::string& con
                 OutcomeOf([&] { return TracePixel(p.scene, p.view, p.switches, px, py, p.width, p.height); });
             const std::pair<const char*, Outcome> ways[] = {
                 {"alone", OutcomeOf([&] { return prepared.TracePixel(px, py); })},
-                {"in an aligned four", TracedInFour(p, prepared, AlignedFour(px), px, py, 1)},
-                {"first of four", TracedInFour(p, prepared, px, px, py, 1)}};
+                {"in an aligned row", TracedInRow(p, prepared, AlignedRow(px), px, py, 1)},
+                {"first of a row", TracedInRow(p, prepared, px, px, py, 1)}};
             for (const auto& [way, actual] : ways)
                 if (same && expected != actual) {
                     same = false;
@@ -123,17 +128,17 @@ inline void ExpectSamePicture(const Picture& p, const std::string& context) {
 // Every pixel of the picture sampled n x n, on every method, against the
 // plain tracer averaged.
 inline void ExpectSameSampled(const Picture& p, int n, const std::string& context) {
-    for (TraceMethod method : Methods) {
+    for (TraceMethod method : Methods()) {
         const PreparedScene prepared(p.scene, p.view, p.switches, p.width, p.height, method);
         for (int py = 0; py < p.height; ++py)
             for (int px = 0; px < p.width; ++px) {
                 const Outcome expected = PlainSampled(p, px, py, n);
                 const Outcome alone = OutcomeOf([&] { return prepared.TracePixel(px, py, n); });
-                const Outcome inFour = TracedInFour(p, prepared, AlignedFour(px), px, py, n);
-                if (expected == alone && expected == inFour) continue;
+                const Outcome inRow = TracedInRow(p, prepared, AlignedRow(px), px, py, n);
+                if (expected == alone && expected == inRow) continue;
                 ADD_FAILURE() << context << ", " << NameOf(method) << " method, pixel (" << px << ", " << py
-                              << ") sampled " << n << 'x' << n << ": " << alone << " alone, " << inFour
-                              << " in four, plain tracer averaged " << expected;
+                              << ") sampled " << n << 'x' << n << ": " << alone << " alone, " << inRow
+                              << " in a row, plain tracer averaged " << expected;
                 return;
             }
     }

@@ -21,25 +21,45 @@ namespace {
 
 using namespace test;
 
-TEST(PreparedScene, ChoosesThePathAsked) {
+// The widest lanes at most as wide as `asked` that this machine has.
+TraceMethod WidestUpTo(TraceMethod asked) {
+    const TraceMethod widths[] = {TraceMethod::Avx512, TraceMethod::Avx2, TraceMethod::Portable};
+    bool reached = false;
+    for (TraceMethod method : widths) {
+        reached = reached || method == asked;
+        if (reached && MethodAvailable(method)) return method;
+    }
+    return TraceMethod::Portable;
+}
+
+TEST(PreparedScene, ChoosesTheLanesAsked) {
     const Picture p{MakeScene({Box({0, -2, 0}, {20, 1, 20}, -1)}, {}), LookingDown({0, 10, 0}, {0, 1, 0}), {}, 8, 8};
-    const PreparedScene fastest(p.scene, p.view, p.switches, 8, 8, TraceMethod::Fastest);
-    const PreparedScene portable(p.scene, p.view, p.switches, 8, 8, TraceMethod::Portable);
-    const PreparedScene plain(p.scene, p.view, p.switches, 8, 8, TraceMethod::Plain);
-    EXPECT_TRUE(fastest.Culls());
-    EXPECT_TRUE(portable.Culls());
-    EXPECT_FALSE(portable.UsesAvx2());
-    EXPECT_FALSE(plain.Culls());
+    auto methodOf = [&](TraceMethod method) { return PreparedScene(p.scene, p.view, p.switches, 8, 8, method).Method(); };
+    EXPECT_FALSE(PreparedScene(p.scene, p.view, p.switches, 8, 8, TraceMethod::Plain).Culls());
+    EXPECT_EQ(methodOf(TraceMethod::Plain), TraceMethod::Plain);
+    EXPECT_TRUE(MethodAvailable(TraceMethod::Portable));
 #if defined(__x86_64__)
-    EXPECT_EQ(fastest.UsesAvx2(), __builtin_cpu_supports("avx2") != 0);
+    EXPECT_EQ(MethodAvailable(TraceMethod::Avx2), __builtin_cpu_supports("avx2") != 0);
 #endif
-    // TESSARO_PORTABLE keeps the AVX2 path out.
-    const char* before = std::getenv("TESSARO_PORTABLE");
+    for (TraceMethod asked : {TraceMethod::Avx512, TraceMethod::Avx2, TraceMethod::Portable})
+        EXPECT_EQ(methodOf(asked), WidestUpTo(asked)) << TraceMethodName(asked);
+
+    // TESSARO_LANES narrows what Fastest takes; a value it does not know is
+    // passed over.
+    const char* before = std::getenv("TESSARO_LANES");
     const std::string kept = before != nullptr ? before : "";
-    setenv("TESSARO_PORTABLE", "1", 1);
-    EXPECT_FALSE(PreparedScene(p.scene, p.view, p.switches, 8, 8, TraceMethod::Fastest).UsesAvx2());
-    if (before != nullptr) setenv("TESSARO_PORTABLE", kept.c_str(), 1);
-    else unsetenv("TESSARO_PORTABLE");
+    const std::pair<const char*, TraceMethod> cases[] = {{"avx512", TraceMethod::Avx512},
+                                                         {"avx2", TraceMethod::Avx2},
+                                                         {"portable", TraceMethod::Portable},
+                                                         {"sse9", TraceMethod::Avx512}};
+    for (const auto& [value, asked] : cases) {
+        setenv("TESSARO_LANES", value, 1);
+        EXPECT_EQ(methodOf(TraceMethod::Fastest), WidestUpTo(asked)) << "TESSARO_LANES=" << value;
+        EXPECT_TRUE(PreparedScene(p.scene, p.view, p.switches, 8, 8, TraceMethod::Fastest).Culls());
+    }
+    unsetenv("TESSARO_LANES");
+    EXPECT_EQ(methodOf(TraceMethod::Fastest), WidestUpTo(TraceMethod::Avx512));
+    if (before != nullptr) setenv("TESSARO_LANES", kept.c_str(), 1);
 }
 
 // The same rays are traced on every path; only the exact tests differ.
@@ -52,15 +72,15 @@ TEST(PreparedScene, CountsTheSameRaysWithFewerTests) {
     const ViewBasis view = SetUpView(ViewParameters(), 160, RenderSettings{8, 95, 0});
     Scene scene;
     BuildScene(parameters, random, scene);
-    TraceCounts plain, fastest, inFours;
+    TraceCounts plain, fastest, inRows;
     const PreparedScene plainScene(scene, view, {}, 160, 90, TraceMethod::Plain);
     const PreparedScene fastScene(scene, view, {}, 160, 90, TraceMethod::Fastest);
     for (int py = 0; py < 90; ++py)
         for (int px = 0; px < 160; ++px) {
             plainScene.TracePixel(px, py, plain);
             fastScene.TracePixel(px, py, fastest);
-            Rgb four[4];
-            if (px % 4 == 0) fastScene.TraceFour(px, py, 0xF, 1, four, &inFours);
+            Rgb row[PreparedScene::RowLanes];
+            if (px % PreparedScene::RowLanes == 0) fastScene.TraceRow(px, py, 0xFF, 1, row, &inRows);
         }
     EXPECT_EQ(plain.primaryRays, 160 * 90);
     EXPECT_EQ(fastest.primaryRays, plain.primaryRays);
@@ -68,15 +88,15 @@ TEST(PreparedScene, CountsTheSameRaysWithFewerTests) {
     EXPECT_EQ(fastest.shadowRays, plain.shadowRays);
     EXPECT_EQ(plain.primaryTests, 50 * plain.primaryRays);
     EXPECT_LT(fastest.Tests() * 5, plain.Tests());
-    // Four at a time: the same rays. The four share their reflected rays'
+    // In rows: the same rays. A row shares its reflected rays'
     // culling, which lets through what any of them needs, so they may make
     // a few more exact tests, but never many.
-    EXPECT_EQ(inFours.primaryRays, fastest.primaryRays);
-    EXPECT_EQ(inFours.reflectedRays, fastest.reflectedRays);
-    EXPECT_EQ(inFours.shadowRays, fastest.shadowRays);
-    EXPECT_EQ(inFours.primaryTests, fastest.primaryTests);
-    EXPECT_EQ(inFours.shadowTests, fastest.shadowTests);
-    EXPECT_LT(inFours.reflectedTests, 2 * fastest.reflectedTests);
+    EXPECT_EQ(inRows.primaryRays, fastest.primaryRays);
+    EXPECT_EQ(inRows.reflectedRays, fastest.reflectedRays);
+    EXPECT_EQ(inRows.shadowRays, fastest.shadowRays);
+    EXPECT_EQ(inRows.primaryTests, fastest.primaryTests);
+    EXPECT_EQ(inRows.shadowTests, fastest.shadowTests);
+    EXPECT_LT(inRows.reflectedTests, 2 * fastest.reflectedTests);
 }
 
 // Hand-made scenes at the edges of the culling: each is drawn whole, 31 x 21
