@@ -179,9 +179,9 @@ std::optional<ComponentPicture> DrawComponent(const ComponentSource& source, Com
         if (row >= rows) return false;
         try {
             const int y = row * step;
-            for (int column = 0; column < columns; ++column) {
+            // The block of `column` takes its terms.
+            auto take = [&](int column, const PixelTerms& terms) {
                 const int x = column * step;
-                const PixelTerms terms = prepared.TraceTerms(x, y);
                 // Written only the first time: a store per pixel would keep
                 // the threads taking the shared line from each other.
                 if (terms.object >= 0 && terms.object < TableRows) {
@@ -190,13 +190,25 @@ std::optional<ComponentPicture> DrawComponent(const ComponentSource& source, Com
                 }
                 if (component == Component::Depth) {
                     distance[GridIndex(row, column, columns)] = terms.object < 0 ? -1 : terms.distance;
-                    continue;
+                    return;
                 }
                 const std::uint32_t colour = TermsColour(terms, component);
                 for (int py = y; py < std::min(y + step, source.height); ++py) {
                     std::uint32_t* line = pixels + GridIndex(py, 0, source.width);
                     std::fill(line + x, line + std::min(x + step, source.width), colour);
                 }
+            };
+            if (step == 1) {
+                // Every pixel: a row's pixels side by side, as the picture traces them.
+                constexpr int Lanes = PreparedScene::RowLanes;
+                PixelTerms terms[Lanes];
+                for (int x = 0; x < columns; x += Lanes) {
+                    const int count = std::min(Lanes, columns - x);
+                    prepared.TraceTermsRow(x, y, (1u << count) - 1, terms);
+                    for (int i = 0; i < count; ++i) take(x + i, terms[i]);
+                }
+            } else {
+                for (int column = 0; column < columns; ++column) take(column, prepared.TraceTerms(column * step, y));
             }
         } catch (...) {
             const std::lock_guard lock(failureMutex);

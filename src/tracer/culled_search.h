@@ -560,42 +560,51 @@ inline void TracePacketFromHits(const Data& data, const TraceState* st, int px, 
     }
 }
 
+// The exact test of W rays from one origin against one object, made for a lane type.
+template <int W>
+using DistancesFunction = void (*)(const PreparedObject&, Vec3, const LaneDirections<W>&, double, LaneHits<W>&);
+
 // W points (x[i], y) in pixels (px + i, py), lane i traced when bit i of
 // `lanes` is set. The lanes whose pixel lies on the picture in the first
 // such lane's tile, with a finite primary ray, search from the eye together
-// (NearestFromEyeLanes) and go on by FromHits; every other lane is traced
-// alone.
-template <int W, MeetQuadFunction MeetQuad, PrimaryRaysFunction Primary,
-          void (*Distances)(const PreparedObject&, Vec3, const LaneDirections<W>&, double, LaneHits<W>&),
-          TraceFromHitsFunction FromHits>
-inline void TraceLanesCulled(const Data& data, int px, int py, const double* x, double y, unsigned lanes, Rgb* out,
-                             TraceCounts* counts) {
+// (NearestFromEyeLanes) and go on by fromHits(st, together); every other
+// lane is traced alone, by alone(lane).
+template <int W, PrimaryRaysFunction Primary, DistancesFunction<W> Distances, class FromHits, class Alone>
+inline void SearchFromEye(const Data& data, int px, int py, const double* x, double y, unsigned lanes,
+                          TraceCounts* counts, FromHits&& fromHits, Alone&& alone) {
     constexpr auto N = static_cast<std::size_t>(W);
     TraceState st[N];
-    int pixel[N];
     unsigned together = 0;
     int tileColumn = -1;
     Vec3 directions[N];
     Primary(data, x, y, directions);
     for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
         const int lane = std::countr_zero(rest);
-        pixel[lane] = px + lane;
+        const int pixel = px + lane;
         st[lane].origin = data.view.eye;
         st[lane].direction = directions[lane];
         st[lane].nearest = data.view.farDistance;
-        if (!OnScreen(data, pixel[lane], py) || !Finite(st[lane].direction)) continue;
-        if (tileColumn < 0) tileColumn = pixel[lane] / data.tileWidth;
-        if (pixel[lane] / data.tileWidth == tileColumn) together |= 1u << lane;
+        if (!OnScreen(data, pixel, py) || !Finite(st[lane].direction)) continue;
+        if (tileColumn < 0) tileColumn = pixel / data.tileWidth;
+        if (pixel / data.tileWidth == tileColumn) together |= 1u << lane;
     }
     if (together != 0) {
         if (counts) counts->primaryRays += std::popcount(together);
         NearestFromEyeLanes<W, Distances>(data, st, px, py, together, counts ? &counts->primaryTests : nullptr);
+        fromHits(static_cast<const TraceState*>(st), together);
     }
-    if (together != 0) FromHits(data, st, px, py, x, y, together, out, counts);
-    for (unsigned rest = lanes & ~together; rest != 0; rest &= rest - 1) {
-        const int lane = std::countr_zero(rest);
-        out[lane] = TraceCulled<MeetQuad>(data, pixel[lane], py, x[lane], y, counts);
-    }
+    for (unsigned rest = lanes & ~together; rest != 0; rest &= rest - 1) alone(std::countr_zero(rest));
+}
+
+// The colours of W points: SearchFromEye, going on by FromHits.
+template <int W, MeetQuadFunction MeetQuad, PrimaryRaysFunction Primary, DistancesFunction<W> Distances,
+          TraceFromHitsFunction FromHits>
+inline void TraceLanesCulled(const Data& data, int px, int py, const double* x, double y, unsigned lanes, Rgb* out,
+                             TraceCounts* counts) {
+    SearchFromEye<W, Primary, Distances>(
+        data, px, py, x, y, lanes, counts,
+        [&](const TraceState* st, unsigned together) { FromHits(data, st, px, py, x, y, together, out, counts); },
+        [&](int lane) { out[lane] = TraceCulled<MeetQuad>(data, px + lane, py, x[lane], y, counts); });
 }
 
 // A row's RowLanes points, W at a time: `Lanes` traces W of them
@@ -630,9 +639,63 @@ template <class L>
     TraceCulled<MeetQuadOf<typename L::Boxes>>(data, px, py, px, py, nullptr, nullptr, observer);
 }
 
+// The terms of the pixels (px + i, py) of the lanes in `lanes`, L::Width of
+// them: searched from the eye together and traced on together
+// (TracePacket, adding up LaneTerms), each lane as TermsIn would trace it.
+// Should any of them fail, they are traced again one at a time, so that
+// the failure is the one a lane traced alone meets first.
+template <class L>
+inline void TermsLanes(const Data& data, int px, int py, unsigned lanes, PixelTerms* out) {
+    constexpr int W = L::Width;
+    double x[static_cast<std::size_t>(W)];
+    for (int lane = 0; lane < W; ++lane) x[lane] = px + lane;
+    auto alone = [&](int lane) {
+        out[lane] = {};
+        TermsObserver observer(out[lane]);
+        TraceCulled<MeetQuadOf<typename L::Boxes>>(data, px + lane, py, px + lane, py, nullptr, nullptr, observer);
+    };
+    auto fromHits = [&](const TraceState* st, unsigned together) {
+        LaneTerms<L> terms;
+        Rgb colours[static_cast<std::size_t>(W)];
+        try {
+            TracePacket<L>(data, st, together, colours, nullptr, terms);
+        } catch (const Failure&) {
+            for (unsigned rest = together; rest != 0; rest &= rest - 1) alone(std::countr_zero(rest));
+            return;
+        }
+        for (unsigned rest = together; rest != 0; rest &= rest - 1) {
+            const int lane = std::countr_zero(rest);
+            PixelTerms& t = out[lane];
+            t = {};
+            for (std::size_t c = 0; c < 3; ++c) {
+                t.ambient[c] = terms.ambient[c][lane];
+                t.diffuse[c] = terms.diffuse[c][lane];
+                t.highlight[c] = terms.highlight[c][lane];
+                t.reflection[c] = terms.reflection[c][lane];
+            }
+            if (st[lane].nearest == data.view.farDistance) continue;  // nothing hit
+            t.object = st[lane].hitObject;
+            t.distance = st[lane].nearest;
+            t.normal = st[lane].hitNormal;
+            t.shadow = !(terms.searched >> lane & 1u)  ? ShadowState::TurnedAway
+                       : (terms.shadowed >> lane & 1u) ? ShadowState::Shadowed
+                                                       : ShadowState::Lit;
+        }
+    };
+    SearchFromEye<W, PrimaryRaysOf<L>, DistancesOf<L>>(data, px, py, x, py, lanes, nullptr, fromHits, alone);
+}
+
+template <class L>
+[[gnu::flatten]] void TermsRowIn(const Data& data, int px, int py, unsigned lanes, PixelTerms* out) {
+    for (int first = 0; first < PreparedScene::RowLanes; first += L::Width) {
+        const unsigned part = lanes >> first & ((1u << L::Width) - 1);
+        if (part != 0) TermsLanes<L>(data, px + first, py, part, out + first);
+    }
+}
+
 template <class L>
 SearchEntries EntriesIn() {
-    return {TraceIn<L>, TraceRowIn<L>, TermsIn<L>};
+    return {TraceIn<L>, TraceRowIn<L>, TermsIn<L>, TermsRowIn<L>};
 }
 
 }  // namespace

@@ -78,6 +78,10 @@ PixelTerms PreparedScene::TraceTerms(int px, int py) const {
     return terms;
 }
 
+void PreparedScene::TraceTermsRow(int px, int py, unsigned lanes, PixelTerms* out) const {
+    data_->traceTermsRow(*data_, px, py, lanes & ((1u << RowLanes) - 1), out);
+}
+
 TraceMethod PreparedScene::Method() const { return data_->method; }
 
 bool PreparedScene::Culls() const { return data_->culls; }

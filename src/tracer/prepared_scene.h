@@ -67,6 +67,11 @@ public:
     // The terms of pixel (px, py)'s light: equal to
     // TraceTerms(scene, view, switches, px, py, width, height).
     PixelTerms TraceTerms(int px, int py) const;
+    // The terms of pixels (px + i, py) for each bit i of `lanes` (bits 0 to
+    // RowLanes - 1), into out[i]: out[i] equals TraceTerms(px + i, py).
+    // Traced side by side where they can be, as TraceRow traces; a Failure
+    // of any of them is thrown.
+    void TraceTermsRow(int px, int py, unsigned lanes, PixelTerms* out) const;
     // Pixel (px, py) sampled n x n times (SamplePixel): with n = 1, TracePixel(px, py).
     Rgb TracePixel(int px, int py, int samples) const;
 

@@ -71,6 +71,9 @@ struct PreparedScene::Data {
                      TraceCounts* counts) = nullptr;
     // The terms of pixel (px, py) (TraceTerms), into `terms`.
     void (*traceTerms)(const Data&, int px, int py, PixelTerms& terms) = nullptr;
+    // The terms of pixels (px + i, py) of lanes i in `lanes` (bits 0 to
+    // RowLanes - 1), into out[i]: each as traceTerms would.
+    void (*traceTermsRow)(const Data&, int px, int py, unsigned lanes, PixelTerms* out) = nullptr;
     TraceMethod method = TraceMethod::Plain;  // the one chosen: never Fastest
 
     std::vector<prepared::PreparedObject> objects;  // switched-on objects in index order
@@ -146,6 +149,7 @@ struct SearchEntries {
     decltype(Data::trace) trace;
     decltype(Data::traceRow) traceRow;
     decltype(Data::traceTerms) traceTerms;
+    decltype(Data::traceTermsRow) traceTermsRow;
 };
 
 // The entry points made for AVX2 (search_avx2.cpp) and for AVX-512

@@ -56,6 +56,15 @@ Rgb TracePlainLoops(const Data& data, int, int, double x, double y, TraceCounts*
                      blocked);
 }
 
+// The terms of a row one pixel after another, for the portable and the plain search.
+void TermsRowOneByOne(const Data& data, int px, int py, unsigned lanes, PixelTerms* out) {
+    for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
+        const int lane = std::countr_zero(rest);
+        out[lane] = {};
+        data.traceTerms(data, px + lane, py, out[lane]);
+    }
+}
+
 void TermsPlainLoops(const Data& data, int px, int py, PixelTerms& terms) {
     TermsObserver observer(terms);
     TracePlain(data.scene, data.view, data.switches, PrimaryRay(data.view, px, py, data.width, data.height),
@@ -79,10 +88,11 @@ void ChooseSearch(Data& data, TraceMethod method) {
         data.trace = TracePlainLoops;
         data.traceRow = TraceRowPlain;
         data.traceTerms = TermsPlainLoops;
+        data.traceTermsRow = TermsRowOneByOne;
         return;
     }
     if (method == TraceMethod::Fastest) method = LanesAsked();
-    SearchEntries entries{TracePortable, TraceRowPortable, TermsPortable};
+    SearchEntries entries{TracePortable, TraceRowPortable, TermsPortable, TermsRowOneByOne};
     data.method = TraceMethod::Portable;
 #ifdef TESSARO_AVX512_PATH
     if (method == TraceMethod::Avx512 && MethodAvailable(TraceMethod::Avx512)) {
@@ -100,6 +110,7 @@ void ChooseSearch(Data& data, TraceMethod method) {
     data.trace = entries.trace;
     data.traceRow = entries.traceRow;
     data.traceTerms = entries.traceTerms;
+    data.traceTermsRow = entries.traceTermsRow;
 }
 
 }  // namespace tessaro::prepared

@@ -490,11 +490,45 @@ inline void MaterialRowsOf(const Data& data, const RayPacket<L>& p, unsigned lan
     }
 }
 
+// What the colour trace keeps of a packet's light besides its sums: nothing.
+struct NoLaneTerms {
+    static constexpr bool enabled = false;
+};
+
+// A packet's light split into its terms, lane by lane: what TermsObserver
+// adds up for one ray, in its order.
+template <class L>
+struct LaneTerms {
+    static constexpr bool enabled = true;
+    using D = typename L::Doubles;
+    D ambient[3] = {}, diffuse[3] = {}, highlight[3] = {}, reflection[3] = {};
+    unsigned searched = 0, shadowed = 0;  // at the primary hits
+
+    // The first pass's shadow test.
+    void Shadow(unsigned searchedLanes, unsigned shadowedLanes) {
+        searched = searchedLanes;
+        shadowed = shadowedLanes;
+    }
+    // One pass's terms for the lanes in `active`: TermsObserver::Adds.
+    void Adds(typename L::Mask active, const D* colour, D mDiffuse, D mAmbient, D mHighlight, D diffuseCosine,
+              D highlightPower, D weight, const D* added, bool reflected) {
+        for (std::size_t c = 0; c < 3; ++c) {
+            ambient[c] = lanes::Select<L>(active, ambient[c] + mAmbient * colour[c] * weight, ambient[c]);
+            diffuse[c] =
+                lanes::Select<L>(active, diffuse[c] + mDiffuse * diffuseCosine * colour[c] * weight, diffuse[c]);
+            highlight[c] =
+                lanes::Select<L>(active, highlight[c] + mHighlight * highlightPower * weight, highlight[c]);
+            if (reflected) reflection[c] = lanes::Select<L>(active, reflection[c] + added[c], reflection[c]);
+        }
+    }
+};
+
 // Shades the hits of the lanes in `lanes` (ShadeHit, lane by lane), adds to
 // their sums and returns the lanes whose rays go on, with their reflected
 // directions set.
-template <class L>
-inline unsigned ShadePacket(const Data& data, RayPacket<L>& p, unsigned lanes, TraceCounts* counts) {
+template <class L, class Terms>
+inline unsigned ShadePacket(const Data& data, RayPacket<L>& p, unsigned lanes, TraceCounts* counts, Terms& terms,
+                            bool firstPass) {
     using D = typename L::Doubles;
     using M = typename L::Mask;
     const Scene& scene = data.scene;
@@ -544,6 +578,8 @@ inline unsigned ShadePacket(const Data& data, RayPacket<L>& p, unsigned lanes, T
     // 5. Shadow, where there is light to lose.
     const unsigned searched = lanes & L::Bits((diffuse != zero) | (highlight != zero));
     const unsigned shadowed = searched != 0 ? BlockedPacket<L>(data, p, searched, counts) : 0;
+    if constexpr (Terms::enabled)
+        if (firstPass) terms.Shadow(searched, shadowed);
     const M inShadow = lanes::MaskOf<L>(shadowed);
     diffuse = lanes::Select<L>(inShadow, zero, diffuse);
     highlight = lanes::Select<L>(inShadow, zero, highlight);
@@ -552,15 +588,16 @@ inline unsigned ShadePacket(const Data& data, RayPacket<L>& p, unsigned lanes, T
     const D mDiffuse = ColumnOf<L>(material, Material::Diffuse), mAmbient = ColumnOf<L>(material, Material::Ambient);
     const D mHighlight = ColumnOf<L>(material, Material::Highlight);
     const M active = lanes::MaskOf<L>(lanes);
-    p.red = lanes::Select<L>(active, p.red + Contribution(mDiffuse, mAmbient, mHighlight, diffuse, highlight, p.weight,
-                                                       ColumnOf<L>(material, Material::Red)),
-                          p.red);
-    p.green = lanes::Select<L>(active, p.green + Contribution(mDiffuse, mAmbient, mHighlight, diffuse, highlight,
-                                                           p.weight, ColumnOf<L>(material, Material::Green)),
-                            p.green);
-    p.blue = lanes::Select<L>(active, p.blue + Contribution(mDiffuse, mAmbient, mHighlight, diffuse, highlight, p.weight,
-                                                         ColumnOf<L>(material, Material::Blue)),
-                           p.blue);
+    const D colour[3] = {ColumnOf<L>(material, Material::Red), ColumnOf<L>(material, Material::Green),
+                         ColumnOf<L>(material, Material::Blue)};
+    D added[3];
+    for (std::size_t c = 0; c < 3; ++c)
+        added[c] = Contribution(mDiffuse, mAmbient, mHighlight, diffuse, highlight, p.weight, colour[c]);
+    p.red = lanes::Select<L>(active, p.red + added[0], p.red);
+    p.green = lanes::Select<L>(active, p.green + added[1], p.green);
+    p.blue = lanes::Select<L>(active, p.blue + added[2], p.blue);
+    if constexpr (Terms::enabled)
+        terms.Adds(active, colour, mDiffuse, mAmbient, mHighlight, diffuse, highlight, p.weight, added, !firstPass);
 
     // 7. Continuation: at most MaxReflections reflected rays per pixel; the
     //    weight kept in single precision.
@@ -591,8 +628,9 @@ inline bool ComponentsOfSums(typename L::Doubles sums, unsigned lanes, std::int3
 
 // The lanes in `lanes` from their primary hits (st[lane], as
 // NearestFromEyeFour leaves them) to their colours: TraceRays for each.
-template <class L>
-inline void TracePacket(const Data& data, const TraceState* st, unsigned lanes, Rgb* out, TraceCounts* counts) {
+template <class L, class Terms = NoLaneTerms>
+inline void TracePacket(const Data& data, const TraceState* st, unsigned lanes, Rgb* out, TraceCounts* counts,
+                        Terms&& terms = {}) {
     using D = typename L::Doubles;
     const unsigned traced = lanes;
     RayPacket<L> p;
@@ -616,6 +654,7 @@ inline void TracePacket(const Data& data, const TraceState* st, unsigned lanes, 
     p.weight = lanes::Splat<L>(1);
     p.reflections = D{};
     const D far = lanes::Splat<L>(data.view.farDistance);
+    bool firstPass = true;
     for (;;) {
         // Nothing hit: no contribution, and the lane is done.
         lanes &= ~L::Bits(p.nearest == far);
@@ -624,7 +663,8 @@ inline void TracePacket(const Data& data, const TraceState* st, unsigned lanes, 
         p.ox = lanes::Select<L>(active, p.ox + p.nearest * p.dx, p.ox);
         p.oy = lanes::Select<L>(active, p.oy + p.nearest * p.dy, p.oy);
         p.oz = lanes::Select<L>(active, p.oz + p.nearest * p.dz, p.oz);
-        lanes = ShadePacket<L>(data, p, lanes, counts);
+        lanes = ShadePacket<L>(data, p, lanes, counts, terms, firstPass);
+        firstPass = false;
         if (lanes == 0) break;
         if (counts) counts->reflectedRays += std::popcount(lanes);
         p.nearest = lanes::Select<L>(lanes::MaskOf<L>(lanes), far, p.nearest);

@@ -193,10 +193,23 @@ TEST(PreparedScene, TermsEqualThePlainTracersOnRandomPictures) {
             for (int i = 0; i < 300 && !HasFailure(); ++i) {
                 const int px = static_cast<int>(pixels() % static_cast<unsigned>(p.width));
                 const int py = static_cast<int>(pixels() % static_cast<unsigned>(p.height));
-                EXPECT_EQ(TermsOutcome([&] { return prepared.TraceTerms(px, py); }),
-                          TermsOutcome([&] { return TraceTerms(p.scene, p.view, p.switches, px, py, p.width, p.height); }))
-                    << "seed " << seed << " (" << r.description << "), " << NameOf(method) << " method, pixel ("
-                    << px << ", " << py << ')';
+                const std::string expected =
+                    TermsOutcome([&] { return TraceTerms(p.scene, p.view, p.switches, px, py, p.width, p.height); });
+                // Alone, and in the row that holds it with its neighbours on the picture.
+                const int first = AlignedRow(px);
+                unsigned lanes = 0;
+                for (int lane = 0; lane < PreparedScene::RowLanes; ++lane)
+                    if (first + lane < p.width) lanes |= 1u << lane;
+                const std::pair<const char*, std::string> ways[] = {
+                    {"alone", TermsOutcome([&] { return prepared.TraceTerms(px, py); })},
+                    {"in a row", TermsOutcome([&] {
+                         PixelTerms row[PreparedScene::RowLanes];
+                         prepared.TraceTermsRow(first, py, lanes, row);
+                         return row[px - first];
+                     })}};
+                for (const auto& [way, actual] : ways)
+                    EXPECT_EQ(actual, expected) << "seed " << seed << " (" << r.description << "), " << NameOf(method)
+                                                << " method, pixel (" << px << ", " << py << ") traced " << way;
             }
         }
         if (HasFailure()) return;
