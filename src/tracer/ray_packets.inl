@@ -388,21 +388,33 @@ inline unsigned BlockedPacket(const Data& data, const RayPacket<L>& p, unsigned 
     const D lx = lanes::Splat<L>(view.light.x), ly = lanes::Splat<L>(view.light.y), lz = lanes::Splat<L>(view.light.z);
     const D alongLanes = lanes::Dot(p.ox, p.oy, p.oz, lx, ly, lz);
 
-    // The object each lane leaves without a test (SparedObject), or -1.
-    D leavingLanes = lanes::Splat<L>(-1);
+    // The objects the lanes leave without a test (SparedObject), each with
+    // the lanes that leave it: most often one object, or none.
+    struct Leaving {
+        int object;
+        unsigned lanes;
+    } leaving[L::Width];
+    int leavers = 0;
     const int first = std::countr_zero(lanes);
     const double firstHit = p.hit[first];
-    const int k = data.preparedOf[static_cast<std::size_t>(firstHit)];
     if ((L::Bits(p.hit == lanes::Splat<L>(firstHit)) & lanes) == lanes) {
-        if (k >= 0)
-            leavingLanes = lanes::Select<L>(SparedLanes<L>(data.objects[static_cast<std::size_t>(k)], p, lx, ly, lz),
-                                         lanes::Splat<L>(k), leavingLanes);
+        const int k = data.preparedOf[static_cast<std::size_t>(firstHit)];
+        if (k >= 0) {
+            const unsigned spared =
+                L::Bits(SparedLanes<L>(data.objects[static_cast<std::size_t>(k)], p, lx, ly, lz)) & lanes;
+            if (spared != 0) leaving[leavers++] = {k, spared};
+        }
     } else {
         for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
             const int lane = std::countr_zero(rest);
             const Vec3 point{p.ox[lane], p.oy[lane], p.oz[lane]};
             const Vec3 normal{p.nx[lane], p.ny[lane], p.nz[lane]};
-            leavingLanes[lane] = SparedObject(data, static_cast<int>(p.hit[lane]), point, normal, view.light);
+            const int k = SparedObject(data, static_cast<int>(p.hit[lane]), point, normal, view.light);
+            if (k < 0) continue;
+            int i = 0;
+            while (i < leavers && leaving[i].object != k) ++i;
+            if (i == leavers) leaving[leavers++] = {k, 0};
+            leaving[i].lanes |= 1u << lane;
         }
     }
     const D far = lanes::Splat<L>(view.farDistance), epsilon = lanes::Splat<L>(view.hitEpsilon);
@@ -421,14 +433,18 @@ inline unsigned BlockedPacket(const Data& data, const RayPacket<L>& p, unsigned 
         for (; item != end && group != 0; ++item) {
             const Bounds& w = windows[*item];
             // The lanes that would test this object: not beyond its reach
-            // along the light, not leaving it, inside its shadow window.
+            // along the light, inside its shadow window, not leaving it.
             // Nothing compared here is NaN (the points are finite), so each
             // "not below" is "at least".
-            const M wanted = (lanes::Splat<L>(lightReach[*item]) >= alongLanes) &
-                             (lanes::Splat<L>(*item) != leavingLanes) & (p.ox >= w.min.x) & (p.ox <= w.max.x) &
-                             (p.oy >= w.min.y) & (p.oy <= w.max.y) & (p.oz >= w.min.z) & (p.oz <= w.max.z) &
-                             lanes::MaskOf<L>(group);
-            if (L::Bits(wanted) == 0) continue;
+            unsigned wantedLanes = L::Bits((lanes::Splat<L>(lightReach[*item]) >= alongLanes) & (p.ox >= w.min.x) &
+                                           (p.ox <= w.max.x) & (p.oy >= w.min.y) & (p.oy <= w.max.y) &
+                                           (p.oz >= w.min.z) & (p.oz <= w.max.z)) &
+                                   group;
+            if (wantedLanes == 0) continue;
+            for (int i = 0; i < leavers; ++i)
+                if (leaving[i].object == *item) wantedLanes &= ~leaving[i].lanes;
+            if (wantedLanes == 0) continue;
+            const M wanted = lanes::MaskOf<L>(wantedLanes);
             const PreparedObject& object = objects[*item];
             const lanes::LaneDistances<L> d = lanes::ExactDistances<L>(
                 object.test, object.size, p.ox - object.centre.x, p.oy - object.centre.y, p.oz - object.centre.z, lx,
