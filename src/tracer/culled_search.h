@@ -196,22 +196,6 @@ inline void FourDistancesScalar(const PreparedObject& object, Vec3 o, const Lane
     }
 }
 
-// The same over the lanes of L.
-template <class L>
-inline void DistancesOf(const PreparedObject& object, Vec3 o, const LaneDirections<L::Width>& d, double far,
-                        LaneHits<L::Width>& out) {
-    const lanes::LaneDistances<L> hit = lanes::ExactDistances<L>(
-        object.test, object.size, lanes::Splat<L>(o.x), lanes::Splat<L>(o.y), lanes::Splat<L>(o.z),
-        lanes::Load<L>(d.x), lanes::Load<L>(d.y), lanes::Load<L>(d.z), lanes::Splat<L>(far),
-        lanes::MaskOf<L>((1u << L::Width) - 1));
-    for (int lane = 0; lane < L::Width; ++lane) out.t[lane] = hit.t[lane];
-    out.tested = L::Bits(hit.tested);
-    if (object.test == TestKind::Ellipsoid) return;
-    const unsigned onX = L::Bits(hit.onX), onY = L::Bits(hit.onY), onZ = L::Bits(hit.onZ);
-    for (int lane = 0; lane < L::Width; ++lane)
-        out.axis[lane] = (onZ >> lane & 1) ? 2 : (onY >> lane & 1) ? 1 : (onX >> lane & 1) ? 0 : -1;
-}
-
 // The primary rays' directions through the points (x[i], y) of the
 // picture, four of them: PrimaryRay for each, the portable form.
 inline void PrimaryRaysScalar(const Data& data, const double* x, double y, Vec3* directions) {
@@ -222,25 +206,6 @@ inline void PrimaryRaysScalar(const Data& data, const double* x, double y, Vec3*
 template <class D>
 inline D PrimaryAxis(D a, D b, D screenScale, double right, double up, double back) {
     return (a * right + b * up) - screenScale * back;
-}
-
-// The primary rays' directions through the points (x[i], y) of the
-// picture, one per lane of L: PrimaryRay's operations in its order, lane
-// by lane.
-template <class L>
-inline void PrimaryRaysOf(const Data& data, const double* x, double y, Vec3* directions) {
-    using D = typename L::Doubles;
-    const ViewBasis& view = data.view;
-    const D xs = lanes::Load<L>(x);
-    const D a = (xs - lanes::Splat<L>(data.width / 2.0)) / lanes::Splat<L>(PixelsPerUnit);
-    const D b = lanes::Splat<L>((data.height / 2.0 - y) / PixelsPerUnit);
-    const D s = lanes::Splat<L>(view.screenScale);
-    const D dx = PrimaryAxis(a, b, s, view.right.x, view.up.x, view.back.x);
-    const D dy = PrimaryAxis(a, b, s, view.right.y, view.up.y, view.back.y);
-    const D dz = PrimaryAxis(a, b, s, view.right.z, view.up.z, view.back.z);
-    const D length = L::Sqrt(lanes::Dot(dx, dy, dz, dx, dy, dz));
-    const D ux = dx / length, uy = dy / length, uz = dz / length;
-    for (int lane = 0; lane < L::Width; ++lane) directions[lane] = {ux[lane], uy[lane], uz[lane]};
 }
 
 using PrimaryRaysFunction = void (*)(const Data&, const double*, double, Vec3*);
@@ -546,17 +511,21 @@ using TraceFromHitsFunction = void (*)(const Data&, const TraceState*, int, int,
 
 #include "tracer/ray_packets.inl"
 
-// The lanes searched together go on together (TracePacket). Should any of
-// them fail (a material row out of range, a rounding out of range), they
-// are traced again one at a time, so that the failure is the one a lane
-// traced alone meets first.
+// The lanes of a packet at their primary hits (SearchPacketFromEye) go on
+// together (TracePacket). Should any of them fail (a material row out of
+// range, a rounding out of range), they are traced again one at a time from
+// those hits, so that the failure is the one a lane traced alone meets first.
 template <class L>
-inline void TracePacketFromHits(const Data& data, const TraceState* st, int px, int py, const double* x, double y,
+inline void TracePacketFromHits(const Data& data, const RayPacket<L>& p, int px, int py, const double* x, double y,
                                 unsigned lanes, Rgb* out, TraceCounts* counts) {
     try {
-        TracePacket<L>(data, st, lanes, out, counts);
+        TracePacket<L>(data, p, lanes, out, counts);
     } catch (const Failure&) {
-        TraceLanesFromHits<MeetQuadOf<typename L::Boxes>>(data, st, px, py, x, y, lanes, out, counts);
+        for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
+            const int lane = std::countr_zero(rest);
+            const TraceState st = LaneState<L>(p, lane);
+            out[lane] = TraceCulled<MeetQuadOf<typename L::Boxes>>(data, px + lane, py, x[lane], y, counts, &st);
+        }
     }
 }
 
@@ -626,11 +595,24 @@ template <class L>
     return TraceCulled<MeetQuadOf<typename L::Boxes>>(data, px, py, x, y, counts);
 }
 
+// The colours of L::Width points: SearchPacketFromEye, going on by TracePacketFromHits.
+template <class L>
+inline void TracePacketLanes(const Data& data, int px, int py, const double* x, double y, unsigned lanes, Rgb* out,
+                             TraceCounts* counts) {
+    SearchPacketFromEye<L>(
+        data, px, py, x, y, lanes, counts,
+        [&](const RayPacket<L>& p, unsigned together) {
+            TracePacketFromHits<L>(data, p, px, py, x, y, together, out, counts);
+        },
+        [&](int lane) {
+            out[lane] = TraceCulled<MeetQuadOf<typename L::Boxes>>(data, px + lane, py, x[lane], y, counts);
+        });
+}
+
 template <class L>
 [[gnu::flatten]] void TraceRowIn(const Data& data, int px, int py, const double* x, double y, unsigned lanes,
                                  Rgb* out, TraceCounts* counts) {
-    TraceRowBy<L::Width, TraceLanesCulled<L::Width, MeetQuadOf<typename L::Boxes>, PrimaryRaysOf<L>, DistancesOf<L>,
-                                          TracePacketFromHits<L>>>(data, px, py, x, y, lanes, out, counts);
+    TraceRowBy<L::Width, TracePacketLanes<L>>(data, px, py, x, y, lanes, out, counts);
 }
 
 template <class L>
@@ -654,11 +636,11 @@ inline void TermsLanes(const Data& data, int px, int py, unsigned lanes, PixelTe
         TermsObserver observer(out[lane]);
         TraceCulled<MeetQuadOf<typename L::Boxes>>(data, px + lane, py, px + lane, py, nullptr, nullptr, observer);
     };
-    auto fromHits = [&](const TraceState* st, unsigned together) {
+    auto fromHits = [&](const RayPacket<L>& p, unsigned together) {
         LaneTerms<L> terms;
         Rgb colours[static_cast<std::size_t>(W)];
         try {
-            TracePacket<L>(data, st, together, colours, nullptr, terms);
+            TracePacket<L>(data, p, together, colours, nullptr, terms);
         } catch (const Failure&) {
             for (unsigned rest = together; rest != 0; rest &= rest - 1) alone(std::countr_zero(rest));
             return;
@@ -673,16 +655,16 @@ inline void TermsLanes(const Data& data, int px, int py, unsigned lanes, PixelTe
                 t.highlight[c] = terms.highlight[c][lane];
                 t.reflection[c] = terms.reflection[c][lane];
             }
-            if (st[lane].nearest == data.view.farDistance) continue;  // nothing hit
-            t.object = st[lane].hitObject;
-            t.distance = st[lane].nearest;
-            t.normal = st[lane].hitNormal;
+            if (p.nearest[lane] == data.view.farDistance) continue;  // nothing hit
+            t.object = static_cast<int>(p.hit[lane]);
+            t.distance = p.nearest[lane];
+            t.normal = {p.nx[lane], p.ny[lane], p.nz[lane]};
             t.shadow = !(terms.searched >> lane & 1u)  ? ShadowState::TurnedAway
                        : (terms.shadowed >> lane & 1u) ? ShadowState::Shadowed
                                                        : ShadowState::Lit;
         }
     };
-    SearchFromEye<W, PrimaryRaysOf<L>, DistancesOf<L>>(data, px, py, x, py, lanes, nullptr, fromHits, alone);
+    SearchPacketFromEye<L>(data, px, py, x, py, lanes, nullptr, fromHits, alone);
 }
 
 template <class L>

@@ -642,30 +642,13 @@ inline bool ComponentsOfSums(typename L::Doubles sums, unsigned lanes, std::int3
     return true;
 }
 
-// The lanes in `lanes` from their primary hits (st[lane], as
-// NearestFromEyeFour leaves them) to their colours: TraceRays for each.
+// The lanes in `lanes` from their primary hits (as NearestFromEyePacket
+// leaves p) to their colours: TraceRays for each.
 template <class L, class Terms = NoLaneTerms>
-inline void TracePacket(const Data& data, const TraceState* st, unsigned lanes, Rgb* out, TraceCounts* counts,
+inline void TracePacket(const Data& data, RayPacket<L> p, unsigned lanes, Rgb* out, TraceCounts* counts,
                         Terms&& terms = {}) {
     using D = typename L::Doubles;
     const unsigned traced = lanes;
-    RayPacket<L> p;
-    const int first = std::countr_zero(lanes);
-    for (int lane = 0; lane < L::Width; ++lane) {
-        // A lane not traced copies a traced one, so that it computes nothing odd.
-        const TraceState& s = st[(lanes >> lane & 1u) ? lane : first];
-        p.ox[lane] = s.origin.x;
-        p.oy[lane] = s.origin.y;
-        p.oz[lane] = s.origin.z;
-        p.dx[lane] = s.direction.x;
-        p.dy[lane] = s.direction.y;
-        p.dz[lane] = s.direction.z;
-        p.nearest[lane] = s.nearest;
-        p.hit[lane] = s.hitObject;
-        p.nx[lane] = s.hitNormal.x;
-        p.ny[lane] = s.hitNormal.y;
-        p.nz[lane] = s.hitNormal.z;
-    }
     p.red = p.green = p.blue = D{};
     p.weight = lanes::Splat<L>(1);
     p.reflections = D{};
@@ -702,4 +685,91 @@ inline void TracePacket(const Data& data, const TraceState* st, unsigned lanes, 
         out[lane] = {static_cast<std::int16_t>(red[lane]), static_cast<std::int16_t>(green[lane]),
                      static_cast<std::int16_t>(blue[lane])};
     }
+}
+
+// The primary hits of the lanes in `lanes` (pixels px + i, py, one screen
+// tile; p's origins the eye, nearest far): NearestFromEye for each, every
+// candidate of the tile tested for all of them at once (TryObjectPacket,
+// whose rule takes the same hit in any order). A lane leaves once the next
+// candidate's eyeDistance is beyond its nearest hit.
+template <class L>
+inline void NearestFromEyePacket(const Data& data, RayPacket<L>& p, int px, int py, unsigned lanes,
+                                 std::int64_t* tests) {
+    const int first = std::countr_zero(lanes);
+    const int tile = (py / data.tileHeight) * data.tileColumns + (px + first) / data.tileWidth;
+    const std::uint16_t* item = data.tileLists.items.data() + data.tileLists.start[static_cast<std::size_t>(tile)];
+    const std::uint16_t* end = data.tileLists.items.data() + data.tileLists.start[static_cast<std::size_t>(tile) + 1];
+    const double* eyeDistance = data.eyeDistance.data();
+    const PixelRect* pixelRects = data.pixelRects.data();
+    const PreparedObject* objects = data.objects.data();
+    for (; item != end && lanes != 0; ++item) {
+        lanes &= ~L::Bits(lanes::Splat<L>(eyeDistance[*item]) > p.nearest);
+        // The lanes px .. px + Width - 1 that the object's pixel rectangle holds.
+        const PixelRect& rect = pixelRects[*item];
+        if (py < rect.top || py > rect.bottom) continue;
+        const int low = std::max(rect.left - px, 0), high = std::min(rect.right - px, L::Width - 1);
+        if (low > high) continue;
+        const unsigned wanted = lanes & ((2u << high) - 1) & ~((1u << low) - 1);
+        if (wanted == 0) continue;
+        TryObjectPacket<L>(objects[*item], p, wanted, data.view, tests);
+    }
+}
+
+// The primary rays' directions through the points (x[i], y) of the
+// picture, one per lane: PrimaryRay's operations in its order, lane by lane.
+template <class L>
+inline void PrimaryDirections(const Data& data, const double* x, double y, RayPacket<L>& p) {
+    using D = typename L::Doubles;
+    const ViewBasis& view = data.view;
+    const D a = (lanes::Load<L>(x) - lanes::Splat<L>(data.width / 2.0)) / lanes::Splat<L>(PixelsPerUnit);
+    const D b = lanes::Splat<L>((data.height / 2.0 - y) / PixelsPerUnit);
+    const D s = lanes::Splat<L>(view.screenScale);
+    const D dx = PrimaryAxis(a, b, s, view.right.x, view.up.x, view.back.x);
+    const D dy = PrimaryAxis(a, b, s, view.right.y, view.up.y, view.back.y);
+    const D dz = PrimaryAxis(a, b, s, view.right.z, view.up.z, view.back.z);
+    const D length = L::Sqrt(lanes::Dot(dx, dy, dz, dx, dy, dz));
+    p.dx = dx / length;
+    p.dy = dy / length;
+    p.dz = dz / length;
+}
+
+// The points (x[i], y) in pixels (px + i, py) of the lanes in `lanes`. The
+// lanes whose pixel lies on the picture in the first such lane's tile, with
+// a finite primary ray, search from the eye together (NearestFromEyePacket)
+// and go on by fromHits(p, together); every other lane is traced alone, by
+// alone(lane).
+template <class L, class FromHits, class Alone>
+inline void SearchPacketFromEye(const Data& data, int px, int py, const double* x, double y, unsigned lanes,
+                                TraceCounts* counts, FromHits&& fromHits, Alone&& alone) {
+    using D = typename L::Doubles;
+    RayPacket<L> p;
+    PrimaryDirections<L>(data, x, y, p);
+    const D zero{};
+    const unsigned finite = L::Bits(lanes::Dot(p.dx, p.dy, p.dz, zero, zero, zero) == zero);
+    unsigned together = 0;
+    int tileColumn = -1;
+    for (unsigned rest = lanes & finite; rest != 0; rest &= rest - 1) {
+        const int lane = std::countr_zero(rest);
+        const int pixel = px + lane;
+        if (!OnScreen(data, pixel, py)) continue;
+        if (tileColumn < 0) tileColumn = pixel / data.tileWidth;
+        if (pixel / data.tileWidth == tileColumn) together |= 1u << lane;
+    }
+    if (together != 0) {
+        if (counts) counts->primaryRays += std::popcount(together);
+        // A lane not traced copies a traced one, so that it computes nothing odd.
+        const int first = std::countr_zero(together);
+        const typename L::Mask traced = lanes::MaskOf<L>(together);
+        p.dx = lanes::Select<L>(traced, p.dx, lanes::Splat<L>(p.dx[first]));
+        p.dy = lanes::Select<L>(traced, p.dy, lanes::Splat<L>(p.dy[first]));
+        p.dz = lanes::Select<L>(traced, p.dz, lanes::Splat<L>(p.dz[first]));
+        p.ox = lanes::Splat<L>(data.view.eye.x);
+        p.oy = lanes::Splat<L>(data.view.eye.y);
+        p.oz = lanes::Splat<L>(data.view.eye.z);
+        p.nearest = lanes::Splat<L>(data.view.farDistance);
+        p.hit = p.nx = p.ny = p.nz = zero;
+        NearestFromEyePacket<L>(data, p, px, py, together, counts ? &counts->primaryTests : nullptr);
+        fromHits(static_cast<const RayPacket<L>&>(p), together);
+    }
+    for (unsigned rest = lanes & ~together; rest != 0; rest &= rest - 1) alone(std::countr_zero(rest));
 }
