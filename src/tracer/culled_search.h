@@ -418,7 +418,10 @@ inline bool BlockedInGrid(const Data& data, Vec3 point, int leaving, std::int64_
     const Bounds* windows = data.shadowWindow.data();
     const PreparedObject* objects = data.objects.data();
     for (; item != end; ++item) {
-        if (lightReach[*item] < along || *item == leaving) continue;
+        // The list runs from the farthest reach down: no object from here
+        // on reaches the point.
+        if (lightReach[*item] < along) break;
+        if (*item == leaving) continue;
         const Bounds& w = windows[*item];
         if (point.x < w.min.x || point.x > w.max.x || point.y < w.min.y || point.y > w.max.y || point.z < w.min.z ||
             point.z > w.max.z)

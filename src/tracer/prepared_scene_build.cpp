@@ -374,8 +374,14 @@ void BuildShadowGrid(Data& data, double extent) {
         y1 = CellOf((r.max.y - data.gridV0) * data.gridScale, data.gridRows);
         return true;
     };
+    // Each cell lists its objects by their reach along the light, farthest
+    // first: a walk can stop at the first object that lies wholly behind
+    // its points.
     std::vector<int> order(count);
     std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int i, int j) {
+        return data.lightReach[static_cast<std::size_t>(i)] > data.lightReach[static_cast<std::size_t>(j)];
+    });
     data.cellLists = BuildCellLists(
         static_cast<std::size_t>(data.gridColumns) * static_cast<std::size_t>(data.gridRows), order, cellRange);
 }

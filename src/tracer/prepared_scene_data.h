@@ -105,7 +105,7 @@ struct PreparedScene::Data {
 
     // Shadow rays: a grid over the plane across the light, coordinates
     // (p · gridU, p · gridV); each cell lists the objects whose box's
-    // shadow column crosses it.
+    // shadow column crosses it, by their lightReach, greatest first.
     Vec3 gridU, gridV;
     double gridU0 = 0, gridV0 = 0, gridScale = 1;
     int gridColumns = 0, gridRows = 0;

@@ -436,10 +436,13 @@ inline unsigned BlockedPacket(const Data& data, const RayPacket<L>& p, unsigned 
             // along the light, inside its shadow window, not leaving it.
             // Nothing compared here is NaN (the points are finite), so each
             // "not below" is "at least".
-            unsigned wantedLanes = L::Bits((lanes::Splat<L>(lightReach[*item]) >= alongLanes) & (p.ox >= w.min.x) &
-                                           (p.ox <= w.max.x) & (p.oy >= w.min.y) & (p.oy <= w.max.y) &
-                                           (p.oz >= w.min.z) & (p.oz <= w.max.z)) &
-                                   group;
+            const unsigned reached = L::Bits(lanes::Splat<L>(lightReach[*item]) >= alongLanes) & group;
+            // The list runs from the farthest reach down: no object from
+            // here on reaches any of the points.
+            if (reached == 0) break;
+            unsigned wantedLanes = L::Bits((p.ox >= w.min.x) & (p.ox <= w.max.x) & (p.oy >= w.min.y) &
+                                           (p.oy <= w.max.y) & (p.oz >= w.min.z) & (p.oz <= w.max.z)) &
+                                   reached;
             if (wantedLanes == 0) continue;
             for (int i = 0; i < leavers; ++i)
                 if (leaving[i].object == *item) wantedLanes &= ~leaving[i].lanes;
