@@ -151,119 +151,10 @@ inline void NearestFromEye(const Data& data, TraceState& st, int px, int py, std
     }
 }
 
-// Primary rays side by side: the rays of W neighbouring pixels of a row
-// (or the same sample of each), all from the eye and all in one screen
-// tile. They walk the tile's candidates together, each object's exact test
-// is made for all of them in one go, and each ray keeps or drops its lane's
-// result by NearestFromEye's own rules, so it ends with the hit it would
-// have found alone.
-
-// W ray directions, coordinate by coordinate.
-template <int W>
-struct alignas(64) LaneDirections {
-    static constexpr auto N = static_cast<std::size_t>(W);
-    double x[N], y[N], z[N];
-};
-
-// One object's exact test for W rays from one origin: the distance and
-// the chosen face's axis of a box, each as the one-ray test gives it, and
-// the lanes whose test counts: all but those of an ellipsoid whose slope b
-// (EllipsoidSlope) is not below 0, which TryObject spares.
-template <int W>
-struct alignas(64) LaneHits {
-    static constexpr auto N = static_cast<std::size_t>(W);
-    double t[N];
-    int axis[N];
-    unsigned tested = 0;
-};
-
-// The portable form: the one-ray test for each of four lanes. o: the origin
-// relative to the object's centre, the same for every lane.
-inline void FourDistancesScalar(const PreparedObject& object, Vec3 o, const LaneDirections<4>& d, double far,
-                                LaneHits<4>& out) {
-    out.tested = 0;
-    for (int lane = 0; lane < 4; ++lane) {
-        const Vec3 direction{d.x[lane], d.y[lane], d.z[lane]};
-        if (object.test == TestKind::Ellipsoid) {
-            if (EllipsoidSlope(o, object.size, direction) < 0) out.tested |= 1u << lane;
-            out.t[lane] = EllipsoidTestDistance(o, object.size, direction, far).t;
-        } else {
-            out.tested |= 1u << lane;
-            const BoxDistance hit = BoxTestDistance(o, object.size, direction, far);
-            out.t[lane] = hit.t;
-            out.axis[lane] = hit.axis;
-        }
-    }
-}
-
-// The primary rays' directions through the points (x[i], y) of the
-// picture, four of them: PrimaryRay for each, the portable form.
-inline void PrimaryRaysScalar(const Data& data, const double* x, double y, Vec3* directions) {
-    for (int lane = 0; lane < 4; ++lane) directions[lane] = PrimaryRay(data.view, x[lane], y, data.width, data.height);
-}
-
 // One coordinate of a·right + b·up - screenScale·back, lane by lane.
 template <class D>
 inline D PrimaryAxis(D a, D b, D screenScale, double right, double up, double back) {
     return (a * right + b * up) - screenScale * back;
-}
-
-using PrimaryRaysFunction = void (*)(const Data&, const double*, double, Vec3*);
-
-// The primary rays of the lanes in `lanes` (pixels px + i, py, one tile,
-// st[i].origin the eye): NearestFromEye for each, W at a time. A lane
-// leaves once the next candidate's eyeDistance is beyond its nearest hit.
-template <int W, void (*Distances)(const PreparedObject&, Vec3, const LaneDirections<W>&, double, LaneHits<W>&)>
-inline void NearestFromEyeLanes(const Data& data, TraceState* st, int px, int py, unsigned lanes,
-                                std::int64_t* tests) {
-    LaneDirections<W> d;
-    const int first = std::countr_zero(lanes);
-    for (int lane = 0; lane < W; ++lane) {
-        // A lane not traced copies a traced one, so that it computes nothing odd.
-        const Vec3 direction = st[(lanes >> lane & 1) ? lane : first].direction;
-        d.x[lane] = direction.x;
-        d.y[lane] = direction.y;
-        d.z[lane] = direction.z;
-    }
-    const Vec3 eye = st[first].origin;
-    const int tile = (py / data.tileHeight) * data.tileColumns + (px + first) / data.tileWidth;
-    const std::uint16_t* item = data.tileLists.items.data() + data.tileLists.start[static_cast<std::size_t>(tile)];
-    const std::uint16_t* end = data.tileLists.items.data() + data.tileLists.start[static_cast<std::size_t>(tile) + 1];
-    const double* eyeDistance = data.eyeDistance.data();
-    const PixelRect* pixelRects = data.pixelRects.data();
-    const PreparedObject* objects = data.objects.data();
-    const ViewBasis& view = data.view;
-    double nearest[LaneDirections<W>::N];
-    for (int lane = 0; lane < W; ++lane) nearest[lane] = st[lane].nearest;
-    for (; item != end && lanes != 0; ++item) {
-        for (int lane = 0; lane < W; ++lane)
-            if (eyeDistance[*item] > nearest[lane]) lanes &= ~(1u << lane);
-        // The lanes px .. px + W - 1 that the object's pixel rectangle holds.
-        const PixelRect& rect = pixelRects[*item];
-        if (py < rect.top || py > rect.bottom) continue;
-        const int low = std::max(rect.left - px, 0), high = std::min(rect.right - px, W - 1);
-        if (low > high) continue;
-        const unsigned wanted = lanes & ((2u << high) - 1) & ~((1u << low) - 1);
-        if (wanted == 0) continue;
-        const PreparedObject& object = objects[*item];
-        const Vec3 o = eye - object.centre;
-        LaneHits<W> hit;
-        Distances(object, o, d, view.farDistance, hit);
-        for (unsigned rest = wanted; rest != 0; rest &= rest - 1) {
-            const int lane = std::countr_zero(rest);
-            TraceState& ray = st[lane];
-            // As TryObject: an ellipsoid whose b is not below 0 is spared.
-            if (!(hit.tested >> lane & 1u)) continue;
-            Count(tests);
-            const double t = hit.t[lane];
-            if (!Accepts(t, object.index, ray, view)) continue;
-            ray.nearest = nearest[lane] = t;
-            ray.hitObject = object.index;
-            ray.hitNormal = object.test == TestKind::Ellipsoid
-                                ? EllipsoidNormal(o, object.size, ray.direction, t)
-                                : BoxNormal({t, hit.axis[lane]}, ray.direction, view.farDistance);
-        }
-    }
 }
 
 // A ray set up for box tests: the reciprocal of each direction component.
@@ -498,19 +389,92 @@ inline Rgb TraceCulled(const Data& data, int px, int py, double x, double y, Tra
     return TraceCulled<MeetQuad>(data, px, py, x, y, counts, primary, none);
 }
 
-// The lanes in `lanes`, searched from the eye together (st[lane]), each
-// going on alone from its primary hit: TraceCulled with that hit.
-template <MeetQuadFunction MeetQuad>
-inline void TraceLanesFromHits(const Data& data, const TraceState* st, int px, int py, const double* x, double y,
-                               unsigned lanes, Rgb* out, TraceCounts* counts) {
-    for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
-        const int lane = std::countr_zero(rest);
-        out[lane] = TraceCulled<MeetQuad>(data, px + lane, py, x[lane], y, counts, &st[lane]);
+// Four primary rays at once, one ray after another: the rays of four
+// neighbouring pixels of a row (or the same sample of each), all from the
+// eye and all in one screen tile, for the portable search. They walk the
+// tile's candidates together, and each ray keeps or drops its exact test's
+// result by NearestFromEye's own rules, so it ends with the hit it would
+// have found alone.
+
+// The primary rays of the lanes in `lanes` (pixels px + i, py, one tile,
+// st[i].origin the eye): NearestFromEye for each. A lane leaves once the
+// next candidate's eyeDistance is beyond its nearest hit.
+inline void NearestFromEyeFour(const Data& data, TraceState* st, int px, int py, unsigned lanes,
+                               std::int64_t* tests) {
+    const int first = std::countr_zero(lanes);
+    const Vec3 eye = st[first].origin;
+    const int tile = (py / data.tileHeight) * data.tileColumns + (px + first) / data.tileWidth;
+    const std::uint16_t* item = data.tileLists.items.data() + data.tileLists.start[static_cast<std::size_t>(tile)];
+    const std::uint16_t* end = data.tileLists.items.data() + data.tileLists.start[static_cast<std::size_t>(tile) + 1];
+    const double* eyeDistance = data.eyeDistance.data();
+    const PixelRect* pixelRects = data.pixelRects.data();
+    const PreparedObject* objects = data.objects.data();
+    const ViewBasis& view = data.view;
+    for (; item != end && lanes != 0; ++item) {
+        for (int lane = 0; lane < 4; ++lane)
+            if (eyeDistance[*item] > st[lane].nearest) lanes &= ~(1u << lane);
+        // The lanes px .. px + 3 that the object's pixel rectangle holds.
+        const PixelRect& rect = pixelRects[*item];
+        if (py < rect.top || py > rect.bottom) continue;
+        const int low = std::max(rect.left - px, 0), high = std::min(rect.right - px, 3);
+        if (low > high) continue;
+        const PreparedObject& object = objects[*item];
+        const Vec3 o = eye - object.centre;
+        for (unsigned rest = lanes & ((2u << high) - 1) & ~((1u << low) - 1); rest != 0; rest &= rest - 1) {
+            TraceState& ray = st[std::countr_zero(rest)];
+            // As TryObject, from the eye's offset worked out once: an
+            // ellipsoid whose b is not below 0 is spared.
+            double t;
+            int axis = -1;
+            if (object.test == TestKind::Ellipsoid) {
+                if (!(EllipsoidSlope(o, object.size, ray.direction) < 0)) continue;
+                t = EllipsoidTestDistance(o, object.size, ray.direction, view.farDistance).t;
+            } else {
+                const BoxDistance hit = BoxTestDistance(o, object.size, ray.direction, view.farDistance);
+                t = hit.t;
+                axis = hit.axis;
+            }
+            Count(tests);
+            if (!Accepts(t, object.index, ray, view)) continue;
+            ray.nearest = t;
+            ray.hitObject = object.index;
+            ray.hitNormal = object.test == TestKind::Ellipsoid
+                                ? EllipsoidNormal(o, object.size, ray.direction, t)
+                                : BoxNormal({t, axis}, ray.direction, view.farDistance);
+        }
     }
 }
 
-using TraceFromHitsFunction = void (*)(const Data&, const TraceState*, int, int, const double*, double, unsigned,
-                                       Rgb*, TraceCounts*);
+// Four points (x[i], y) in pixels (px + i, py), lane i traced when bit i of
+// `lanes` is set, the portable way. The lanes whose pixel lies on the
+// picture in the first such lane's tile, with a finite primary ray, search
+// from the eye together (NearestFromEyeFour) and each goes on alone from
+// its hit; every other lane is traced alone from the start.
+inline void TraceFourScalar(const Data& data, int px, int py, const double* x, double y, unsigned lanes, Rgb* out,
+                            TraceCounts* counts) {
+    TraceState st[4];
+    unsigned together = 0;
+    int tileColumn = -1;
+    for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
+        const int lane = std::countr_zero(rest);
+        const int pixel = px + lane;
+        st[lane].origin = data.view.eye;
+        st[lane].direction = PrimaryRay(data.view, x[lane], y, data.width, data.height);
+        st[lane].nearest = data.view.farDistance;
+        if (!OnScreen(data, pixel, py) || !Finite(st[lane].direction)) continue;
+        if (tileColumn < 0) tileColumn = pixel / data.tileWidth;
+        if (pixel / data.tileWidth == tileColumn) together |= 1u << lane;
+    }
+    if (together != 0) {
+        if (counts) counts->primaryRays += std::popcount(together);
+        NearestFromEyeFour(data, st, px, py, together, counts ? &counts->primaryTests : nullptr);
+    }
+    for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
+        const int lane = std::countr_zero(rest);
+        out[lane] = TraceCulled<MeetQuadScalar>(data, px + lane, py, x[lane], y, counts,
+                                                (together >> lane & 1u) ? &st[lane] : nullptr);
+    }
+}
 
 #include "tracer/ray_packets.inl"
 
@@ -532,55 +496,7 @@ inline void TracePacketFromHits(const Data& data, const RayPacket<L>& p, int px,
     }
 }
 
-// The exact test of W rays from one origin against one object, made for a lane type.
-template <int W>
-using DistancesFunction = void (*)(const PreparedObject&, Vec3, const LaneDirections<W>&, double, LaneHits<W>&);
-
-// W points (x[i], y) in pixels (px + i, py), lane i traced when bit i of
-// `lanes` is set. The lanes whose pixel lies on the picture in the first
-// such lane's tile, with a finite primary ray, search from the eye together
-// (NearestFromEyeLanes) and go on by fromHits(st, together); every other
-// lane is traced alone, by alone(lane).
-template <int W, PrimaryRaysFunction Primary, DistancesFunction<W> Distances, class FromHits, class Alone>
-inline void SearchFromEye(const Data& data, int px, int py, const double* x, double y, unsigned lanes,
-                          TraceCounts* counts, FromHits&& fromHits, Alone&& alone) {
-    constexpr auto N = static_cast<std::size_t>(W);
-    TraceState st[N];
-    unsigned together = 0;
-    int tileColumn = -1;
-    Vec3 directions[N];
-    Primary(data, x, y, directions);
-    for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
-        const int lane = std::countr_zero(rest);
-        const int pixel = px + lane;
-        st[lane].origin = data.view.eye;
-        st[lane].direction = directions[lane];
-        st[lane].nearest = data.view.farDistance;
-        if (!OnScreen(data, pixel, py) || !Finite(st[lane].direction)) continue;
-        if (tileColumn < 0) tileColumn = pixel / data.tileWidth;
-        if (pixel / data.tileWidth == tileColumn) together |= 1u << lane;
-    }
-    if (together != 0) {
-        if (counts) counts->primaryRays += std::popcount(together);
-        NearestFromEyeLanes<W, Distances>(data, st, px, py, together, counts ? &counts->primaryTests : nullptr);
-        fromHits(static_cast<const TraceState*>(st), together);
-    }
-    for (unsigned rest = lanes & ~together; rest != 0; rest &= rest - 1) alone(std::countr_zero(rest));
-}
-
-// The colours of W points: SearchFromEye, going on by FromHits.
-template <int W, MeetQuadFunction MeetQuad, PrimaryRaysFunction Primary, DistancesFunction<W> Distances,
-          TraceFromHitsFunction FromHits>
-inline void TraceLanesCulled(const Data& data, int px, int py, const double* x, double y, unsigned lanes, Rgb* out,
-                             TraceCounts* counts) {
-    SearchFromEye<W, Primary, Distances>(
-        data, px, py, x, y, lanes, counts,
-        [&](const TraceState* st, unsigned together) { FromHits(data, st, px, py, x, y, together, out, counts); },
-        [&](int lane) { out[lane] = TraceCulled<MeetQuad>(data, px + lane, py, x[lane], y, counts); });
-}
-
-// A row's RowLanes points, W at a time: `Lanes` traces W of them
-// (TraceLanesCulled made for one lane type).
+// A row's RowLanes points, W at a time: `Lanes` traces W of them.
 template <int W, void (*Lanes)(const Data&, int, int, const double*, double, unsigned, Rgb*, TraceCounts*)>
 inline void TraceRowBy(const Data& data, int px, int py, const double* x, double y, unsigned lanes, Rgb* out,
                        TraceCounts* counts) {

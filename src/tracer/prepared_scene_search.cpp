@@ -27,8 +27,7 @@ namespace {
 
 [[gnu::flatten]] void TraceRowPortable(const Data& data, int px, int py, const double* x, double y, unsigned lanes,
                                        Rgb* out, TraceCounts* counts) {
-    TraceRowBy<4, TraceLanesCulled<4, MeetQuadScalar, PrimaryRaysScalar, FourDistancesScalar,
-                                   TraceLanesFromHits<MeetQuadScalar>>>(data, px, py, x, y, lanes, out, counts);
+    TraceRowBy<4, TraceFourScalar>(data, px, py, x, y, lanes, out, counts);
 }
 
 // The lanes TESSARO_LANES names (avx512, avx2 or portable), so that whole
