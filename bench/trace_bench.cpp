@@ -123,7 +123,7 @@ void PrepareHeavy(benchmark::State& state) {
 void PreparedDefault(benchmark::State& state) { RunPrepared(state, DefaultJob()); }
 void PreparedHeavy(benchmark::State& state) { RunPrepared(state, HeavyJob()); }
 
-// Exact tests per ray of one whole picture, by kind of ray, on one thread.
+// Exact tests per ray and per pixel of one whole picture, by kind of ray, on one thread.
 // Argument: 0 the plain search, 1 the prepared scene one pixel at a time,
 // 2 the prepared scene in rows (TraceRow), in the lanes RunPrepared takes.
 void RunExactTests(benchmark::State& state, const Job& job) {
@@ -155,6 +155,14 @@ void RunExactTests(benchmark::State& state, const Job& job) {
     state.counters["reflected"] = perRay(counts.reflectedTests, counts.reflectedRays);
     state.counters["shadow"] = perRay(counts.shadowTests, counts.shadowRays);
     state.counters["all"] = perRay(counts.Tests(), counts.Rays());
+    // Per pixel, by kind of ray: how many rays of each kind a pixel takes
+    // and how many tests they make in all.
+    const auto pixels = static_cast<std::int64_t>(width) * job.layout.height;
+    state.counters["reflectedRays/px"] = perRay(counts.reflectedRays, pixels);
+    state.counters["shadowRays/px"] = perRay(counts.shadowRays, pixels);
+    state.counters["primaryTests/px"] = perRay(counts.primaryTests, pixels);
+    state.counters["reflectedTests/px"] = perRay(counts.reflectedTests, pixels);
+    state.counters["shadowTests/px"] = perRay(counts.shadowTests, pixels);
     state.counters["Mtests"] = static_cast<double>(counts.Tests()) / 1e6;
     state.SetLabel(search == 0 ? std::string("plain search")
                    : search == 1 ? std::string("prepared scene, one pixel at a time")
