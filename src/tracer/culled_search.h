@@ -3,7 +3,9 @@
 // translation unit that makes entry points of them includes this header and
 // gets its own copies (an anonymous namespace), made for its own
 // instructions: prepared_scene_search.cpp for any x86-64 or other
-// processor, search_avx2.cpp for AVX2. Internal to the tracer.
+// processor, search_avx2.cpp for AVX2, search_avx512.cpp for AVX-512. The
+// rays traced side by side are in packet_search.inl and
+// packet_shading.inl. Internal to the tracer.
 #pragma once
 
 #include <algorithm>
@@ -476,7 +478,8 @@ inline void TraceFourScalar(const Data& data, int px, int py, const double* x, d
     }
 }
 
-#include "tracer/ray_packets.inl"
+#include "tracer/packet_search.inl"
+#include "tracer/packet_shading.inl"
 
 // The lanes of a packet at their primary hits (SearchPacketFromEye) go on
 // together (TracePacket). Should any of them fail (a material row out of
