@@ -5,6 +5,7 @@
 // asks for; each job lives in a file of its own.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <new>
 #include <string>
@@ -22,6 +23,7 @@
 #include "options.h"
 #include "outputs.h"
 #include "run_failures.h"
+#include "tracer/prepared_scene.h"
 #include "version.h"
 
 using namespace tessaro;
@@ -77,6 +79,9 @@ int main(int argc, char** argv) {
         PrintError(parsed.error);
         return 2;
     }
+    if (!LanesFromEnvironment())
+        PrintError(std::string(LanesVariable) + ": " + std::getenv(LanesVariable) +
+                   " is not offered; allowed: avx512, avx2, portable; tracing in the widest lanes there are");
     if (parsed.options.help) {
         std::fputs(UsageText().c_str(), stdout);
         return WithStandardOutputClosed(0, true, streams);

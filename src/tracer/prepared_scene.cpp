@@ -2,6 +2,8 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 #include "tracer/prepared_scene_data.h"
 
@@ -106,6 +108,14 @@ bool MethodAvailable(TraceMethod method) {
         case TraceMethod::Plain: return true;
     }
     return false;
+}
+
+std::optional<TraceMethod> LanesFromEnvironment() {
+    const char* value = std::getenv(LanesVariable);
+    if (value == nullptr || *value == '\0') return TraceMethod::Fastest;
+    for (TraceMethod method : {TraceMethod::Avx512, TraceMethod::Avx2, TraceMethod::Portable})
+        if (std::strcmp(value, TraceMethodName(method)) == 0) return method;
+    return std::nullopt;
 }
 
 const char* TraceMethodName(TraceMethod method) {

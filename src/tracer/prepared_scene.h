@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "scene/scene_tables.h"
 #include "scene/view.h"
@@ -50,6 +51,12 @@ bool MethodAvailable(TraceMethod method);
 
 // "fastest", "avx512", "avx2", "portable" or "plain".
 const char* TraceMethodName(TraceMethod method);
+
+// The environment variable that narrows the lanes Fastest takes.
+inline constexpr const char* LanesVariable = "TESSARO_LANES";
+// What it asks for: Avx512, Avx2 or Portable where it names one of them,
+// Fastest where it is unset or empty, nothing where it names none.
+std::optional<TraceMethod> LanesFromEnvironment();
 
 class PreparedScene {
 public:

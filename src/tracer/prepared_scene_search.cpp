@@ -30,17 +30,6 @@ namespace {
     TraceRowBy<4, TraceFourScalar>(data, px, py, x, y, lanes, out, counts);
 }
 
-// The lanes TESSARO_LANES names (avx512, avx2 or portable), so that whole
-// runs of each can be compared on one machine; the widest where it is unset
-// or names none of them.
-TraceMethod LanesAsked() {
-    const char* value = std::getenv("TESSARO_LANES");
-    if (value != nullptr)
-        for (TraceMethod method : {TraceMethod::Avx512, TraceMethod::Avx2, TraceMethod::Portable})
-            if (std::strcmp(value, TraceMethodName(method)) == 0) return method;
-    return TraceMethod::Avx512;
-}
-
 Rgb TracePlainLoops(const Data& data, int, int, double x, double y, TraceCounts* counts) {
     auto findNearest = [&](TraceState& st) {
         const bool primary = st.reflections == 0;
@@ -90,7 +79,10 @@ void ChooseSearch(Data& data, TraceMethod method) {
         data.traceTermsRow = TermsRowOneByOne;
         return;
     }
-    if (method == TraceMethod::Fastest) method = LanesAsked();
+    // TESSARO_LANES lets whole runs of each lane type be compared on one
+    // machine; where it names none of them, the widest are taken.
+    if (method == TraceMethod::Fastest) method = LanesFromEnvironment().value_or(TraceMethod::Fastest);
+    if (method == TraceMethod::Fastest) method = TraceMethod::Avx512;
     SearchEntries entries{TracePortable, TraceRowPortable, TermsPortable, TermsRowOneByOne};
     data.method = TraceMethod::Portable;
 #ifdef TESSARO_AVX512_PATH

@@ -54,11 +54,17 @@ TEST(PreparedScene, ChoosesTheLanesAsked) {
                                                          {"sse9", TraceMethod::Avx512}};
     for (const auto& [value, asked] : cases) {
         setenv("TESSARO_LANES", value, 1);
+        EXPECT_EQ(LanesFromEnvironment(), std::string_view(value) == "sse9" ? std::nullopt : std::optional(asked))
+            << "TESSARO_LANES=" << value;
         EXPECT_EQ(methodOf(TraceMethod::Fastest), WidestUpTo(asked)) << "TESSARO_LANES=" << value;
         EXPECT_TRUE(PreparedScene(p.scene, p.view, p.switches, 8, 8, TraceMethod::Fastest).Culls());
     }
-    unsetenv("TESSARO_LANES");
-    EXPECT_EQ(methodOf(TraceMethod::Fastest), WidestUpTo(TraceMethod::Avx512));
+    for (const char* nothing : {"", static_cast<const char*>(nullptr)}) {
+        if (nothing != nullptr) setenv("TESSARO_LANES", nothing, 1);
+        else unsetenv("TESSARO_LANES");
+        EXPECT_EQ(LanesFromEnvironment(), TraceMethod::Fastest);
+        EXPECT_EQ(methodOf(TraceMethod::Fastest), WidestUpTo(TraceMethod::Avx512));
+    }
     if (before != nullptr) setenv("TESSARO_LANES", kept.c_str(), 1);
 }
 

@@ -125,6 +125,12 @@ check seed_from_the_file_with_a_range 2 \
   "--from s.png: the picture was drawn from seed 0x0000000000000001, which --data-range would repeat; leave one of them out" \
   '"$R" -q --seed 1 --window 16x16 -o s.png && "$R" --from s.png --data-range 1..2 -o "x{data}.png"'
 
+# Every lane type draws the same bytes; a TESSARO_LANES that names none is
+# said and passed over.
+check lanes_named 0 "TESSARO_LANES: sse9 is not offered; allowed: avx512, avx2, portable" \
+  'for l in avx512 avx2 portable sse9; do TESSARO_LANES=$l "$R" $P -q -o $l.png || exit 1; done
+   cmp avx512.png avx2.png && cmp avx512.png portable.png && cmp avx512.png sse9.png'
+
 # A terminal takes no output, by any name.
 if command -v script >/dev/null; then
   check terminal 2 "--out: /dev/stdout is a terminal; give a file or a pipe" \
