@@ -255,23 +255,23 @@ inline void NearestByBoxes(const Data& data, TraceState& st, int leaving, std::i
     int count = 0;
     if (data.ground >= 0 && data.ground != leaving) {
         double near[4];
-        if (MeetQuad(data.groundQuad, ray, tMin, tMax, near) & 1u)
+        if (MeetQuad(data.quads.ground, ray, tMin, tMax, near) & 1u)
             candidates[static_cast<std::size_t>(count++)] = {near[0], data.ground};
     }
-    const BoxQuad* groupBounds = data.groupBounds.data();
-    const BoxQuad* groupBoxes = data.groupBoxes.data();
-    const std::array<std::uint16_t, 4>* groupMembers = data.groupMembers.data();
-    const std::size_t quads = data.groupBounds.size();
-    const int leavingGroup = leaving >= 0 ? data.groupOf[static_cast<std::size_t>(leaving)] : -1;
+    const BoxQuad* groupBounds = data.quads.bounds.data();
+    const BoxQuad* groupBoxes = data.quads.boxes.data();
+    const std::array<std::uint16_t, 4>* groupMembers = data.quads.members.data();
+    const std::size_t quads = data.quads.bounds.size();
+    const int leavingGroup = leaving >= 0 ? data.quads.groupOf[static_cast<std::size_t>(leaving)] : -1;
     const std::size_t leavingQuad = leavingGroup >= 0 ? static_cast<std::size_t>(leavingGroup) / 4 : quads;
     for (std::size_t quad = 0; quad < quads; ++quad) {
         const BoxQuad& bounds =
-            quad == leavingQuad ? data.boundsWithout[static_cast<std::size_t>(leaving)] : groupBounds[quad];
+            quad == leavingQuad ? data.quads.boundsWithout[static_cast<std::size_t>(leaving)] : groupBounds[quad];
         double groupNear[4];
         for (unsigned groups = MeetQuad(bounds, ray, tMin, tMax, groupNear); groups != 0; groups &= groups - 1) {
             const std::size_t group = quad * 4 + static_cast<std::size_t>(std::countr_zero(groups));
             const BoxQuad& boxes = static_cast<int>(group) == leavingGroup
-                                       ? data.boxesWithout[static_cast<std::size_t>(leaving)]
+                                       ? data.quads.boxesWithout[static_cast<std::size_t>(leaving)]
                                        : groupBoxes[group];
             double boxNear[4];
             for (unsigned met = MeetQuad(boxes, ray, tMin, tMax, boxNear); met != 0; met &= met - 1) {
@@ -494,7 +494,7 @@ inline void TracePacketFromHits(const Data& data, const RayPacket<L>& p, int px,
         for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
             const int lane = std::countr_zero(rest);
             const TraceState st = LaneState<L>(p, lane);
-            out[lane] = TraceCulled<MeetQuadOf<typename L::Boxes>>(data, px + lane, py, x[lane], y, counts, &st);
+            out[lane] = TraceCulled<MeetQuadOf<typename L::Quads>>(data, px + lane, py, x[lane], y, counts, &st);
         }
     }
 }
@@ -514,7 +514,7 @@ inline void TraceRowBy(const Data& data, int px, int py, const double* x, double
 // and the terms with L's box lanes.
 template <class L>
 [[gnu::flatten]] Rgb TraceIn(const Data& data, int px, int py, double x, double y, TraceCounts* counts) {
-    return TraceCulled<MeetQuadOf<typename L::Boxes>>(data, px, py, x, y, counts);
+    return TraceCulled<MeetQuadOf<typename L::Quads>>(data, px, py, x, y, counts);
 }
 
 // The colours of L::Width points: SearchPacketFromEye, going on by TracePacketFromHits.
@@ -527,7 +527,7 @@ inline void TracePacketLanes(const Data& data, int px, int py, const double* x, 
             TracePacketFromHits<L>(data, p, px, py, x, y, together, out, counts);
         },
         [&](int lane) {
-            out[lane] = TraceCulled<MeetQuadOf<typename L::Boxes>>(data, px + lane, py, x[lane], y, counts);
+            out[lane] = TraceCulled<MeetQuadOf<typename L::Quads>>(data, px + lane, py, x[lane], y, counts);
         });
 }
 
@@ -540,7 +540,7 @@ template <class L>
 template <class L>
 [[gnu::flatten]] void TermsIn(const Data& data, int px, int py, PixelTerms& terms) {
     TermsObserver observer(terms);
-    TraceCulled<MeetQuadOf<typename L::Boxes>>(data, px, py, px, py, nullptr, nullptr, observer);
+    TraceCulled<MeetQuadOf<typename L::Quads>>(data, px, py, px, py, nullptr, nullptr, observer);
 }
 
 // The terms of the pixels (px + i, py) of the lanes in `lanes`, L::Width of
@@ -556,7 +556,7 @@ inline void TermsLanes(const Data& data, int px, int py, unsigned lanes, PixelTe
     auto alone = [&](int lane) {
         out[lane] = {};
         TermsObserver observer(out[lane]);
-        TraceCulled<MeetQuadOf<typename L::Boxes>>(data, px + lane, py, px + lane, py, nullptr, nullptr, observer);
+        TraceCulled<MeetQuadOf<typename L::Quads>>(data, px + lane, py, px + lane, py, nullptr, nullptr, observer);
     };
     auto fromHits = [&](const RayPacket<L>& p, unsigned together) {
         LaneTerms<L> terms;

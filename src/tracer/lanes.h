@@ -17,9 +17,9 @@
 //   L::Bits(m)    bit i set where lane i of the mask holds;
 //   L::Splat(x), L::LaneBits(), L::Select(m, yes, no), L::Max, L::Min and
 //   L::Swap(v, stride), in the instructions the type is made for;
-//   L::Boxes      the four-lane type that tests four boxes at once for the
-//                 rays of L (the box groups are four wide whatever the
-//                 rays' width).
+//   L::Boxes      the lane type that tests L's packets against several
+//                 boxes at once (four or eight), and L::Quads the four-lane
+//                 type that tests one ray against four boxes.
 // The functions below are written over those, so every lane does exactly
 // what the one-ray code does and every lane type gives the same bits.
 // Internal to the tracer.
@@ -95,6 +95,7 @@ struct Avx2Lanes : Lanes4 {
         return static_cast<unsigned>(_mm256_movemask_pd(std::bit_cast<__m256d>(m)));
     }
     using Boxes = Avx2Lanes;
+    using Quads = Avx2Lanes;
 };
 #endif
 
@@ -104,15 +105,17 @@ typedef float Floats8 __attribute__((vector_size(32)));
 typedef std::int32_t FloatMask8 __attribute__((vector_size(32)));
 
 #if defined(__AVX512F__) && defined(__AVX512DQ__) && defined(__AVX512VL__)
-// Eight lanes in AVX-512 registers, in the file built for AVX-512; its boxes
-// are tested four at a time with AVX2's instructions, which it has too.
+// Eight lanes in AVX-512 registers, in the file built for AVX-512: a packet
+// is tested against eight boxes at once, and one ray against four with
+// AVX2's instructions, which it has too.
 struct Avx512Lanes {
     static constexpr int Width = 8;
     using Doubles = Doubles8;
     using Mask = Mask8;
     using Floats = Floats8;
     using FloatMask = FloatMask8;
-    using Boxes = Avx2Lanes;
+    using Boxes = Avx512Lanes;
+    using Quads = Avx2Lanes;
 
     static Doubles Splat(double x) { return _mm512_set1_pd(x); }
     static Mask LaneBits() { return Mask{1, 2, 4, 8, 16, 32, 64, 128}; }

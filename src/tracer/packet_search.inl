@@ -84,8 +84,8 @@ inline void TryObjectPacket(const PreparedObject& object, RayPacket<L>& p, unsig
 // The packet's rays as intervals, for the shared culling: per axis the
 // least and greatest origin coordinate and reciprocal direction component
 // (SlabRayOf) over the lanes, whose reciprocals all have one sign. The
-// boxes are tested four at a time whatever the packet's width, in lanes of
-// type L::Boxes, every lane holding the same bound.
+// boxes are tested several at a time (L::Boxes: four or eight), every lane
+// holding the same bound.
 template <class L>
 struct PacketSlab {
     using B = typename L::Boxes::Doubles;
@@ -153,9 +153,9 @@ inline void SlabPacketAxis(const double* min, const double* max, const PacketSla
     exit = lanes::Min<B>(exit, lanes::Max<B>(b * least, b * most));
 }
 
-// The slab test of four boxes for the packet: which of them any lane's ray
-// may meet at some t in [tMin, tMax], and a lower bound on each lane's
-// entry. For one axis with every reciprocal i > 0 a lane enters the slab at
+// The slab test of the boxes of `quad` for the packet, four or eight of
+// them: which of them any lane's ray may meet at some t in [tMin, tMax],
+// and for each a lower bound on every lane's entry (tNear). For one axis with every reciprocal i > 0 a lane enters the slab at
 // (min - o)·i and leaves at (max - o)·i, each rounded. Rounding is monotone,
 // so a = min - o_max (rounded) is at most every lane's min - o, and a·i is
 // least at the least i when a >= 0 and at the greatest i when a < 0: the
@@ -166,14 +166,14 @@ inline void SlabPacketAxis(const double* min, const double* max, const PacketSla
 // finds the box, this one finds it too, with tNear at most that lane's.
 // Empty lanes (+inf, -inf) enter at +inf and leave at -inf, as there.
 template <class L>
-inline unsigned MeetQuadPacket(const BoxQuad& quad, const PacketSlab<L>& slab, double tMin, double tMax,
-                               double tNear[4]) {
+inline unsigned MeetQuadPacket(const BoxLanes<static_cast<std::size_t>(L::Boxes::Width)>& quad, const PacketSlab<L>& slab, double tMin,
+                               double tMax, double* tNear) {
     using B = typename L::Boxes;
     typename B::Doubles entry = lanes::Splat<B>(tMin), exit = lanes::Splat<B>(tMax);
     SlabPacketAxis<L>(quad.minX, quad.maxX, slab, 0, entry, exit);
     SlabPacketAxis<L>(quad.minY, quad.maxY, slab, 1, entry, exit);
     SlabPacketAxis<L>(quad.minZ, quad.maxZ, slab, 2, entry, exit);
-    for (int lane = 0; lane < 4; ++lane) tNear[lane] = entry[lane];
+    std::memcpy(tNear, &entry, sizeof entry);
     return B::Bits(entry <= exit);
 }
 
@@ -245,28 +245,30 @@ inline void NearestReflectedTogether(const Data& data, RayPacket<L>& p, unsigned
     const PreparedObject& left = data.objects[static_cast<std::size_t>(leaving)];
     if ((L::Bits(SparedLanes<L>(left, p, p.dx, p.dy, p.dz)) & lanes) != lanes)
         candidates[static_cast<std::size_t>(count++)] = {-INFINITY, leaving};
+    constexpr auto N = static_cast<std::size_t>(L::Boxes::Width);
+    const BoxGroups<N>& boxGroups = GroupsOf<N>(data);
     if (data.ground >= 0 && data.ground != leaving) {
-        double near[4];
-        if (MeetQuadPacket<L>(data.groundQuad, slab, tMin, tMax, near) & 1u)
+        double near[N];
+        if (MeetQuadPacket<L>(boxGroups.ground, slab, tMin, tMax, near) & 1u)
             candidates[static_cast<std::size_t>(count++)] = {near[0], data.ground};
     }
-    const BoxQuad* groupBounds = data.groupBounds.data();
-    const BoxQuad* groupBoxes = data.groupBoxes.data();
-    const std::array<std::uint16_t, 4>* groupMembers = data.groupMembers.data();
-    const std::size_t quads = data.groupBounds.size();
-    const int leavingGroup = data.groupOf[static_cast<std::size_t>(leaving)];
-    const std::size_t leavingQuad = leavingGroup >= 0 ? static_cast<std::size_t>(leavingGroup) / 4 : quads;
+    const BoxLanes<N>* groupBounds = boxGroups.bounds.data();
+    const BoxLanes<N>* groupBoxes = boxGroups.boxes.data();
+    const std::array<std::uint16_t, N>* groupMembers = boxGroups.members.data();
+    const std::size_t quads = boxGroups.bounds.size();
+    const int leavingGroup = boxGroups.groupOf[static_cast<std::size_t>(leaving)];
+    const std::size_t leavingQuad = leavingGroup >= 0 ? static_cast<std::size_t>(leavingGroup) / N : quads;
     for (std::size_t quad = 0; quad < quads; ++quad) {
-        const BoxQuad& bounds =
-            quad == leavingQuad ? data.boundsWithout[static_cast<std::size_t>(leaving)] : groupBounds[quad];
-        double groupNear[4];
+        const BoxLanes<N>& bounds =
+            quad == leavingQuad ? boxGroups.boundsWithout[static_cast<std::size_t>(leaving)] : groupBounds[quad];
+        double groupNear[N];
         for (unsigned groups = MeetQuadPacket<L>(bounds, slab, tMin, tMax, groupNear); groups != 0;
              groups &= groups - 1) {
-            const std::size_t group = quad * 4 + static_cast<std::size_t>(std::countr_zero(groups));
-            const BoxQuad& boxes = static_cast<int>(group) == leavingGroup
-                                       ? data.boxesWithout[static_cast<std::size_t>(leaving)]
-                                       : groupBoxes[group];
-            double boxNear[4];
+            const std::size_t group = quad * N + static_cast<std::size_t>(std::countr_zero(groups));
+            const BoxLanes<N>& boxes = static_cast<int>(group) == leavingGroup
+                                           ? boxGroups.boxesWithout[static_cast<std::size_t>(leaving)]
+                                           : groupBoxes[group];
+            double boxNear[N];
             for (unsigned met = MeetQuadPacket<L>(boxes, slab, tMin, tMax, boxNear); met != 0; met &= met - 1) {
                 const auto lane = static_cast<std::size_t>(std::countr_zero(met));
                 candidates[static_cast<std::size_t>(count++)] = {boxNear[lane], groupMembers[group][lane]};
@@ -324,7 +326,7 @@ inline void NearestReflected(const Data& data, RayPacket<L>& p, unsigned lanes, 
         }
         TraceState st = LaneState<L>(p, first);
         if (Finite(st.origin) && Finite(st.direction))
-            NearestByBoxes<MeetQuadOf<typename L::Boxes>>(data, st,
+            NearestByBoxes<MeetQuadOf<typename L::Quads>>(data, st,
                                           SparedObject(data, st.hitObject, st.origin, st.hitNormal, st.direction),
                                           tests);
         else

@@ -207,13 +207,14 @@ void BuildTiles(Data& data) {
     data.tiles = true;
 }
 
-// Splits objects into groups of up to four that lie close together: halves
+// Splits objects into groups of up to N that lie close together: halves
 // along the longest spread of their centres, each but the last half a
-// multiple of four.
+// multiple of N.
+template <std::size_t N>
 void SplitIntoGroups(const Data& data, std::vector<int>::iterator begin, std::vector<int>::iterator end,
                      std::vector<std::vector<int>>& groups) {
-    const auto size = end - begin;
-    if (size <= 4) {
+    const auto size = static_cast<std::size_t>(end - begin);
+    if (size <= N) {
         if (size > 0) groups.emplace_back(begin, end);
         return;
     }
@@ -235,49 +236,52 @@ void SplitIntoGroups(const Data& data, std::vector<int>::iterator begin, std::ve
             axis = a;
         }
     }
-    const auto middle = begin + 4 * ((size + 7) / 8);
+    const auto middle = begin + static_cast<std::ptrdiff_t>(N * ((size + 2 * N - 1) / (2 * N)));
     std::nth_element(begin, middle, end, [&](int a, int b) { return centre(a, axis) < centre(b, axis); });
-    SplitIntoGroups(data, begin, middle, groups);
-    SplitIntoGroups(data, middle, end, groups);
+    SplitIntoGroups<N>(data, begin, middle, groups);
+    SplitIntoGroups<N>(data, middle, end, groups);
 }
 
-void SetLane(BoxQuad& quad, int lane, const Bounds& b) {
-    quad.minX[lane] = b.min.x;
-    quad.minY[lane] = b.min.y;
-    quad.minZ[lane] = b.min.z;
-    quad.maxX[lane] = b.max.x;
-    quad.maxY[lane] = b.max.y;
-    quad.maxZ[lane] = b.max.z;
+template <std::size_t N>
+void SetLane(BoxLanes<N>& lanes, std::size_t lane, const Bounds& b) {
+    lanes.minX[lane] = b.min.x;
+    lanes.minY[lane] = b.min.y;
+    lanes.minZ[lane] = b.min.z;
+    lanes.maxX[lane] = b.max.x;
+    lanes.maxY[lane] = b.max.y;
+    lanes.maxZ[lane] = b.max.z;
 }
 
-BoxQuad EmptyQuad() {
-    BoxQuad quad;
-    for (int lane = 0; lane < 4; ++lane)
-        SetLane(quad, lane, {{INFINITY, INFINITY, INFINITY}, {-INFINITY, -INFINITY, -INFINITY}});
-    return quad;
+constexpr Bounds EmptyBox{{INFINITY, INFINITY, INFINITY}, {-INFINITY, -INFINITY, -INFINITY}};
+
+template <std::size_t N>
+BoxLanes<N> EmptyLanes() {
+    BoxLanes<N> lanes;
+    for (std::size_t lane = 0; lane < N; ++lane) SetLane(lanes, lane, EmptyBox);
+    return lanes;
 }
 
-void BuildGroups(Data& data) {
+// The groups of N for data's objects; data.ground is set.
+template <std::size_t N>
+void BuildGroups(const Data& data, BoxGroups<N>& out) {
     const std::size_t count = data.objects.size();
     std::vector<int> ids;
-    for (std::size_t k = 0; k < count; ++k) {
-        if (data.objects[k].index == 0 && data.objects[k].test == TestKind::Box) data.ground = static_cast<int>(k);
-        else ids.push_back(static_cast<int>(k));
-    }
-    data.groundQuad = EmptyQuad();
-    if (data.ground >= 0) SetLane(data.groundQuad, 0, data.bounds[static_cast<std::size_t>(data.ground)]);
+    for (std::size_t k = 0; k < count; ++k)
+        if (static_cast<int>(k) != data.ground) ids.push_back(static_cast<int>(k));
+    out.ground = EmptyLanes<N>();
+    if (data.ground >= 0) SetLane(out.ground, 0, data.bounds[static_cast<std::size_t>(data.ground)]);
 
     std::vector<std::vector<int>> groups;
-    SplitIntoGroups(data, ids.begin(), ids.end(), groups);
-    data.groupBounds.assign((groups.size() + 3) / 4, EmptyQuad());
-    data.groupBoxes.assign(groups.size(), EmptyQuad());
-    data.groupMembers.assign(groups.size(), {});
-    data.groupOf.assign(count, -1);
-    data.boundsWithout.assign(count, EmptyQuad());
-    data.boxesWithout.assign(count, EmptyQuad());
+    SplitIntoGroups<N>(data, ids.begin(), ids.end(), groups);
+    out.bounds.assign((groups.size() + N - 1) / N, EmptyLanes<N>());
+    out.boxes.assign(groups.size(), EmptyLanes<N>());
+    out.members.assign(groups.size(), {});
+    out.groupOf.assign(count, -1);
+    out.boundsWithout.assign(count, EmptyLanes<N>());
+    out.boxesWithout.assign(count, EmptyLanes<N>());
     // The bounds of a group's members, leaving out the one in lane `without`.
     auto boundsOf = [&](const std::vector<int>& members, std::size_t without) {
-        Bounds all{{INFINITY, INFINITY, INFINITY}, {-INFINITY, -INFINITY, -INFINITY}};
+        Bounds all = EmptyBox;
         for (std::size_t lane = 0; lane < members.size(); ++lane) {
             if (lane == without) continue;
             const Bounds& b = data.bounds[static_cast<std::size_t>(members[lane])];
@@ -289,21 +293,27 @@ void BuildGroups(Data& data) {
     for (std::size_t g = 0; g < groups.size(); ++g) {
         for (std::size_t lane = 0; lane < groups[g].size(); ++lane) {
             const int k = groups[g][lane];
-            SetLane(data.groupBoxes[g], static_cast<int>(lane), data.bounds[static_cast<std::size_t>(k)]);
-            data.groupMembers[g][lane] = static_cast<std::uint16_t>(k);
+            SetLane(out.boxes[g], lane, data.bounds[static_cast<std::size_t>(k)]);
+            out.members[g][lane] = static_cast<std::uint16_t>(k);
         }
-        SetLane(data.groupBounds[g / 4], static_cast<int>(g % 4), boundsOf(groups[g], groups[g].size()));
+        SetLane(out.bounds[g / N], g % N, boundsOf(groups[g], groups[g].size()));
     }
     for (std::size_t g = 0; g < groups.size(); ++g)
         for (std::size_t lane = 0; lane < groups[g].size(); ++lane) {
             const auto k = static_cast<std::size_t>(groups[g][lane]);
-            data.groupOf[k] = static_cast<int>(g);
-            data.boundsWithout[k] = data.groupBounds[g / 4];
-            SetLane(data.boundsWithout[k], static_cast<int>(g % 4), boundsOf(groups[g], lane));
-            data.boxesWithout[k] = data.groupBoxes[g];
-            SetLane(data.boxesWithout[k], static_cast<int>(lane),
-                    {{INFINITY, INFINITY, INFINITY}, {-INFINITY, -INFINITY, -INFINITY}});
+            out.groupOf[k] = static_cast<int>(g);
+            out.boundsWithout[k] = out.bounds[g / N];
+            SetLane(out.boundsWithout[k], g % N, boundsOf(groups[g], lane));
+            out.boxesWithout[k] = out.boxes[g];
+            SetLane(out.boxesWithout[k], lane, EmptyBox);
         }
+}
+
+void BuildGroups(Data& data) {
+    for (std::size_t k = 0; k < data.objects.size(); ++k)
+        if (data.objects[k].index == 0 && data.objects[k].test == TestKind::Box) data.ground = static_cast<int>(k);
+    BuildGroups(data, data.quads);
+    BuildGroups(data, data.octets);
 }
 
 void BuildShadowGrid(Data& data, double extent) {

@@ -38,10 +38,31 @@ struct PixelRect {
     bool Contains(int px, int py) const { return px >= left && px <= right && py >= top && py <= bottom; }
 };
 
-// Four boxes, coordinate by coordinate. An unused lane holds the empty box
+// N boxes, coordinate by coordinate. An unused lane holds the empty box
 // min = +inf, max = -inf, which no ray meets.
-struct alignas(32) BoxQuad {
-    double minX[4], minY[4], minZ[4], maxX[4], maxY[4], maxZ[4];
+template <std::size_t N>
+struct alignas(64) BoxLanes {
+    double minX[N], minY[N], minZ[N], maxX[N], maxY[N], maxZ[N];
+};
+using BoxQuad = BoxLanes<4>;
+
+// The objects but the ground in groups of up to N that lie close together,
+// for the reflected rays' box tests, N boxes a test: group g's bounds in
+// lane g % N of bounds[g / N], its members' boxes in boxes[g]. The ground
+// (object 0 as a box) is in no group: it would make its group's bounds
+// cover most of the scene. Its box is tested on its own, in lane 0 of
+// `ground`.
+template <std::size_t N>
+struct BoxGroups {
+    std::vector<BoxLanes<N>> bounds;
+    std::vector<BoxLanes<N>> boxes;
+    std::vector<std::array<std::uint16_t, N>> members;
+    BoxLanes<N> ground;
+    // Per object in a group: its group's place, and the group's bounds and
+    // boxes without it, for the rays that leave it.
+    std::vector<int> groupOf;
+    std::vector<BoxLanes<N>> boundsWithout;  // the lanes holding its group's bounds
+    std::vector<BoxLanes<N>> boxesWithout;   // its group's boxes, its own lane empty
 };
 
 // One list of prepared objects per cell of a grid, stored back to back.
@@ -88,20 +109,11 @@ struct PreparedScene::Data {
     std::vector<prepared::PixelRect> pixelRects;  // per object: the pixels whose ray may meet its box
     prepared::CellLists tileLists;
 
-    // Reflected rays: groups of up to four objects, group g's bounds in
-    // lane g % 4 of groupBounds[g / 4], its members' boxes in groupBoxes[g].
-    // The ground (object 0 as a box) is in no group: it would make its
-    // group's bounds cover most of the scene. Its box is tested on its own.
-    std::vector<prepared::BoxQuad> groupBounds;
-    std::vector<prepared::BoxQuad> groupBoxes;
-    std::vector<std::array<std::uint16_t, 4>> groupMembers;
-    int ground = -1;     // its place in objects, or -1
-    prepared::BoxQuad groundQuad;  // its box in lane 0
-    // Per object in a group: its group's place, and the group's bounds and
-    // boxes without it, for the rays that leave it.
-    std::vector<int> groupOf;
-    std::vector<prepared::BoxQuad> boundsWithout;  // the quad holding its group's bounds
-    std::vector<prepared::BoxQuad> boxesWithout;   // its group's boxes, its own lane empty
+    // Reflected rays: the objects in groups of four and of eight, for box
+    // tests four and eight boxes wide.
+    int ground = -1;  // the ground's place in objects, or -1
+    prepared::BoxGroups<4> quads;
+    prepared::BoxGroups<8> octets;
 
     // Shadow rays: a grid over the plane across the light, coordinates
     // (p · gridU, p · gridV); each cell lists the objects whose box's
@@ -128,6 +140,13 @@ struct PreparedScene::Data {
 namespace tessaro::prepared {
 
 using Data = PreparedScene::Data;
+
+// The groups for box tests N wide.
+template <std::size_t N>
+inline const BoxGroups<N>& GroupsOf(const Data& data) {
+    if constexpr (N == 4) return data.quads;
+    else return data.octets;
+}
 
 // x · 0 is 0 for finite x and NaN for an infinity or NaN.
 inline bool Finite(Vec3 v) { return v.x * 0 + v.y * 0 + v.z * 0 == 0; }
