@@ -44,6 +44,8 @@ file(MAKE_DIRECTORY ${smoke_dir})
 tessaro_cli_smoke(cli.help EXIT 0
   STDOUT "--quality N.*allowed: 1, 2, 4, 8, 16, 32.*--no-cubes.*--version"
   ARGS --help)
+add_test(NAME cli.help_width
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/apps/tessaro-render/help_width.sh $<TARGET_FILE:tessaro-render>)
 tessaro_cli_smoke(cli.version EXIT 0 STDOUT "^tessaro-render ${PROJECT_VERSION}.$" ARGS --version)
 tessaro_cli_smoke(cli.version_V EXIT 0 STDOUT "^tessaro-render ${PROJECT_VERSION}.$" ARGS -V)
 tessaro_cli_smoke(cli.quality_not_offered EXIT 2
