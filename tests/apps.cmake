@@ -13,6 +13,8 @@ tessaro_add_test(tessaro_render_tests
 # The library tests write broken libraries with SQLite itself.
 find_package(SQLite3 REQUIRED)
 target_link_libraries(tessaro_render_tests PRIVATE tessaro_render_cli SQLite::SQLite3)
+# The JSON listing is read back with nlohmann's reader.
+target_link_libraries(tessaro_render_tests PRIVATE nlohmann_json::nlohmann_json)
 # The library options are tried on the built renderer.
 target_compile_definitions(tessaro_render_tests PRIVATE TESSARO_RENDER_PATH="$<TARGET_FILE:tessaro-render>")
 add_dependencies(tessaro_render_tests tessaro-render)
@@ -249,3 +251,9 @@ add_test(NAME cli.samples
 tessaro_cli_smoke(cli.samples_not_offered EXIT 2
   STDERR "^tessaro-render: --samples: 16 is not offered; allowed: 1 to 8.$"
   ARGS --samples 16)
+
+# --progress=always where standard error is no terminal: lines a script
+# parses, for one picture, a batch, a shard, a series and a term.
+add_test(NAME cli.progress_lines
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/apps/tessaro-render/progress_lines_test.sh $<TARGET_FILE:tessaro-render>
+    ${smoke_dir}/progress-lines)

@@ -94,8 +94,20 @@ constexpr OptionDef Definitions[] = {
      .flag = [](Options& options) { options.libraryList = true; }},
     {.name = "favourites", .help = "with --library-list, only the favourites",
      .flag = [](Options& options) { options.favouritesOnly = true; }},
-    {.name = "quiet", .shortName = 'q', .help = "print nothing but errors",
+    {.name = "json",
+     .help = "with --library-list, one JSON object a line for each entry, with the same fields: \"id\", \"date\", "
+             "\"data\", \"seed\" (only for a picture drawn from a seed, which the text shows in place of the data "
+             "number), \"favourite\" (true or false), and \"command\" or, for an entry that cannot be made again, "
+             "\"unreadable\" with the reason",
+     .flag = [](Options& options) { options.json = true; }},
+    {.name = "quiet", .shortName = 'q', .help = "print nothing but errors, and the progress --progress=always asks for",
      .flag = [](Options& options) { options.quiet = true; }},
+    {.name = "progress", .kind = Kind::Choice, .valueName = "auto|always|never",
+     .help = "how the drawing shows its progress on standard error: auto, the bar on a terminal unless --quiet; "
+             "always, the bar on a terminal and elsewhere a line for each block row drawn, --quiet or not, "
+             "\"progress picture=K/N rows=D/T\" (picture K of the run's N, from 1; D of its T block rows done); "
+             "never, none",
+     .path = &Options::progress, .allowed = "auto|always|never", .byDefault = "auto"},
     {.name = "help", .shortName = 'h', .help = "show this text and exit",
      .flag = [](Options& options) { options.help = true; }},
     {.name = "version", .shortName = 'V', .help = "show the version and exit",
