@@ -252,6 +252,12 @@ tessaro_cli_smoke(cli.samples_not_offered EXIT 2
   STDERR "^tessaro-render: --samples: 16 is not offered; allowed: 1 to 8.$"
   ARGS --samples 16)
 
+# The shell completion, installed where bash, zsh and fish look, offers what
+# the renderer allows.
+add_test(NAME cli.completion
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/apps/tessaro-render/completion_test.sh ${CMAKE_BINARY_DIR}
+    ${smoke_dir}/completion $<TARGET_FILE:tessaro-render>)
+
 # --progress=always where standard error is no terminal: lines a script
 # parses, for one picture, a batch, a shard, a series and a term.
 add_test(NAME cli.progress_lines

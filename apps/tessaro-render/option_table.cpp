@@ -132,6 +132,16 @@ const OptionDef* FindShort(char letter) {
 
 std::string Option(const OptionDef& def) { return "--" + std::string(def.name); }
 
+std::vector<std::string_view> ChoiceWords(const OptionDef& def) {
+    std::vector<std::string_view> words;
+    for (std::string_view rest = def.allowed; !rest.empty();) {
+        const std::size_t bar = rest.find('|');
+        words.push_back(rest.substr(0, bar));
+        rest = bar == std::string_view::npos ? std::string_view() : rest.substr(bar + 1);
+    }
+    return words;
+}
+
 const ListKeyword& KeywordOf(const OptionDef& def) {
     const ListKeyword* keyword = FindListKeyword(def.name);
     if (keyword == nullptr) throw std::logic_error("the recipe has no list keyword " + std::string(def.name));
@@ -163,9 +173,8 @@ std::string AllowedFor(const OptionDef& def) {
         case Kind::Format: return "bmp, png";
         case Kind::Point: return "X,Y, whole numbers from 0, inside the picture";
         case Kind::Choice: {
-            std::string words(def.allowed);
-            for (std::size_t bar = words.find('|'); bar != std::string::npos; bar = words.find('|', bar))
-                words.replace(bar, 1, ", ");
+            std::string words;
+            for (std::string_view word : ChoiceWords(def)) (words += words.empty() ? "" : ", ") += word;
             return words;
         }
         case Kind::Component: {
