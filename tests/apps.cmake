@@ -257,6 +257,8 @@ tessaro_cli_smoke(cli.samples_not_offered EXIT 2
 add_test(NAME cli.completion
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/apps/tessaro-render/completion_test.sh ${CMAKE_BINARY_DIR}
     ${smoke_dir}/completion $<TARGET_FILE:tessaro-render>)
+# zsh is asked on a pseudo-terminal: a completion that never ends fails here.
+set_tests_properties(cli.completion PROPERTIES TIMEOUT 300)
 
 # --progress=always where standard error is no terminal: lines a script
 # parses, for one picture, a batch, a shard, a series and a term.
