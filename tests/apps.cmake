@@ -13,6 +13,8 @@ tessaro_add_test(tessaro_render_tests
 # The library tests write broken libraries with SQLite itself.
 find_package(SQLite3 REQUIRED)
 target_link_libraries(tessaro_render_tests PRIVATE tessaro_render_cli SQLite::SQLite3)
+# The JSON listing is read back with nlohmann's reader.
+target_link_libraries(tessaro_render_tests PRIVATE nlohmann_json::nlohmann_json)
 # The library options are tried on the built renderer.
 target_compile_definitions(tessaro_render_tests PRIVATE TESSARO_RENDER_PATH="$<TARGET_FILE:tessaro-render>")
 add_dependencies(tessaro_render_tests tessaro-render)
@@ -44,6 +46,8 @@ file(MAKE_DIRECTORY ${smoke_dir})
 tessaro_cli_smoke(cli.help EXIT 0
   STDOUT "--quality N.*allowed: 1, 2, 4, 8, 16, 32.*--no-cubes.*--version"
   ARGS --help)
+add_test(NAME cli.help_width
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/apps/tessaro-render/help_width.sh $<TARGET_FILE:tessaro-render>)
 tessaro_cli_smoke(cli.version EXIT 0 STDOUT "^tessaro-render ${PROJECT_VERSION}.$" ARGS --version)
 tessaro_cli_smoke(cli.version_V EXIT 0 STDOUT "^tessaro-render ${PROJECT_VERSION}.$" ARGS -V)
 tessaro_cli_smoke(cli.quality_not_offered EXIT 2
@@ -247,3 +251,17 @@ add_test(NAME cli.samples
 tessaro_cli_smoke(cli.samples_not_offered EXIT 2
   STDERR "^tessaro-render: --samples: 16 is not offered; allowed: 1 to 8.$"
   ARGS --samples 16)
+
+# The shell completion, installed where bash, zsh and fish look, offers what
+# the renderer allows.
+add_test(NAME cli.completion
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/apps/tessaro-render/completion_test.sh ${CMAKE_BINARY_DIR}
+    ${smoke_dir}/completion $<TARGET_FILE:tessaro-render>)
+# zsh is asked on a pseudo-terminal: a completion that never ends fails here.
+set_tests_properties(cli.completion PROPERTIES TIMEOUT 300)
+
+# --progress=always where standard error is no terminal: lines a script
+# parses, for one picture, a batch, a shard, a series and a term.
+add_test(NAME cli.progress_lines
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/apps/tessaro-render/progress_lines_test.sh $<TARGET_FILE:tessaro-render>
+    ${smoke_dir}/progress-lines)

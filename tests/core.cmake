@@ -2,6 +2,7 @@
 tessaro_add_test(scene_tests
   scene/conversions_test.cpp
   scene/json_writer_test.cpp
+  scene/text_columns_test.cpp
   scene/time_of_day_test.cpp
   scene/random_source_test.cpp
   scene/data_number_test.cpp

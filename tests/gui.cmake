@@ -80,6 +80,10 @@ endfunction()
 set(no_display DISPLAY=unset: WAYLAND_DISPLAY=unset: QT_QPA_PLATFORM=unset: LANGUAGE=set:en)
 tessaro_start_smoke(gui.help EXIT 0 ENV ${no_display}
   STDOUT "^Usage: tessaro \\[options\\].*tessaro-render.*--help.*--version" ARGS --help)
+# Every line of --help within 80 columns in both languages.
+add_test(NAME gui.help_width
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/apps/tessaro-render/help_width.sh $<TARGET_FILE:tessaro> オプション)
+set_tests_properties(gui.help_width PROPERTIES ENVIRONMENT_MODIFICATION "${no_display}")
 tessaro_start_smoke(gui.version EXIT 0 ENV ${no_display} STDOUT "^tessaro ${PROJECT_VERSION}\n$" ARGS --version)
 # -V as tessaro-render takes it, and the toolkit's usual -v.
 foreach(letter V v)

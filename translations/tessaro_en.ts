@@ -272,8 +272,8 @@ The toolkit&apos;s own options (-platform, -style, ...) are accepted as well.</t
         <translation>%1: unexpected argument</translation>
     </message>
     <message>
-        <source>%1: %2 は選べません。選べるのは ja, en です</source>
-        <translation>%1: %2 is not offered; allowed: ja, en</translation>
+        <source>%1: %2 は選べません。選べるのは %3 です</source>
+        <translation>%1: %2 is not offered; allowed: %3</translation>
     </message>
     <message>
         <source>%1: ディスプレイを開けませんでした (%2)。ディスプレイなしで描くには tessaro-render を使います (tessaro-render --help を参照)</source>
@@ -294,6 +294,18 @@ The toolkit&apos;s own options (-platform, -style, ...) are accepted as well.</t
     <message>
         <source>[ファイル]</source>
         <translation>[file]</translation>
+    </message>
+    <message>
+        <source>使い方: %1 [オプション] %2</source>
+        <translation>Usage: %1 [options] %2</translation>
+    </message>
+    <message>
+        <source>オプション:</source>
+        <translation>Options:</translation>
+    </message>
+    <message>
+        <source>引数:</source>
+        <translation>Arguments:</translation>
     </message>
     <message>
         <source>システムがこれ以上スレッドを始めさせないため (ulimit -u)、ウィンドウを開けません。ウィンドウにはスレッドがあと 2 つ要ります。ディスプレイなしで描くには tessaro-render を使います (tessaro-render --help を参照)</source>

@@ -11,7 +11,7 @@
 namespace tessaro {
 
 int RunBatch(const Options& options, const StandardStreams& streams) {
-    Console console(options.quiet);
+    Console console(options.quiet, options.progress);
     RowAheadTracer tracer = TracerFor(options, console);
     SayThreads(tracer, console);
     RefuseWhatDoesNotFit(options);

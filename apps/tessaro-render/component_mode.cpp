@@ -30,7 +30,7 @@ void DrawAndSaveComponent(Options& options, Console& console, Outputs& outputs) 
 }  // namespace
 
 int RunComponent(Options& options, const StandardStreams& streams) {
-    Console console(options.quiet);
+    Console console(options.quiet, options.progress);
     RefuseWhatDoesNotFit(options);
     SettleDataNumber(options, console);
     Outputs outputs;

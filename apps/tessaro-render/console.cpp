@@ -16,8 +16,12 @@ void PrintError(const std::string& message) {
                  PrintableText(message).c_str());
 }
 
-Console::Console(bool quiet) : quiet_(quiet) {
-    if (!quiet && ::isatty(STDERR_FILENO)) bar_.emplace(stderr);
+Console::Console(bool quiet, std::string_view progress) : quiet_(quiet) {
+    const bool terminal = ::isatty(STDERR_FILENO) != 0;
+    if (progress == "always" || (progress == "auto" && !quiet)) {
+        if (terminal) bar_.emplace(stderr);
+        else lines_ = progress == "always";
+    }
 }
 
 void Console::Say(const std::string& line) {
@@ -38,6 +42,13 @@ void Console::BeginPicture(std::int64_t k, std::int64_t n) {
 
 void Console::Progress(int done, int total) {
     if (rowsPainted) rowsPainted(done, total);
+    // A step told twice (a term's picture tells its last row again) is
+    // written once.
+    if (lines_ && (picture_ != linePicture_ || done != lineDone_)) {
+        std::fprintf(stderr, "%s\n", ProgressLine(picture_, pictures_, done, total).c_str());
+        linePicture_ = picture_;
+        lineDone_ = done;
+    }
     if (!bar_) return;
     const BarCount count = BatchBarCount(picture_, pictures_, done, total);
     // A long batch counted in millionths moves the bar only now and then.

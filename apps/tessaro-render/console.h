@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "progress.h"
 
@@ -14,16 +15,20 @@ namespace tessaro {
 // Prints "tessaro-render: <message>", control characters shown as \xNN.
 void PrintError(const std::string& message);
 
-// The bar covers a whole batch: picture k of n fills the k-th n-th of it.
-// It is drawn only on a terminal, and never when quiet.
+// How the progress is shown, as --progress says: auto draws the bar on a
+// terminal unless quiet; always draws it on a terminal, and elsewhere
+// writes a ProgressLine for each block row, quiet or not; never shows none.
+// The bar covers a whole batch or series: picture k of n fills the k-th
+// n-th of it.
 class Console {
 public:
-    explicit Console(bool quiet);
+    Console(bool quiet, std::string_view progress);
 
     // A message, left out when quiet.
     void Say(const std::string& line);
     void Error(const std::string& message);
 
+    // Picture k (from 0) of the n of the run begins.
     void BeginPicture(std::int64_t k, std::int64_t n);
     // Rows done of the current picture.
     void Progress(int done, int total);
@@ -36,6 +41,9 @@ public:
 private:
     bool quiet_;
     std::optional<ProgressBar> bar_;
+    bool lines_ = false;             // a ProgressLine for each block row
+    std::int64_t linePicture_ = -1;  // the step of the last line written
+    int lineDone_ = -1;
     std::int64_t picture_ = 0;
     std::int64_t pictures_ = 1;
     BarCount lastShown_{-1, -1};

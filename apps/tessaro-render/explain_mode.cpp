@@ -14,7 +14,7 @@
 namespace tessaro {
 
 int RunExplain(Options& options, const StandardStreams& streams) {
-    Console console(options.quiet);
+    Console console(options.quiet, options.progress);
     SettleDataNumber(options, console);
     const Recipe& recipe = options.recipe;
     const PixelPoint pixel = *options.explain;

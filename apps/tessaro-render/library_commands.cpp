@@ -10,6 +10,7 @@
 #include "library/library.h"
 #include "run_failures.h"
 #include "scene/conversions.h"
+#include "scene/json_writer.h"
 #include "scene/random_source.h"
 
 namespace tessaro {
@@ -33,15 +34,28 @@ std::string LibraryLine(const LibraryEntry& entry) {
            (entry.favourite ? "*" : "") + "\t" + PrintableText(command) + "\n";
 }
 
-int ListLibrary(const std::string& path, bool favouritesOnly, std::FILE* out, int pageSize) {
+std::string LibraryJsonLine(const LibraryEntry& entry) {
+    const Recipe& recipe = entry.recipe;
+    JsonWriter json;
+    json.BeginObject().Key("id").Whole(entry.id).Key("date").String(EntryDate(entry.madeAt));
+    json.Key("data").String(recipe.dataNumber);
+    if (recipe.seed) json.Key("seed").String(SeedText(*recipe.seed));
+    json.Key("favourite").Bool(entry.favourite);
+    if (entry.unreadable.empty()) json.Key("command").String(EntryCommandLine(entry));
+    else json.Key("unreadable").String(entry.unreadable);
+    return json.EndObject().Take();
+}
+
+int ListLibrary(const std::string& path, ListingForm form, std::FILE* out, int pageSize) {
     if (NoFileAt(path)) return 0;
     try {
         const Library library(path, Library::Access::Read);
-        const LibraryQuery query{favouritesOnly, ""};
+        const LibraryQuery query{form.favouritesOnly, ""};
         // Page by page through the ids, the thumbnails left unread.
         for (std::int64_t before = 0;;) {
             const std::vector<LibraryEntry> entries = library.Page(query, before, pageSize, Library::Thumbnails::Skip);
-            for (const LibraryEntry& entry : entries) std::fputs(LibraryLine(entry).c_str(), out);
+            for (const LibraryEntry& entry : entries)
+                std::fputs((form.json ? LibraryJsonLine(entry) : LibraryLine(entry)).c_str(), out);
             if (entries.size() < static_cast<std::size_t>(pageSize)) break;
             before = entries.back().id;
         }

@@ -24,12 +24,24 @@ inline constexpr int LibraryPageSize = 500;
 // line feed, control characters shown as \xNN.
 std::string LibraryLine(const LibraryEntry& entry);
 
+// The line --library-list --json prints for an entry: one JSON object with
+// the fields of LibraryLine, {"id":12,"date":"...","data":"4711",
+// "favourite":false,"command":"tessaro-render ..."}; "seed" after "data" for
+// a picture drawn from a seed, and "unreadable" with the reason in place of
+// "command" for one that cannot be made again. Ends in a line feed.
+std::string LibraryJsonLine(const LibraryEntry& entry);
+
+struct ListingForm {
+    bool favouritesOnly = false;
+    bool json = false;  // LibraryJsonLine instead of LibraryLine
+};
+
 // Prints the line of every entry of the library at `path` to `out`, newest
 // first, `pageSize` entries read at a time; only the favourites when asked.
 // Nothing at `path` lists nothing. Returns 0; or 1 after printing
 // "tessaro-render: <path>: <why>" when the library cannot be read (damaged,
 // another program's, of a newer Tessaro, not a file).
-int ListLibrary(const std::string& path, bool favouritesOnly, std::FILE* out, int pageSize = LibraryPageSize);
+int ListLibrary(const std::string& path, ListingForm form, std::FILE* out, int pageSize = LibraryPageSize);
 
 // The recipe of entry `idText` of the library at `path`. Throws UsageFailure
 // for a text that is not an entry's id, an entry that is not there (nor the

@@ -61,8 +61,9 @@ int Run(const std::vector<std::string>& args, ParsedOptions& parsed, const Stand
 // --library-list: the entries on standard output, which must take them all.
 int PrintLibrary(const Options& options, const StandardStreams& streams) {
     try {
-        return WithStandardOutputClosed(ListLibrary(DefaultLibraryPath(), options.favouritesOnly, stdout), true,
-                                        streams);
+        return WithStandardOutputClosed(
+            ListLibrary(DefaultLibraryPath(), {.favouritesOnly = options.favouritesOnly, .json = options.json}, stdout),
+            true, streams);
     } catch (const std::exception& e) {
         PrintError(e.what());
         return 1;

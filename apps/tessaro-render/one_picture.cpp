@@ -8,6 +8,7 @@
 
 #include "headless_program.h"
 #include "memory_check.h"
+#include "program/picture_log.h"
 #include "program/recipe_file.h"
 #include "render/bmp_while_drawing.h"
 #include "run_failures.h"
@@ -40,8 +41,13 @@ void DrawAndSave(Options& options, RowAheadTracer& tracer, Console& console, con
     auto keep = [&](const std::string& path, std::optional<std::uint64_t> seed) {
         outputs.seriesList->Add(SeriesRecordLine(path, drawnFrom(seed)));
     };
+    // The progress counts the pictures of a series: the next begins once
+    // one is saved.
+    const bool series = !options.seriesDir.empty();
+    if (series) console.BeginPicture(0, SeriesPictures);
     files.onSaved = [&](std::size_t i) {
         keep(files.saved[i], i == 0 ? recipe.seed : std::optional<std::uint64_t>(files.seeds[i]));
+        console.BeginPicture(static_cast<std::int64_t>(i) + 1, SeriesPictures);
     };
 
     program.Start();
@@ -54,8 +60,7 @@ void DrawAndSave(Options& options, RowAheadTracer& tracer, Console& console, con
         Console& console;
         ~StopHearing() { console.rowsPainted = nullptr; }
     } stopHearing{console};
-    if (outputs.picture && options.format == PictureFormat::Bmp && outputs.picture->WritesInPlace() &&
-        options.seriesDir.empty()) {
+    if (outputs.picture && options.format == PictureFormat::Bmp && outputs.picture->WritesInPlace() && !series) {
         console.rowsPainted = [&](int done, int) {
             const Image& screen = window.Screen();
             if (!streamed) streamed.emplace(*outputs.picture, screen.Width(), screen.Height());
@@ -83,7 +88,7 @@ void DrawAndSave(Options& options, RowAheadTracer& tracer, Console& console, con
         outputs.report->Save(state.report);
         console.Say("wrote " + WithDataNumber(options.reportPath, options));
     }
-    if (!options.seriesDir.empty()) {
+    if (series) {
         const std::string last = PictureDestination(outputs, outPath);
         const std::string list = SeriesListing(recipe, files, last, drawn.seed);
         keep(last, drawn.seed);
@@ -123,7 +128,7 @@ void SayThreads(const RowAheadTracer& tracer, Console& console) {
 }
 
 int RunOne(Options& options, const StandardStreams& streams) {
-    Console console(options.quiet);
+    Console console(options.quiet, options.progress);
     RowAheadTracer tracer = TracerFor(options, console);
     SayThreads(tracer, console);
     RefuseWhatDoesNotFit(options);

@@ -1,16 +1,16 @@
 // Which options go together. Each mode uses only some of the options, and an
 // option that it would pass over without a word is refused instead, naming
 // the option and why: the user meant something by it.
-//   --library-list  reads the library: --favourites and --quiet only.
+//   --library-list  reads the library: --favourites, --json and --quiet only.
 //   --explain       prints a story to standard output, traced on the calling
 //                   thread: no picture file, format, dump, report, series,
-//                   batch, term or thread count.
+//                   batch, term, thread count or progress.
 //   --component     draws one term, one trace a pixel: no samples, report,
 //                   series or batch.
 //   --data-range    draws many pictures: no seed, series, or output name
 //                   without {data}.
 // And the other way round: --brief and --explain-format need --explain,
-// --favourites needs --library-list, --shard needs --data-range.
+// --favourites and --json need --library-list, --shard needs --data-range.
 #include "options.h"
 
 namespace tessaro {
@@ -18,7 +18,9 @@ namespace tessaro {
 namespace {
 
 // The options that draw or name nothing: all --library-list takes.
-bool ListingOption(std::string_view name) { return name == "library-list" || name == "favourites" || name == "quiet"; }
+bool ListingOption(std::string_view name) {
+    return name == "library-list" || name == "favourites" || name == "json" || name == "quiet";
+}
 
 std::string CheckListing(const Options& options) {
     for (std::string_view name : options.given)
@@ -36,6 +38,7 @@ std::string CheckExplain(const Options& options) {
         if (Given(options, name))
             return "--explain: prints the story and writes no file; leave out --" + std::string(name);
     if (Given(options, "threads")) return "--explain: traces one pixel on one thread; leave out --threads";
+    if (Given(options, "progress")) return "--explain: traces one pixel and shows no progress; leave out --progress";
     return {};
 }
 
@@ -67,6 +70,7 @@ std::string CheckCombinations(const Options& options) {
     if (options.libraryList) return CheckListing(options);
     if (options.favouritesOnly)
         return "--favourites: lists only the favourites of --library-list; give --library-list too";
+    if (options.json) return "--json: prints the listing of --library-list as JSON; give --library-list too";
     if (options.shard && !options.dataRange) return "--shard: takes a share of a batch; give --data-range too";
     if (options.explain) {
         if (std::string error = CheckExplain(options); !error.empty()) return error;

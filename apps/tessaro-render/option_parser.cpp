@@ -64,14 +64,8 @@ std::optional<PixelPoint> ParsePoint(std::string_view text) {
 
 // Whether `value` is one of the words a Choice allows.
 bool IsChoice(const OptionDef& def, std::string_view value) {
-    std::string_view words = def.allowed;
-    while (!words.empty()) {
-        const std::size_t bar = words.find('|');
-        if (words.substr(0, bar) == value && !value.empty()) return true;
-        if (bar == std::string_view::npos) break;
-        words.remove_prefix(bar + 1);
-    }
-    return false;
+    const std::vector<std::string_view> words = ChoiceWords(def);
+    return !value.empty() && std::find(words.begin(), words.end(), value) != words.end();
 }
 
 void Record(const OptionDef& def, Options& options) {

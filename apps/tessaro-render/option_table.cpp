@@ -94,8 +94,20 @@ constexpr OptionDef Definitions[] = {
      .flag = [](Options& options) { options.libraryList = true; }},
     {.name = "favourites", .help = "with --library-list, only the favourites",
      .flag = [](Options& options) { options.favouritesOnly = true; }},
-    {.name = "quiet", .shortName = 'q', .help = "print nothing but errors",
+    {.name = "json",
+     .help = "with --library-list, one JSON object a line for each entry, with the same fields: \"id\", \"date\", "
+             "\"data\", \"seed\" (only for a picture drawn from a seed, which the text shows in place of the data "
+             "number), \"favourite\" (true or false), and \"command\" or, for an entry that cannot be made again, "
+             "\"unreadable\" with the reason",
+     .flag = [](Options& options) { options.json = true; }},
+    {.name = "quiet", .shortName = 'q', .help = "print nothing but errors, and the progress --progress=always asks for",
      .flag = [](Options& options) { options.quiet = true; }},
+    {.name = "progress", .kind = Kind::Choice, .valueName = "auto|always|never",
+     .help = "how the drawing shows its progress on standard error: auto, the bar on a terminal unless --quiet; "
+             "always, the bar on a terminal and elsewhere a line for each block row drawn, --quiet or not, "
+             "\"progress picture=K/N rows=D/T\" (picture K of the run's N, from 1; D of its T block rows done); "
+             "never, none",
+     .path = &Options::progress, .allowed = "auto|always|never", .byDefault = "auto"},
     {.name = "help", .shortName = 'h', .help = "show this text and exit",
      .flag = [](Options& options) { options.help = true; }},
     {.name = "version", .shortName = 'V', .help = "show the version and exit",
@@ -119,6 +131,16 @@ const OptionDef* FindShort(char letter) {
 }
 
 std::string Option(const OptionDef& def) { return "--" + std::string(def.name); }
+
+std::vector<std::string_view> ChoiceWords(const OptionDef& def) {
+    std::vector<std::string_view> words;
+    for (std::string_view rest = def.allowed; !rest.empty();) {
+        const std::size_t bar = rest.find('|');
+        words.push_back(rest.substr(0, bar));
+        rest = bar == std::string_view::npos ? std::string_view() : rest.substr(bar + 1);
+    }
+    return words;
+}
 
 const ListKeyword& KeywordOf(const OptionDef& def) {
     const ListKeyword* keyword = FindListKeyword(def.name);
@@ -151,9 +173,8 @@ std::string AllowedFor(const OptionDef& def) {
         case Kind::Format: return "bmp, png";
         case Kind::Point: return "X,Y, whole numbers from 0, inside the picture";
         case Kind::Choice: {
-            std::string words(def.allowed);
-            for (std::size_t bar = words.find('|'); bar != std::string::npos; bar = words.find('|', bar))
-                words.replace(bar, 1, ", ");
+            std::string words;
+            for (std::string_view word : ChoiceWords(def)) (words += words.empty() ? "" : ", ") += word;
             return words;
         }
         case Kind::Component: {

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "options.h"
 
@@ -65,6 +66,8 @@ std::string Option(const OptionDef& def);
 std::string_view ValueName(const OptionDef& def);
 // What the option's value may be, as messages and --help say it.
 std::string AllowedFor(const OptionDef& def);
+// The words a Choice takes: those of its `allowed`, between the bars.
+std::vector<std::string_view> ChoiceWords(const OptionDef& def);
 
 // The recipe's keyword a List row sets, and the switch a Switch row turns off.
 const ListKeyword& KeywordOf(const OptionDef& def);

@@ -58,8 +58,10 @@ struct Options {
     std::string explainFormat = "text";  // text or json
     int threads = 0;       // 0: one per core
     bool quiet = false;
+    std::string progress = "auto";  // auto, always or never: see Console
     bool libraryList = false;     // print the library's entries instead of drawing
     bool favouritesOnly = false;  // ... only the favourites
+    bool json = false;            // ... as JSON, an object a line
     bool help = false;
     bool version = false;
     // The long name of every option given, once each, in the order first

@@ -1,4 +1,5 @@
-// The progress bar on a terminal, and the share of a batch it shows.
+// The progress bar on a terminal, the share of a batch it shows, and the
+// progress line for scripts.
 #include "progress.h"
 
 #include <algorithm>
@@ -32,6 +33,11 @@ BarCount BatchBarCount(std::int64_t picture, std::int64_t pictures, int done, in
     const double fraction =
         (static_cast<double>(picture) + static_cast<double>(done) / total) / static_cast<double>(pictures);
     return {std::clamp(static_cast<int>(fraction * Whole), 0, Whole - 1), Whole};
+}
+
+std::string ProgressLine(std::int64_t picture, std::int64_t pictures, int done, int total) {
+    return "progress picture=" + std::to_string(picture + 1) + "/" + std::to_string(pictures) +
+           " rows=" + std::to_string(done) + "/" + std::to_string(total);
 }
 
 std::string ProgressBar::Line(int done, int total, double elapsedSeconds) {

@@ -1,5 +1,5 @@
 // A one-line progress bar with percent and remaining time, redrawn in place
-// on a terminal.
+// on a terminal; and the line a script reads instead.
 #pragma once
 
 #include <chrono>
@@ -19,6 +19,13 @@ struct BarCount {
     friend bool operator==(const BarCount&, const BarCount&) = default;
 };
 BarCount BatchBarCount(std::int64_t picture, std::int64_t pictures, int done, int total);
+
+// The line --progress=always writes where standard error is no terminal,
+// for `done` of the `total` block rows of picture `picture` (from 0) of
+// `pictures`: "progress picture=1/3 rows=37/120", the picture counted from 1.
+// The word "progress", then key=value pairs parted by one blank; pairs added
+// later go at the end, so a reader takes them by key.
+std::string ProgressLine(std::int64_t picture, std::int64_t pictures, int done, int total);
 
 class ProgressBar {
 public:

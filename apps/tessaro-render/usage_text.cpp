@@ -1,6 +1,7 @@
 // The usage text of --help and the manual page, both made from the option
 // table.
 #include "option_table.h"
+#include "scene/text_columns.h"
 
 namespace tessaro {
 
@@ -35,37 +36,11 @@ bool ShowsAllowed(const OptionDef& def) {
     return def.kind == Kind::List || def.kind == Kind::Format || def.showAllowed;
 }
 
-constexpr std::size_t HelpColumns = 80;
 constexpr std::size_t HelpIndent = 24;
 
-// `text` as lines of at most HelpColumns, the first after `head` (padded to
-// the indent), the others indented; words longer than a line stay whole.
-std::string Wrapped(std::string head, std::string_view text) {
-    const std::string indent(HelpIndent, ' ');
-    if (head.size() + 1 > HelpIndent) head += "\n" + indent;
-    else head.resize(HelpIndent, ' ');
-    std::string out = head;
-    std::size_t column = HelpIndent;
-    bool lineEmpty = true;
-    for (std::size_t start = 0; start < text.size();) {
-        std::size_t end = text.find(' ', start);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view word = text.substr(start, end - start);
-        if (!lineEmpty && column + 1 + word.size() > HelpColumns) {
-            out += "\n" + indent;
-            column = HelpIndent;
-            lineEmpty = true;
-        }
-        if (!lineEmpty) {
-            out += ' ';
-            ++column;
-        }
-        out += word;
-        column += word.size();
-        lineEmpty = false;
-        start = end + 1;
-    }
-    return out + "\n";
+// `text` wrapped to the help's columns, after `head`.
+std::string Wrapped(std::string_view head, std::string_view text) {
+    return WrapColumns(head, text, HelpIndent, TerminalColumns);
 }
 
 std::string OptionHead(const OptionDef& def) {

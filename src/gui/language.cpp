@@ -5,6 +5,8 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include "program/desktop_options.h"
+
 namespace tessaro {
 
 namespace {
@@ -62,13 +64,8 @@ std::optional<Language> LanguageOption(const QStringList& arguments, QString* ba
             value = bare.mid(5);
         else
             continue;
-        if (value == QLatin1String("ja")) {
-            chosen = Language::Japanese;
-        } else if (value == QLatin1String("en")) {
-            chosen = Language::English;
-        } else if (bad) {
-            *bad = value;
-        }
+        if (const std::optional<Language> language = LanguageOfCode(value.toStdString())) chosen = language;
+        else if (bad) *bad = value;
     }
     return chosen;
 }

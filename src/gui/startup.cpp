@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "gui/language.h"
+#include "program/desktop_options.h"
 #include "scene/conversions.h"
+#include "scene/text_columns.h"
 
 namespace tessaro {
 
@@ -25,38 +27,79 @@ constexpr const char* ProgramName = "tessaro";
 // application (and with it tr()) exists.
 QString StartupText(const char* source) { return Translated("Startup", source); }
 
+// The option called `name` of the desktop program's command line, with its
+// help and, for one that takes a value, its values as "ja|en".
+QCommandLineOption ProgramOption(std::string_view name, const QString& help) {
+    const DesktopOption& option = DesktopOptionNamed(name);
+    QStringList names;
+    for (char letter : option.letters) names << QString(QLatin1Char(letter));
+    names << QString::fromUtf8(option.name.data(), static_cast<qsizetype>(option.name.size()));
+    QStringList values;
+    for (std::string_view value : option.values)
+        values << QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
+    return {names, help, values.join(QLatin1Char('|'))};
+}
+
 // The program's own options. Single-dash words read as long options, the
 // way the toolkit's own (-platform, -style) are written.
 struct Options {
     QCommandLineParser parser;
-    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
-                            StartupText(QT_TRANSLATE_NOOP("Startup", "この説明を表示して終了します。"))};
-    // -V as tessaro-render has it, and the toolkit's usual -v.
-    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("V"), QStringLiteral("version")},
-                               StartupText(QT_TRANSLATE_NOOP("Startup", "バージョンを表示して終了します。"))};
-    QCommandLineOption lang{QStringLiteral("lang"),
-                            StartupText(QT_TRANSLATE_NOOP(
-                                "Startup",
-                                "表示の言語: ja (日本語) または en (英語)。ないときは LANGUAGE, LC_ALL, "
-                                "LC_MESSAGES, LANG の順に見て、ja と C/POSIX は日本語、ほかは英語。")),
-                            QStringLiteral("ja|en")};
+    QCommandLineOption help =
+        ProgramOption("help", StartupText(QT_TRANSLATE_NOOP("Startup", "この説明を表示して終了します。")));
+    QCommandLineOption version =
+        ProgramOption("version", StartupText(QT_TRANSLATE_NOOP("Startup", "バージョンを表示して終了します。")));
+    QCommandLineOption lang = ProgramOption(
+        "lang", StartupText(QT_TRANSLATE_NOOP("Startup",
+                                              "表示の言語: ja (日本語) または en (英語)。ないときは LANGUAGE, LC_ALL, "
+                                              "LC_MESSAGES, LANG の順に見て、ja と C/POSIX は日本語、ほかは英語。")));
+    QString description = StartupText(
+        QT_TRANSLATE_NOOP("Startup",
+                          "Tessaro は小さなレイトレーサーで、ランダムなシーンの絵をウィンドウに描きます。\n"
+                          "ディスプレイなしで描くには tessaro-render を使います (tessaro-render --help を参照)。\n"
+                          "ツールキット自身のオプション (-platform, -style, ...) も使えます。"));
+    QString fileName = StartupText(QT_TRANSLATE_NOOP("Startup", "ファイル"));
+    QString fileHelp = StartupText(QT_TRANSLATE_NOOP(
+        "Startup",
+        "開く画像: Tessaro が書いた PNG か、シーンのダンプ (tessaro-render --dump-scene)。その設定を戻します。"));
+    QString fileSyntax = StartupText(QT_TRANSLATE_NOOP("Startup", "[ファイル]"));
 
     Options() {
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-        parser.setApplicationDescription(StartupText(QT_TRANSLATE_NOOP(
-            "Startup",
-            "Tessaro は小さなレイトレーサーで、ランダムなシーンの絵をウィンドウに描きます。\n"
-            "ディスプレイなしで描くには tessaro-render を使います (tessaro-render --help を参照)。\n"
-            "ツールキット自身のオプション (-platform, -style, ...) も使えます。")));
         parser.addOption(help);
         parser.addOption(version);
         parser.addOption(lang);
-        parser.addPositionalArgument(
-            StartupText(QT_TRANSLATE_NOOP("Startup", "ファイル")),
-            StartupText(QT_TRANSLATE_NOOP("Startup",
-                                          "開く画像: Tessaro が書いた PNG か、シーンのダンプ (tessaro-render "
-                                          "--dump-scene)。その設定を戻します。")),
-            StartupText(QT_TRANSLATE_NOOP("Startup", "[ファイル]")));
+        parser.addPositionalArgument(fileName, fileHelp, fileSyntax);
+    }
+
+    // The text of --help. The parser's own wraps its lines by characters,
+    // which runs a line of kanji past the terminal's edge; this one wraps
+    // them in display columns, a wide character taking two.
+    QString HelpText() const {
+        auto wrapped = [](const QString& head, const QString& text, std::size_t indent) {
+            return QString::fromStdString(WrapColumns(head.toStdString(), text.toStdString(), indent, TerminalColumns));
+        };
+        QList<QPair<QString, QString>> rows;  // the head and the help of each option, then of the file
+        for (const QCommandLineOption* option : {&help, &version, &lang}) {
+            QStringList names;
+            for (const QString& name : option->names())
+                names << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+            QString head = QStringLiteral("  ") + names.join(QStringLiteral(", "));
+            if (!option->valueName().isEmpty()) head += QStringLiteral(" <") + option->valueName() + QLatin1Char('>');
+            rows.append({head, option->description()});
+        }
+        rows.append({QStringLiteral("  ") + fileName, fileHelp});
+        std::size_t indent = 0;
+        for (const auto& row : rows) indent = std::max(indent, DisplayWidth(row.first.toStdString()) + 2);
+
+        QString text = wrapped({},
+                               StartupText(QT_TRANSLATE_NOOP("Startup", "使い方: %1 [オプション] %2"))
+                                   .arg(QString::fromLatin1(ProgramName), fileSyntax),
+                               0);
+        text += wrapped({}, description, 0) + QLatin1Char('\n');
+        text += StartupText(QT_TRANSLATE_NOOP("Startup", "オプション:")) + QLatin1Char('\n');
+        for (qsizetype i = 0; i + 1 < rows.size(); ++i) text += wrapped(rows[i].first, rows[i].second, indent);
+        text += QLatin1Char('\n') + StartupText(QT_TRANSLATE_NOOP("Startup", "引数:")) + QLatin1Char('\n');
+        return text + wrapped(rows.last().first, rows.last().second, indent);
     }
 };
 
@@ -192,10 +235,7 @@ std::optional<int> AnswerInformationOptions(int argc, char* argv[], const char* 
     // to the toolkit, which only takes them once it starts.
     options.parser.parse(arguments);
     if (options.parser.isSet(options.help)) {
-        QString text = options.parser.helpText();
-        // Without a running application the parser cannot know the name.
-        text.replace(QStringLiteral("<executable_name>"), QString::fromLatin1(ProgramName));
-        std::fputs(text.toLocal8Bit().constData(), stdout);
+        std::fputs(options.HelpText().toLocal8Bit().constData(), stdout);
         return 0;
     }
     if (options.parser.isSet(options.version)) {
@@ -218,8 +258,10 @@ std::optional<int> RejectUnknownOptions(const QStringList& given) {
         error = StartupText(QT_TRANSLATE_NOOP("Startup", "%1: 余分な引数です"))
                     .arg(options.parser.positionalArguments().at(1));
     } else if (QString bad; (void)LanguageOption(arguments, &bad), !bad.isNull()) {
-        error = StartupText(QT_TRANSLATE_NOOP("Startup", "%1: %2 は選べません。選べるのは ja, en です"))
-                    .arg(AsWritten(arguments, QStringLiteral("lang")), bad);
+        QStringList codes;
+        for (std::string_view code : LanguageCodes()) codes << QString::fromLatin1(code.data(), code.size());
+        error = StartupText(QT_TRANSLATE_NOOP("Startup", "%1: %2 は選べません。選べるのは %3 です"))
+                    .arg(AsWritten(arguments, QStringLiteral("lang")), bad, codes.join(QStringLiteral(", ")));
     }
     if (error.isEmpty()) return std::nullopt;
     SayOnStandardError(

@@ -7,13 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "library/library.h"
 #include "library_commands.h"
+#include "scene/conversions.h"
 #include "support/save_fixture.h"
 #include "support/sqlite_file.h"
 
@@ -129,7 +133,7 @@ TEST_F(LibraryTest, ListingPagesThroughEveryEntry) {
             char* text = nullptr;
             std::size_t size = 0;
             FILE* out = ::open_memstream(&text, &size);
-            ASSERT_EQ(ListLibrary(library, favourites, out, pageSize), 0);
+            ASSERT_EQ(ListLibrary(library, {.favouritesOnly = favourites}, out, pageSize), 0);
             std::fclose(out);
             std::string expected;
             for (std::size_t i = ids.size(); i-- > 0;)
@@ -159,6 +163,59 @@ TEST_F(LibraryTest, EntryThatCannotBeMadeAgainSaysWhy) {
     EXPECT_EQ(from.err, "tessaro-render: --from library:" + std::to_string(id) + ": entry " + std::to_string(id) +
                             " cannot be made again: " + entry->unreadable + "\n");
     EXPECT_FALSE(std::filesystem::exists(Path("x.png")));
+}
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find(separator, start)) != std::string::npos; start = end + 1)
+        parts.push_back(text.substr(start, end - start));
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+// --json: a JSON object a line, entry by entry the fields of the text: the
+// id, the date, the seed or else the data number, the favourite's star, and
+// the command line or why there is none. The text shows a control character
+// as \xNN, the JSON as the character itself.
+TEST_F(LibraryTest, JsonListingHoldsTheFieldsOfTheText) {
+    const std::vector<std::int64_t> ids = MakeLibrary(
+        library,
+        {Entry("4711", std::nullopt, false), Entry("47\t\"11", 0x1234u, true), Entry("12", std::nullopt, false)});
+    RunSql(library, "UPDATE pictures SET seed = 'no seed' WHERE id = " + std::to_string(ids[2]));
+    for (const std::string favourites : {"", " --favourites"}) {
+        const Result text = Run("--library-list" + favourites);
+        const Result json = Run("--library-list --json" + favourites);
+        ASSERT_EQ(text.status, 0);
+        ASSERT_EQ(json.status, 0);
+        ASSERT_EQ(json.err, "");
+        const std::vector<std::string> textLines = Split(text.out, '\n');
+        const std::vector<std::string> jsonLines = Split(json.out, '\n');
+        ASSERT_EQ(jsonLines.size(), textLines.size());
+        ASSERT_EQ(jsonLines.size(), favourites.empty() ? 4u : 2u);  // and the empty text after the last line end
+        for (std::size_t i = 0; i + 1 < jsonLines.size(); ++i) {
+            const std::vector<std::string> fields = Split(textLines[i], '\t');
+            ASSERT_EQ(fields.size(), 5u) << textLines[i];
+            const nlohmann::json entry = nlohmann::json::parse(jsonLines[i]);
+            const bool seeded = entry.contains("seed"), readable = entry.contains("command");
+            std::set<std::string> keys;
+            for (const auto& [key, value] : entry.items()) keys.insert(key);
+            std::set<std::string> expected{"id", "date", "data", "favourite", readable ? "command" : "unreadable"};
+            if (seeded) expected.insert("seed");
+            EXPECT_EQ(keys, expected) << jsonLines[i];
+            EXPECT_EQ(std::to_string(entry.at("id").get<std::int64_t>()), fields[0]);
+            EXPECT_EQ(entry.at("date").get<std::string>(), fields[1]);
+            EXPECT_EQ(PrintableText(entry.at(seeded ? "seed" : "data").get<std::string>()), fields[2]);
+            EXPECT_EQ(entry.at("favourite").get<bool>() ? "*" : "", fields[3]);
+            EXPECT_EQ(
+                PrintableText(readable ? entry.at("command").get<std::string>()
+                                       : "(cannot be made again: " + entry.at("unreadable").get<std::string>() + ")"),
+                fields[4]);
+        }
+    }
+    EXPECT_EQ(nlohmann::json::parse(Split(Run("--library-list --json --favourites").out, '\n')[0]).at("data"),
+              "47\t\"11");
+    EXPECT_EQ(Run("--library-list --json --favourites --quiet").out, Run("--library-list --json --favourites").out);
 }
 
 std::string Bytes(const std::string& path) {

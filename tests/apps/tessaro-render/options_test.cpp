@@ -405,6 +405,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "--library-list: prints the library and draws no picture; leave out --no-cubes"},
         BadCase{{"--library-list", "-j", "2"},
                 "--library-list: prints the library and draws no picture; leave out --threads"},
+        BadCase{{"--library-list", "--progress=always"},
+                "--library-list: prints the library and draws no picture; leave out --progress"},
+        BadCase{{"--explain", "1,1", "--progress", "never"},
+                "--explain: traces one pixel and shows no progress; leave out --progress"},
+        BadCase{{"--progress", "Always"}, "--progress: Always is not offered; allowed: auto, always, never"},
+        BadCase{{"--progress="}, "--progress: empty value; allowed: auto, always, never"},
+        BadCase{{"--json"}, "--json: prints the listing of --library-list as JSON; give --library-list too"},
         BadCase{{"--favourites"}, "--favourites: lists only the favourites of --library-list; give --library-list too"}),
     [](const testing::TestParamInfo<BadCase>& info) { return CaseName(info.index, Joined(info.param.args)); });
 
