@@ -25,7 +25,7 @@ set(_tessaro_months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
 # `text` as changelog lines: "  * " before the first, four blanks before the
 # others, none longer than 80 columns.
 function(_tessaro_changelog_item text out)
-  string(REGEX REPLACE "[ \t\n]+" ";" words "${text}")
+  string(REPLACE " " ";" words "${text}")
   set(lines "")
   set(line "  *")
   foreach(word IN LISTS words)
@@ -40,6 +40,8 @@ function(_tessaro_changelog_item text out)
 endfunction()
 
 function(tessaro_release version date notes)
+  string(REGEX REPLACE "[ \t\n]+" " " notes "${notes}")
+  string(STRIP "${notes}" notes)
   if(NOT date MATCHES "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
     message(FATAL_ERROR "release ${version}: ${date} is not a date written YYYY-MM-DD")
   endif()
