@@ -123,7 +123,7 @@ std::string Roff(std::string_view text) {
     return out;
 }
 
-// The page with every character beyond ASCII written as groff's \\[uXXXX],
+// The page with every character beyond ASCII written as groff's \[uXXXX],
 // so that groff reads it the same whether or not man first passes it
 // through preconv.
 std::string AsciiRoff(std::string_view page) {
