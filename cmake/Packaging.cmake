@@ -1,7 +1,7 @@
 # The Debian package: `cpack -G DEB` in a build folder makes
 # tessaro_<version>_amd64.deb from what `cmake --install` puts in place: both
-# programs, the desktop entry, the AppStream metadata, the icons, the licence
-# and any manual page.
+# programs, their manual pages, the desktop entry, the AppStream metadata, the
+# icons, the licence and the changelog.
 set(CPACK_PACKAGE_NAME tessaro)
 set(CPACK_PACKAGE_VENDOR "The Tessaro developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -31,3 +31,11 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic | fonts-noto-cjk")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 
 include(CPack)
+
+# The changelog, in Debian's form for a native package, made from the
+# releases of cmake/Releases.cmake (written only when it changed).
+set(_changelog ${CMAKE_BINARY_DIR}/changelog)
+file(GENERATE OUTPUT ${_changelog} CONTENT "${TESSARO_CHANGELOG}")
+tessaro_gzip(${_changelog})
+add_custom_target(tessaro-changelog ALL DEPENDS ${_changelog}.gz)
+install(FILES ${_changelog}.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tessaro)

@@ -59,3 +59,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/data/tessaro.svg DESTINATION ${CMAKE_INSTALL
   RENAME ${TESSARO_APP_ID}.svg)
 install(FILES ${PROJECT_SOURCE_DIR}/data/tessaro.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps
   RENAME ${TESSARO_APP_ID}.png)
+# The icon at the sizes docks, menus and software centres ask for. Each is
+# drawn from tessaro.svg, and drawn again whenever it changes, with
+# librsvg2-bin's `rsvg-convert -w N -h N data/tessaro.svg -o data/tessaro-N.png`.
+foreach(size 48 128 256)
+  install(FILES ${PROJECT_SOURCE_DIR}/data/tessaro-${size}.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME ${TESSARO_APP_ID}.png)
+endforeach()

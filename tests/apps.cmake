@@ -178,11 +178,15 @@ set_tests_properties(cli.series_save_fails_with_reason PROPERTIES
   WILL_FAIL FALSE
   PASS_REGULAR_EXPRESSION "tessaro-render: the series could not be saved: cannot write series-limit/Tessaro[0-9]+.BMP: File too large")
 
-# The manual page reads without a warning from groff.
+# Both manual pages read without a warning from groff and show whole at 80
+# columns.
 find_program(GROFF groff)
 if(GROFF)
-  add_test(NAME cli.man_page_lint
-    COMMAND sh -c "out=$('${GROFF}' -man -Tutf8 -ww -z '$<TARGET_FILE_DIR:tessaro-render>/tessaro-render.1' 2>&1) && test -z \"$out\" || { echo \"$out\"; exit 1; }")
+  foreach(page tessaro-render tessaro)
+    add_test(NAME cli.man_page_${page}
+      COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/apps/tessaro-render/man_page_check.sh ${GROFF}
+        $<TARGET_FILE_DIR:tessaro-render>/${page}.1)
+  endforeach()
 endif()
 
 # --from re-makes a picture byte for byte from its own PNG and from its dump.

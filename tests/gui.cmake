@@ -48,6 +48,11 @@ foreach(language ja en)
     COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/gui/screen_reader.sh $<TARGET_FILE:tessaro> ${language})
   set_tests_properties(gui.screen_reader_${language} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
 endforeach()
+# The desktop entry names the class the windows have on a virtual X display.
+add_test(NAME gui.window_class
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/gui/window_class.sh $<TARGET_FILE:tessaro>
+    ${PROJECT_SOURCE_DIR}/data/tessaro.desktop.in ${CMAKE_CURRENT_BINARY_DIR}/gui-window-class)
+set_tests_properties(gui.window_class PROPERTIES SKIP_RETURN_CODE 77)
 # The window tests whose code runs on threads besides the interface's (the
 # probe's terms, the library's recorder and remakes, the smooth save's
 # renderer check) also run under ThreadSanitizer (preset tsan).

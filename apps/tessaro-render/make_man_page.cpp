@@ -1,4 +1,6 @@
-// Writes the manual page of tessaro-render: make_man_page VERSION FILE.
+// Writes the manual pages of both programs into a folder:
+// make_man_page VERSION FOLDER makes FOLDER/tessaro-render.1 and
+// FOLDER/tessaro.1.
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -8,11 +10,13 @@
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: make_man_page VERSION FILE\n");
+        std::fprintf(stderr, "usage: make_man_page VERSION FOLDER\n");
         return 2;
     }
+    const std::string folder = argv[2];
     try {
-        tessaro::SaveFile(argv[2], tessaro::ManPage(argv[1]));
+        tessaro::SaveFile(folder + "/tessaro-render.1", tessaro::ManPage(argv[1]));
+        tessaro::SaveFile(folder + "/tessaro.1", tessaro::DesktopManPage(argv[1]));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_man_page: %s\n", e.what());
         return 1;

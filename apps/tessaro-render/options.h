@@ -99,6 +99,10 @@ std::string UsageText();
 // the usage text.
 std::string ManPage(const std::string& version);
 
+// The manual page tessaro.1 of the desktop program, in roff: its options,
+// and the same files and environment as tessaro-render.1.
+std::string DesktopManPage(const std::string& version);
+
 // The file the picture goes to: --out, or "tessaro-<data number>.bmp" (or
 // .png with --format png; "tessaro-<data number>-<seed>" with --seed). Every
 // "{data}" in --out stands for the data number, as a file name can hold it.

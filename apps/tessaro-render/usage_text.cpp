@@ -1,6 +1,11 @@
 // The usage text of --help and the manual page, both made from the option
-// table.
+// table, and the desktop program's manual page, which shares the files and
+// the environment with it.
+#include <cctype>
+#include <cstdio>
+
 #include "option_table.h"
+#include "scene/conversions.h"
 #include "scene/text_columns.h"
 
 namespace tessaro {
@@ -93,10 +98,108 @@ std::string Roff(std::string_view text) {
     return out;
 }
 
+// The page with every character beyond ASCII written as groff's \[uXXXX],
+// so that groff reads it the same whether or not man first passes it
+// through preconv.
+std::string AsciiRoff(std::string_view page) {
+    std::string out;
+    out.reserve(page.size());
+    for (std::size_t i = 0; i < page.size();) {
+        const std::size_t length = Utf8SequenceLength(page, i);
+        if (length <= 1) {
+            out += page[i++];
+            continue;
+        }
+        unsigned code = static_cast<unsigned char>(page[i]) & (0x7Fu >> length);
+        for (std::size_t k = 1; k < length; ++k) code = code << 6 | (static_cast<unsigned char>(page[i + k]) & 0x3Fu);
+        char escape[16];
+        std::snprintf(escape, sizeof escape, "\\[u%04X]", code);
+        out += escape;
+        i += length;
+    }
+    return out;
+}
+
+// The head of the page of `program`: its title line, then, since .TH turns
+// hyphenation on, no hyphenation (a word broken at the end of a line would
+// break an option, --li-brary-list, or a path in two, and they are most of
+// what is worth copying out of these pages) and lines left ragged (justified
+// ones would spread their words wide without it).
+std::string PageHead(std::string_view program, const std::string& version) {
+    std::string title = Roff(program);
+    for (char& c : title) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string head = ".TH " + title + " 1 \"\" \"";
+    ((head += program) += ' ') += version;
+    return head + "\" \"User Commands\"\n.nh\n.ad l\n";
+}
+
+// The variables either program reads, for both pages.
+constexpr std::string_view Environment =
+    ".SH ENVIRONMENT\n"
+    ".TP\n"
+    ".BR LANGUAGE \", \" LC_ALL \", \" LC_MESSAGES \", \" LANG\n"
+    "The language of the desktop program's windows and messages when \\fB\\-\\-lang\\fR is not given: the first "
+    "of them that is set (of \\fBLANGUAGE\\fR, its first entry) chooses Japanese for \\fIja\\fR and for the "
+    "\\fIC\\fR and \\fIPOSIX\\fR locales, English for any other language; with none set, Japanese. "
+    "\\fBtessaro\\-render\\fR speaks English whatever they say.\n"
+    ".TP\n"
+    ".B TESSARO_LANES\n"
+    "\\fIavx512\\fR, \\fIavx2\\fR or \\fIportable\\fR: both programs trace with those lanes where the processor "
+    "has them (otherwise with the widest it has below them), so that "
+    "whole runs of each can be compared. Unset or anything else: the widest the processor has. The pictures "
+    "are the same whichever lanes draw them.\n"
+    ".TP\n"
+    ".B XDG_DATA_HOME\n"
+    "The folder the picture library is kept in (see \\fBFILES\\fR); \\fI~/.local/share\\fR when it is not set "
+    "or not an absolute path.\n"
+    ".TP\n"
+    ".B XDG_CONFIG_HOME\n"
+    "The folder of the desktop program's settings and of \\fIuser\\-dirs.dirs\\fR, which names the desktop "
+    "folder (see \\fBFILES\\fR); \\fI~/.config\\fR when it is not set.\n"
+    ".TP\n"
+    ".B HOME\n"
+    "The home folder, where the folders above are when their variables are not set.\n"
+    ".TP\n"
+    ".B WinDir\n"
+    "When set, the desktop program saves its pictures into \\fI$WinDir/ﾃﾞｽｸﾄｯﾌﾟ\\fR (\\(lqdesktop\\(rq in "
+    "half-width katakana) instead of the desktop folder.\n"
+    ".TP\n"
+    ".BR DISPLAY \", \" WAYLAND_DISPLAY \", \" QT_QPA_PLATFORM\n"
+    "The display the desktop program opens its windows on. \\fBtessaro\\-render\\fR needs none.\n";
+
+// The files either program reads or writes, for both pages.
+constexpr std::string_view Files =
+    ".SH FILES\n"
+    ".TP\n"
+    ".I $XDG_DATA_HOME/tessaro/library.sqlite3\n"
+    "The picture library (\\fI~/.local/share/tessaro/library.sqlite3\\fR by default): every finished picture "
+    "of the desktop program as the settings that make it again, with a thumbnail and the files it was saved "
+    "to. The desktop program is its one writer, and moves a damaged library aside as "
+    "\\fIlibrary.sqlite3.damaged\\-DATE\\-TIME\\fR; \\fBtessaro\\-render\\fR only reads it "
+    "(\\fB\\-\\-library\\-list\\fR, \\fB\\-\\-from\\fR\\~\\fIlibrary:ID\\fR).\n"
+    ".TP\n"
+    ".I $XDG_CONFIG_HOME/tessaro/\n"
+    "The desktop program's settings (\\fI~/.config/tessaro/\\fR by default): whether finished pictures are "
+    "recorded in the library.\n"
+    ".TP\n"
+    "The desktop folder\n"
+    "The folder \\fBXDG_DESKTOP_DIR\\fR names in \\fI$XDG_CONFIG_HOME/user\\-dirs.dirs\\fR (\\fI~/Desktop\\fR "
+    "by default), or \\fI$WinDir/ﾃﾞｽｸﾄｯﾌﾟ\\fR when \\fBWinDir\\fR is set. The desktop program saves its "
+    "pictures there: \\fITessaroNo\\fRNUMBER\\fI\\-\\fRHHMMSS\\fI.BMP\\fR, the series' "
+    "\\fITessaro\\fRHHMMSS\\fI.BMP\\fR and the smooth PNGs. It makes the folder when it is missing and the "
+    "folder it belongs in exists, and never replaces a file.\n";
+
+// The SEE ALSO section of one program's page, which names the other's.
+std::string SeeAlso(std::string_view other) {
+    std::string section = ".SH SEE ALSO\n.BR ";
+    ((section += Roff(other)) += " (1),\n") += ".BR user\\-dirs.dirs (5)\n";
+    return section;
+}
+
 }  // namespace
 
 std::string ManPage(const std::string& version) {
-    std::string page = ".TH TESSARO\\-RENDER 1 \"\" \"tessaro-render " + version + "\" \"User Commands\"\n";
+    std::string page = PageHead("tessaro-render", version);
     page +=
         ".SH NAME\n"
         "tessaro\\-render \\- draw a picture of a random scene without a window\n"
@@ -161,9 +264,8 @@ std::string ManPage(const std::string& version) {
         "however the batch is cut. A picture that fails is reported and the batch goes on; the failed numbers are "
         "listed at the end.\n"
         ".SH LIBRARY\n"
-        "The desktop program keeps every finished picture as the settings that make it again, in "
-        "\\fI$XDG_DATA_HOME/tessaro/library.sqlite3\\fR (\\fI~/.local/share/tessaro/library.sqlite3\\fR when "
-        "XDG_DATA_HOME is not set). \\fB\\-\\-library\\-list\\fR prints its entries, newest first, one a line of "
+        "The desktop program keeps every finished picture as the settings that make it again, in its "
+        "library (see \\fBFILES\\fR). \\fB\\-\\-library\\-list\\fR prints its entries, newest first, one a line of "
         "tab-separated fields: the id, the date, the data number (or the seed of a later picture of a series), "
         "\\fB*\\fR for a favourite, and the command line that makes the picture again; "
         "\\fB\\-\\-favourites\\fR lists only the favourites. \\fB\\-\\-from\\fR \\fIlibrary:ID\\fR draws an "
@@ -181,18 +283,91 @@ std::string ManPage(const std::string& version) {
         "least of the memory available, the limits of \\fBulimit \\-v\\fR and "
         "\\fBulimit \\-d\\fR and the control group's memory limit; also a picture whose memory ran out.\n"
         ".TP\n128 + N\nEnded by signal N. SIGINT, SIGTERM and SIGHUP leave no file behind, not even a "
-        "temporary one; where the file system has unnamed files (O_TMPFILE) neither does SIGKILL.\n"
+        "temporary one; where the file system has unnamed files (O_TMPFILE) neither does SIGKILL.\n";
+    page += Environment;
+    page += Files;
+    page +=
         ".SH EXAMPLES\n"
         ".EX\n"
         "tessaro\\-render \\-\\-data 4711 \\-\\-quality 1 \\-o a.png\n"
-        "tessaro\\-render \\-\\-objects 50 \\-\\-mirror 9 \\-\\-window 1920x1080 \\-\\-quality 1 \\-o heavy.png\n"
+        "tessaro\\-render \\-\\-objects 50 \\-\\-mirror 9 \\-\\-window 1920x1080 \\e\n"
+        "    \\-\\-quality 1 \\-o heavy.png\n"
         "tessaro\\-render \\-\\-data 4711 \\-\\-format png \\-o \\- | display\n"
         "tessaro\\-render \\-\\-from a.png \\-\\-window 3840x2160 \\-o big.png\n"
         "tessaro\\-render \\-\\-library\\-list \\-\\-favourites\n"
         "tessaro\\-render \\-\\-from library:12 \\-\\-samples 4 \\-o again.png\n"
-        "tessaro\\-render \\-\\-data\\-range 1..100 \\-\\-shard 0/4 \\-o 'pics/tessaro\\-{data}.png'\n"
+        "tessaro\\-render \\-\\-data\\-range 1..100 \\-\\-shard 0/4 \\e\n"
+        "    \\-o 'pics/tessaro\\-{data}.png'\n"
         ".EE\n";
-    return page;
+    page += SeeAlso("tessaro");
+    return AsciiRoff(page);
+}
+
+std::string DesktopManPage(const std::string& version) {
+    std::string page = PageHead("tessaro", version);
+    page +=
+        ".SH NAME\n"
+        "tessaro \\- draw pictures of random scenes with a small ray tracer\n"
+        ".SH SYNOPSIS\n"
+        ".B tessaro\n"
+        "[\\fB\\-\\-lang\\fR \\fIja\\fR|\\fIen\\fR] [\\fIFILE\\fR]\n"
+        ".br\n"
+        ".B tessaro\n"
+        "\\fB\\-\\-help\\fR | \\fB\\-\\-version\\fR\n"
+        ".SH DESCRIPTION\n"
+        "Tessaro is a small interactive ray tracer with a Japanese and an English user interface, usable from "
+        "the keyboard and with a screen reader. Every parameter of a picture is picked from a fixed list in the "
+        "parameter window, and a data number seeds a random scene: a checkered ground slab with up to 49 boxes "
+        "and ellipsoids, one directional light, shadows, highlights and mirror reflections. The picture is "
+        "traced block by block in a borderless render window. The same data number with the same lists always "
+        "gives the same picture, on every machine.\n"
+        ".PP\n"
+        "Finished pictures go to the clipboard, to the preview, to BMP and PNG files in the desktop folder, to a "
+        "run report and to the picture library, from which each can be drawn again.\n"
+        ".PP\n"
+        "Without a display, \\fBtessaro\\fR says so in one line and ends with status 1; "
+        "\\fBtessaro\\-render\\fR draws the same pictures without one.\n"
+        ".SH OPTIONS\n"
+        ".TP\n"
+        "\\fB\\-\\-lang\\fR \\fIja\\fR|\\fIen\\fR\n"
+        "The language of the windows and messages: Japanese or English. Without it the language comes from the "
+        "environment (see \\fBENVIRONMENT\\fR).\n"
+        ".TP\n"
+        "\\fB\\-h\\fR, \\fB\\-\\-help\\fR\n"
+        "Print the options and exit.\n"
+        ".TP\n"
+        "\\fB\\-v\\fR, \\fB\\-V\\fR, \\fB\\-\\-version\\fR\n"
+        "Print the version and exit.\n"
+        ".TP\n"
+        ".I FILE\n"
+        "A PNG written by Tessaro or \\fBtessaro\\-render\\fR, or a scene dump (\\fBtessaro\\-render "
+        "\\-\\-dump\\-scene\\fR): its data number, lists and switches, and the seed of a series picture, are put "
+        "back into the parameter window, as when the file is dropped on it. Anything else is refused with the "
+        "reason on standard error.\n"
+        ".PP\n"
+        "The toolkit's own options, such as \\fB\\-platform\\fR, \\fB\\-style\\fR and \\fB\\-display\\fR, are "
+        "taken too.\n"
+        ".SH EXIT STATUS\n"
+        ".TP\n0\nThe program was closed, or answered \\fB\\-\\-help\\fR or \\fB\\-\\-version\\fR.\n"
+        ".TP\n1\nNo display could be opened, or the system lets too few threads start for the windows "
+        "(\\fBulimit \\-u\\fR).\n"
+        ".TP\n2\nA bad command line: an unknown option, a second file, or a language other than \\fIja\\fR and "
+        "\\fIen\\fR.\n"
+        ".TP\n128 + N\nEnded by signal N. SIGINT, SIGTERM and SIGHUP close the program as its window's close "
+        "does: a file being written is written whole.\n";
+    page += Environment;
+    page += Files;
+    page +=
+        ".SH EXAMPLES\n"
+        ".EX\n"
+        "tessaro\n"
+        "tessaro \\-\\-lang en\n"
+        "LANG=en_US.UTF\\-8 tessaro\n"
+        "tessaro TessaroNo4711\\-120000.png\n"
+        "TESSARO_LANES=portable tessaro\n"
+        ".EE\n";
+    page += SeeAlso("tessaro-render");
+    return AsciiRoff(page);
 }
 
 }  // namespace tessaro

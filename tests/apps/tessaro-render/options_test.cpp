@@ -473,6 +473,31 @@ TEST(Options, ManPageNamesEveryOptionAndTheExitStatuses) {
         EXPECT_NE(page.find(section), std::string::npos) << section;
 }
 
+// The two programs' pages: each names its own options, both the files and
+// the variables the programs use, and each the other program.
+TEST(Options, ManPagesOfBothProgramsShareFilesAndEnvironment) {
+    struct PageCase {
+        std::string page;
+        std::string title;
+        std::vector<std::string> own;
+    };
+    const PageCase cases[] = {
+        {ManPage("9.9"), ".TH TESSARO\\-RENDER 1", {"\\-\\-library\\-list", ".BR tessaro (1)"}},
+        {DesktopManPage("9.9"),
+         ".TH TESSARO 1 \"\" \"tessaro 9.9\"",
+         {"\\fB\\-\\-lang\\fR \\fIja\\fR|\\fIen", "\\fB\\-\\-version", ".I FILE", ".SH EXIT STATUS",
+          ".BR tessaro\\-render (1)"}},
+    };
+    for (const PageCase& c : cases) {
+        EXPECT_TRUE(c.page.starts_with(c.title)) << c.title;
+        for (const std::string& part : c.own) EXPECT_NE(c.page.find(part), std::string::npos) << c.title << ": " << part;
+        for (const char* part : {".SH FILES", ".SH ENVIRONMENT", ".SH EXAMPLES", ".SH SEE ALSO", "LC_MESSAGES",
+                                 "TESSARO_LANES", "XDG_DATA_HOME/tessaro/library.sqlite3", "XDG_CONFIG_HOME/tessaro/",
+                                 "user\\-dirs.dirs", "WinDir"})
+            EXPECT_NE(c.page.find(part), std::string::npos) << c.title << ": " << part;
+    }
+}
+
 TEST(Options, UsageFitsEightyColumns) {
     const std::string usage = UsageText();
     std::size_t start = 0, lines = 0;
