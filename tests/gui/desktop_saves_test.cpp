@@ -28,11 +28,6 @@ void ChooseMenuItem(DesktopProgram& program, const QString& name) {
     QVERIFY2(found, qPrintable(name));
 }
 
-QByteArray Contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 }  // namespace
 
 class DesktopSavesTest : public QObject {
