@@ -172,7 +172,7 @@ void RunExactTests(benchmark::State& state, const Job& job) {
 void ExactTestsDefault(benchmark::State& state) { RunExactTests(state, DefaultJob()); }
 void ExactTestsHeavy(benchmark::State& state) { RunExactTests(state, HeavyJob()); }
 
-// Argument: threads, 0 = one per core.
+// Argument: threads, 0 = DefaultThreadCount().
 BENCHMARK(DefaultScene)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(HeavyScene)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(PreparedDefault)->ArgNames({"threads", "rows"})->ArgsProduct({{1, 0}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);

@@ -16,6 +16,7 @@ add_library(tessaro_gui STATIC
   ${_gui}/probe_window.cpp
   ${_gui}/parameter_window.cpp
   ${_gui}/library_window.cpp
+  ${_gui}/settings_file.cpp
   ${_gui}/desktop_program.cpp
   ${_gui}/startup.cpp
   ${_gui}/language.cpp

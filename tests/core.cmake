@@ -32,6 +32,7 @@ tessaro_add_test(render_tests
   render/picture_test.cpp
   render/window_size_test.cpp
   render/picture_file_test.cpp
+  render/process_limits_test.cpp
   render/worker_threads_test.cpp
   render/component_picture_test.cpp
 )

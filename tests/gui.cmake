@@ -40,6 +40,7 @@ tessaro_add_gui_test(gui_probe_test gui/probe_test.cpp)
 tessaro_add_gui_test(gui_library_window_test gui/library_window_test.cpp)
 tessaro_add_gui_test(gui_keyboard_test gui/keyboard_test.cpp)
 tessaro_add_gui_test(gui_scaled_screen_test gui/scaled_screen_test.cpp)
+tessaro_add_gui_test(gui_settings_file_test gui/settings_file_test.cpp)
 set_tests_properties(gui_scaled_screen_test PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_SCALE_FACTOR=1.5")
 # What a screen reader hears, through the accessibility bus, in both
 # languages.

@@ -6,11 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
-#include <vector>
+
+#include "render/process_limits.h"
 
 namespace tessaro {
 
@@ -29,22 +28,6 @@ constexpr std::uint64_t BaseBytes = std::uint64_t{32} << 20;
 // A version 1 control group without a limit reports one near 2^63.
 constexpr std::uint64_t NoLimit = std::uint64_t{1} << 62;
 
-std::optional<std::uint64_t> Number(std::string_view text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    std::uint64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-    return value;
-}
-
-std::optional<std::string> ReadSmallFile(const std::string& path) {
-    std::ifstream file(path);
-    if (!file) return std::nullopt;
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 // The number after `key` and blanks on a line of `text` that starts with it.
 std::optional<std::uint64_t> Field(std::string_view text, std::string_view key) {
     constexpr std::string_view blanks = " \t";
@@ -56,7 +39,7 @@ std::optional<std::uint64_t> Field(std::string_view text, std::string_view key) 
         line.remove_prefix(key.size());
         if (line.empty() || blanks.find(line.front()) == std::string_view::npos) continue;
         line.remove_prefix(std::min(line.find_first_not_of(blanks), line.size()));
-        return Number(line.substr(0, line.find_first_of(blanks)));
+        return FileNumber(line.substr(0, line.find_first_of(blanks)));
     }
     return std::nullopt;
 }
@@ -67,9 +50,9 @@ std::optional<std::uint64_t> GroupRoom(const std::string& folder, const char* li
                                        std::string_view inactiveKey) {
     const std::optional<std::string> limitText = ReadSmallFile(folder + "/" + limitFile);
     if (!limitText) return std::nullopt;
-    const std::optional<std::uint64_t> limit = Number(*limitText);  // "max": none
+    const std::optional<std::uint64_t> limit = FileNumber(*limitText);  // "max": none
     if (!limit || *limit >= NoLimit) return std::nullopt;
-    std::uint64_t used = Number(ReadSmallFile(folder + "/" + usageFile).value_or("")).value_or(0);
+    std::uint64_t used = FileNumber(ReadSmallFile(folder + "/" + usageFile).value_or("")).value_or(0);
     const std::uint64_t inactive = Field(ReadSmallFile(folder + "/memory.stat").value_or(""), inactiveKey).value_or(0);
     used -= std::min(used, inactive);
     return *limit - std::min(*limit, used);
@@ -111,40 +94,10 @@ std::optional<std::uint64_t> KibField(std::string_view text, std::string_view ke
 
 std::optional<std::uint64_t> ControlGroupRoom(std::string_view groups, const std::string& root) {
     std::optional<std::uint64_t> room;
-    while (!groups.empty()) {
-        const std::size_t end = std::min(groups.find('\n'), groups.size());
-        const std::string_view line = groups.substr(0, end);
-        groups.remove_prefix(std::min(end + 1, groups.size()));
-        // "hierarchy:controllers:path"; version 2 has hierarchy 0 and no
-        // controllers.
-        const std::size_t first = line.find(':'), second = line.find(':', first + 1);
-        if (first == std::string_view::npos || second == std::string_view::npos) continue;
-        const std::string_view controllers = line.substr(first + 1, second - first - 1);
-        std::string path(line.substr(second + 1));
-        const bool unified = line.substr(0, first) == "0" && controllers.empty();
-        bool memory = false;
-        for (std::size_t at = 0; at <= controllers.size();) {
-            const std::size_t comma = std::min(controllers.find(',', at), controllers.size());
-            memory = memory || controllers.substr(at, comma - at) == "memory";
-            at = comma + 1;
-        }
-        if (!unified && !memory) continue;
-        // The group and each group above it; a group of another namespace
-        // is not found under the mount, whose top is then the group itself.
-        const std::vector<std::string> mounts =
-            unified ? std::vector<std::string>{root, root + "/unified"} : std::vector<std::string>{root + "/memory"};
-        for (;;) {
-            for (const std::string& mount : mounts) {
-                const std::string folder = mount + (path == "/" ? "" : path);
-                room = Least(room, unified ? GroupRoom(folder, "memory.max", "memory.current", "inactive_file")
-                                           : GroupRoom(folder, "memory.limit_in_bytes", "memory.usage_in_bytes",
-                                                       "total_inactive_file"));
-            }
-            const std::size_t slash = path.rfind('/');
-            if (path.empty() || path == "/" || slash == std::string::npos) break;
-            path = slash == 0 ? "/" : path.substr(0, slash);
-        }
-    }
+    for (const ControlGroupFolder& folder : ControlGroupFolders(groups, "memory", root))
+        room = Least(room, folder.unified ? GroupRoom(folder.path, "memory.max", "memory.current", "inactive_file")
+                                          : GroupRoom(folder.path, "memory.limit_in_bytes", "memory.usage_in_bytes",
+                                                      "total_inactive_file"));
     return room;
 }
 

@@ -86,7 +86,7 @@ constexpr OptionDef Definitions[] = {
     {.name = "threads", .shortName = 'j', .kind = Kind::Count, .valueName = "N",
      .help = "threads to trace on; the picture is the same for every count",
      .count = [](Options& options) -> int& { return options.threads; }, .maxCount = MaxThreads,
-     .byDefault = "one per core"},
+     .byDefault = "one per CPU the process may use"},
     {.name = "library-list",
      .help = "print the pictures of the desktop program's library, newest first, one a line: id, date, data number "
              "(or seed), * for a favourite, and the command line that makes it again; then exit. The library is "

@@ -56,7 +56,7 @@ struct Options {
     std::optional<PixelPoint> explain;  // print this pixel's story instead of drawing the picture
     bool brief = false;                 // the story without the objects that were not hit
     std::string explainFormat = "text";  // text or json
-    int threads = 0;       // 0: one per core
+    int threads = 0;       // 0: DefaultThreadCount()
     bool quiet = false;
     std::string progress = "auto";  // auto, always or never: see Console
     bool libraryList = false;     // print the library's entries instead of drawing

@@ -24,10 +24,16 @@ ProgramOptions WithLog(ProgramOptions options, PictureLog* log) {
     return options;
 }
 
+// The recording switch as the settings file keeps it; on without one.
+bool RecordingKept(const QString& settingsPath) {
+    if (settingsPath.isEmpty()) return true;
+    return QSettings(settingsPath, QSettings::NativeFormat).value(RecordingKey, true).toBool();
+}
+
 // The recorder's messages come from its own thread: shown on the window's,
 // in a box that does not hold up drawing.
-std::unique_ptr<LibraryRecorder> MakeRecorder(const std::string& path, const Texts& texts, QWidget* window,
-                                              std::function<void()> recorded) {
+std::unique_ptr<LibraryRecorder> MakeRecorder(const std::string& path, bool recording, const Texts& texts,
+                                              QWidget* window, std::function<void()> recorded) {
     if (path.empty()) return nullptr;
     LibraryRecorder::Options options;
     options.path = path;
@@ -47,7 +53,7 @@ std::unique_ptr<LibraryRecorder> MakeRecorder(const std::string& path, const Tex
             Qt::QueuedConnection);
     };
     auto recorder = std::make_unique<LibraryRecorder>(std::move(options));
-    recorder->SetEnabled(QSettings().value(RecordingKey, true).toBool());
+    recorder->SetEnabled(recording);
     return recorder;
 }
 
@@ -110,11 +116,12 @@ private:
 };
 
 DesktopProgram::DesktopProgram(const ProgramOptions& options, Clock* clock, const DiskPictureFiles::Options& files,
-                               const std::string& libraryPath)
-    : report_(&dialog_),
+                               const std::string& libraryPath, const QString& settingsPath)
+    : settingsPath_(settingsPath),
+      report_(&dialog_),
       files_(files),
       platform_{render_, clipboard_, files_, clock ? *clock : clock_, events_, dialog_, report_},
-      recorder_(MakeRecorder(libraryPath, Texts(options.language), &dialog_, [this] {
+      recorder_(MakeRecorder(libraryPath, RecordingKept(settingsPath), Texts(options.language), &dialog_, [this] {
           if (library_) library_->LibraryChanged();
       })),
       program_(platform_, WithLog(options, recorder_.get())),
@@ -196,7 +203,7 @@ void DesktopProgram::ShowLibrary() {
 void DesktopProgram::SetRecording(bool on) {
     if (!recorder_) return;
     recorder_->SetEnabled(on);
-    QSettings().setValue(RecordingKey, on);
+    if (!settingsPath_.isEmpty()) QSettings(settingsPath_, QSettings::NativeFormat).setValue(RecordingKey, on);
 }
 
 }  // namespace tessaro

@@ -29,10 +29,12 @@ public:
     // for the system clock. Pictures are saved as `files` say; a missing
     // desktop folder is made when the folder it belongs in exists. With
     // `libraryPath`, finished pictures are recorded into the library there,
-    // unless recording was switched off.
+    // unless recording was switched off. With `settingsPath`, the choices
+    // kept between runs (the recording switch) are read from and written to
+    // that file; without, each run starts with the defaults.
     explicit DesktopProgram(const ProgramOptions& options, Clock* clock = nullptr,
                             const DiskPictureFiles::Options& files = {.makeMissingFolder = true},
-                            const std::string& libraryPath = {});
+                            const std::string& libraryPath = {}, const QString& settingsPath = {});
     ~DesktopProgram();
     DesktopProgram(const DesktopProgram&) = delete;
     DesktopProgram& operator=(const DesktopProgram&) = delete;
@@ -65,6 +67,7 @@ public:
     void SetRecording(bool on);
 
 private:
+    QString settingsPath_;
     ParameterWindow dialog_;
     RenderWindowWidget render_;
     ReportWindowWidget report_;

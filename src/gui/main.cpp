@@ -6,6 +6,7 @@
 
 #include "gui/desktop_program.h"
 #include "gui/language.h"
+#include "gui/settings_file.h"
 #include "gui/signal_watch.h"
 #include "gui/startup.h"
 #include "render/pixel_tracer.h"
@@ -34,8 +35,8 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tessaro.png")));
     tessaro::SetUpApplicationFonts();
 
-    // Block rows are traced ahead on every core; a change made during a
-    // picture still shows from the next pixel on.
+    // Block rows are traced ahead on every processor the process may use; a
+    // change made during a picture still shows from the next pixel on.
     const std::unique_ptr<tessaro::RowAheadTracer> tracer = tessaro::StartTracer();
     tessaro::ProgramOptions options;
     options.tracer = tracer.get();
@@ -45,7 +46,11 @@ int main(int argc, char* argv[]) {
     // The caption says only that a save failed; the path and the reason go here.
     options.failureLog = tessaro::SayOnStandardError;
 
-    tessaro::DesktopProgram program(options, nullptr, {.makeMissingFolder = true}, tessaro::DefaultLibraryPath());
+    // The settings of an older version are moved to where they belong first.
+    const tessaro::SettingsFile settings = tessaro::PlaceSettingsFile();
+    if (!settings.problem.isEmpty()) tessaro::SayOnStandardError(settings.problem.toStdString());
+    tessaro::DesktopProgram program(options, nullptr, {.makeMissingFolder = true}, tessaro::DefaultLibraryPath(),
+                                    settings.path);
     // SIGINT, SIGTERM and SIGHUP close the program as its window does; the
     // shell then sees 128 + the signal, as if the signal had ended it.
     const tessaro::SignalWatch watch([&program](int) { program.Quit(); });

@@ -38,7 +38,7 @@ public:
         const ComponentSource&, Component, int, const std::function<void(int, int)>&, std::stop_token)>;
 
     // Looks into pixel (px, py) of `picture` (clamped into it); component
-    // pictures are drawn on `threads` threads (< 1: one per core).
+    // pictures are drawn on `threads` threads (< 1: DefaultThreadCount()).
     ProbeWindow(ProbedPicture picture, int px, int py, int threads = 0, QWidget* parent = nullptr);
     ~ProbeWindow() override;
     ProbeWindow(const ProbeWindow&) = delete;

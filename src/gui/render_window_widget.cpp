@@ -1,12 +1,18 @@
 #include "gui/render_window_widget.h"
 
+#include <QApplication>
+#include <QDrag>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QScreen>
 #include <QStyleOptionMenuItem>
+#include <QUrl>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
@@ -26,6 +32,10 @@ void CopyPixels(const QImage& from, QImage& to) {
     for (int y = 0; y < height; ++y)
         std::memcpy(to.scanLine(y), from.constScanLine(y), static_cast<std::size_t>(width) * sizeof(QRgb));
 }
+
+// The longer side of the picture's image under the pointer while it is
+// dragged, in device pixels.
+constexpr int DragImageSize = 160;
 
 // The button numbering of the window's mouse handler: 1 left, 2 right, 4 middle.
 int ButtonNumber(Qt::MouseButton button) {
@@ -332,8 +342,53 @@ void RenderWindowWidget::keyPressEvent(QKeyEvent* event) {
 
 void RenderWindowWidget::mousePressEvent(QMouseEvent* event) {
     BringBackReachable();
+    if (event->button() == Qt::LeftButton) dragFrom_ = event->position();
     if (Live() && RenderCommands::Form_MouseDown(ButtonNumber(event->button())))
         QueuePopupMenu(event->globalPosition().toPoint(), DevicePixel(event->position()));
+}
+
+void RenderWindowWidget::mouseMoveEvent(QMouseEvent* event) {
+    if (!dragFrom_ || !(event->buttons() & Qt::LeftButton)) {
+        dragFrom_.reset();
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    if ((event->position() - *dragFrom_).manhattanLength() < QApplication::startDragDistance()) return;
+    dragFrom_.reset();
+    DragPicture();
+}
+
+void RenderWindowWidget::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) dragFrom_.reset();
+    QWidget::mouseReleaseEvent(event);
+}
+
+std::unique_ptr<QMimeData> RenderWindowWidget::PictureDragData() const {
+    RenderCommands* commands = Live();
+    if (!commands) return nullptr;
+    std::optional<DraggedPicture> picture = commands->PictureToDrag();
+    if (!picture) return nullptr;
+    auto data = std::make_unique<QMimeData>();
+    data->setImageData(ToQImage(picture->picture));
+    // A file moved or deleted since would make the drop fail; the image
+    // alone still goes.
+    const QFileInfo file(QFile::decodeName(QByteArray::fromStdString(picture->file)));
+    if (!picture->file.empty() && file.isFile()) data->setUrls({QUrl::fromLocalFile(file.absoluteFilePath())});
+    return data;
+}
+
+void RenderWindowWidget::DragPicture() {
+    std::unique_ptr<QMimeData> data = PictureDragData();
+    if (!data) return;
+    const QImage picture = qvariant_cast<QImage>(data->imageData());
+    auto* drag = new QDrag(this);
+    const QPixmap shown = QPixmap::fromImage(
+        picture.scaled(DragImageSize, DragImageSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    drag->setPixmap(shown);
+    drag->setHotSpot(QPoint(shown.width() / 2, shown.height() / 2));
+    drag->setMimeData(data.release());
+    // Qt deletes the drag once it has ended.
+    drag->exec(Qt::CopyAction);
 }
 
 QPoint RenderWindowWidget::DevicePixel(QPointF position) const {
@@ -356,6 +411,8 @@ void RenderWindowWidget::mouseDoubleClickEvent(QMouseEvent* event) {
         mousePressEvent(event);
         return;
     }
+    // A double-click cancels; moved on, it drags nothing.
+    dragFrom_.reset();
     if (RenderCommands* commands = Live()) commands->Form_DblClick();
 }
 

@@ -1,6 +1,6 @@
 // The render window: a borderless tool window that shows the surface the
 // render job paints on, and turns double-clicks, ESC and the right button
-// into the window's commands.
+// into the window's commands; a finished picture can be dragged out of it.
 #pragma once
 
 #include <QFont>
@@ -21,6 +21,7 @@
 #include "render/platform.h"
 
 class QMenu;
+class QMimeData;
 
 namespace tessaro {
 
@@ -86,6 +87,12 @@ public:
     ProbeWindow* ProbePoint(QPoint pixel);
     ProbeWindow* Probe() const { return probe_; }
 
+    // What a drag out of the window carries: the finished picture the
+    // window shows and, once it was saved to a file still there, that
+    // file's address (text/uri-list), as file managers and editors take it.
+    // Null when the window shows no finished picture.
+    std::unique_ptr<QMimeData> PictureDragData() const;
+
     const QImage& Surface() const { return surface_; }
     const QString& TimeItem() const { return timeItem_; }
 
@@ -98,6 +105,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // The left button pressed and moved past the start distance drags the
+    // finished picture out; a press alone does what it did.
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     // The handlers while the program runs; null once the parameter window
@@ -110,6 +121,8 @@ private:
     void OpenPopupMenu(const QPoint& globalPosition, QPoint pixel);
     void QueuePopupMenu(QPoint globalPosition, QPoint pixel);
     QPoint DevicePixel(QPointF position) const;
+    // Runs the drag of the finished picture, if the window shows one.
+    void DragPicture();
     void BringBackReachable();
     // Makes the surface match the window's device size, keeping what fits.
     void FitSurface();
@@ -133,6 +146,9 @@ private:
     QElapsedTimer progressTold_;  // since assistive technology last heard of the progress
     std::unique_ptr<TimeItemStyle> menuStyle_;
     QPointer<ProbeWindow> probe_;
+    // Where the left button went down, while it is down and no drag has
+    // started from it.
+    std::optional<QPointF> dragFrom_;
 };
 
 }  // namespace tessaro

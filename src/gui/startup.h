@@ -36,9 +36,9 @@ std::unique_ptr<QApplication> OpenDisplay(int& argc, char* argv[]);
 // terminal.
 void SayOnStandardError(std::string_view line);
 
-// The row-ahead tracer on one thread per core. A system short of threads
-// starts fewer, perhaps only the calling thread: the pictures are the same,
-// and one line on standard error says so.
+// The row-ahead tracer on DefaultThreadCount() threads. A system short of
+// threads starts fewer, perhaps only the calling thread: the pictures are
+// the same, and one line on standard error says so.
 std::unique_ptr<RowAheadTracer> StartTracer();
 
 }  // namespace tessaro

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "library/library_rows.h"
+#include "program/system_platform.h"
 #include "scene/conversions.h"
 
 namespace tessaro {
@@ -352,18 +353,7 @@ LibraryEntry ReadEntry(const Statement& row, std::int64_t layout, bool withThumb
 
 }  // namespace
 
-std::string DefaultLibraryPath() {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    std::string folder;
-    // A relative XDG_DATA_HOME is invalid and is ignored.
-    if (data != nullptr && data[0] == '/') {
-        folder = data;
-    } else {
-        const char* home = std::getenv("HOME");
-        folder = std::string(home != nullptr ? home : "") + "/.local/share";
-    }
-    return folder + "/tessaro/library.sqlite3";
-}
+std::string DefaultLibraryPath() { return XdgFolder("XDG_DATA_HOME", ".local/share") + "/tessaro/library.sqlite3"; }
 
 Library::Library(const std::string& path, Access access) : path_(path), access_(access) {
     try {

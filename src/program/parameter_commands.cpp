@@ -112,7 +112,7 @@ void ParameterCommands::SavePreview() {
         const std::string stem =
             NumberedStem(dialog.settings.dataNumber, {FormatCompactClock(platform_.clock.TimeOfDay())});
         const std::string path = SaveWithoutReplacing(platform_.files, dialog.preview, state_.desktopFolder, stem);
-        if (state_.pictureLog != nullptr) state_.pictureLog->Saved(state_.job.previewTicket, SavedAs::DesktopBmp, path);
+        NoteSave(state_, SavedAs::DesktopBmp, path, state_.job.previewIsFinished);
         SetCaption(state_.texts[TextId::Saved]);
     } catch (const std::exception& e) {
         state_.LogFailure(std::string("save: ") + e.what());

@@ -49,4 +49,9 @@ std::uint64_t RecordFinishedPicture(const ProgramState& state, const Image& pict
     return state.pictureLog->Record(*recipe, drawingSeconds, seriesPlace, picture);
 }
 
+void NoteSave(ProgramState& state, SavedAs where, const std::string& path, bool finishedPicture) {
+    if (finishedPicture) state.job.finishedFile = path;
+    if (state.pictureLog != nullptr) state.pictureLog->Saved(finishedPicture ? state.job.finishedTicket : 0, where, path);
+}
+
 }  // namespace tessaro

@@ -47,6 +47,12 @@ std::optional<Recipe> CurrentRecipe(const ProgramState& state, PixelSize window)
 std::uint64_t RecordFinishedPicture(const ProgramState& state, const Image& picture, PixelSize window,
                                     double drawingSeconds, int seriesPlace);
 
+// A picture was saved at `path`. When it is the last finished picture
+// (`finishedPicture`), the save is noted on that picture's ticket and the
+// render window offers the file with the picture from now on; any other
+// image's save is told to the picture log with ticket 0.
+void NoteSave(ProgramState& state, SavedAs where, const std::string& path, bool finishedPicture);
+
 // Whether two scenes make the same pictures: the same counts, and the same
 // rows where the tracer reads them (rows beyond the counts keep whatever
 // earlier scenes left there, and are never read).

@@ -92,10 +92,15 @@ struct JobState {
     std::optional<PictureSource> finishedFrom;
     bool saving = false;         // the smooth save is tracing its picture
     bool saveCancelled = false;  // ... and was cancelled; it leaves at its next yield
-    // The picture library's tickets of the last finished picture and of
-    // the preview; 0: not recorded.
+    // The picture library's ticket of the last finished picture; 0: not
+    // recorded.
     std::uint64_t finishedTicket = 0;
-    std::uint64_t previewTicket = 0;
+    // The preview is the last finished picture, unchanged: its saves are
+    // that picture's.
+    bool previewIsFinished = false;
+    // The file the last finished picture was last saved to (a desktop save,
+    // the smooth save or a series' save); empty: not saved.
+    std::string finishedFile;
 };
 
 struct ProgramState {

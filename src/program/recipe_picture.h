@@ -21,7 +21,7 @@ struct RecipePicture {
     std::vector<PictureText> mappingTexts;
 };
 
-// Draws the recipe's picture on `threads` threads (< 1: one per core);
+// Draws the recipe's picture on `threads` threads (< 1: DefaultThreadCount());
 // `progress(done, total)` is called after each row of blocks, on the
 // tracing threads but one call at a time. Nothing comes back when `stop` was
 // requested before the end. The picture is, byte for byte, the one the

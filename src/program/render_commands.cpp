@@ -55,7 +55,7 @@ void RenderCommands::CopyToPreview() {
     state_.dialog.preview = job_.CaptureWindow();
     // A copy of the finished picture, still unchanged in the window, is that
     // picture: its saves belong to its entry. Any other image belongs to none.
-    state_.job.previewTicket = job_.IsFinishedPicture(state_.dialog.preview) ? state_.job.finishedTicket : 0;
+    state_.job.previewIsFinished = job_.IsFinishedPicture(state_.dialog.preview);
     platform_.dialog.StateChanged();
 }
 
@@ -104,6 +104,13 @@ std::optional<ProbedPicture> RenderCommands::PictureToProbe() const {
     }
 }
 
+std::optional<DraggedPicture> RenderCommands::PictureToDrag() const {
+    if (Drawing() || state_.job.saving) return std::nullopt;
+    Image picture = platform_.renderWindow.Capture();
+    if (!job_.IsFinishedPicture(picture)) return std::nullopt;
+    return DraggedPicture{std::move(picture), state_.job.finishedFile};
+}
+
 void RenderCommands::SaveAntiAliased() {
     if (state_.job.saving || Drawing()) return;
     DialogState& dialog = state_.dialog;
@@ -126,7 +133,7 @@ void RenderCommands::SaveAntiAliased() {
             const PixelSize size{from.layout.width, from.layout.height};
             const std::string path =
                 SavePngWithoutReplacing(platform_.files, *smooth, SaveTexts(state_, size), state_.desktopFolder, stem);
-            if (state_.pictureLog != nullptr) state_.pictureLog->Saved(state_.job.finishedTicket, SavedAs::SmoothPng, path);
+            NoteSave(state_, SavedAs::SmoothPng, path, true);
             result = texts[TextId::Saved];
         } else {
             result = texts[TextId::Cancelled];

@@ -39,6 +39,13 @@ struct ProbedPicture {
     Image picture;
 };
 
+// A finished picture as it is dragged out of the window: the picture, and
+// the file it was last saved to (empty: not saved).
+struct DraggedPicture {
+    Image picture;
+    std::string file;
+};
+
 struct MenuItem {
     MenuCommand command = MenuCommand::None;
     std::string name;     // m01, m02, ...
@@ -106,6 +113,10 @@ public:
     // nothing when the scene, view, switches or window size have changed
     // since it finished.
     std::optional<ProbedPicture> PictureToProbe() const;
+    // The finished picture the window shows unchanged, to be dragged out;
+    // nothing while a picture is drawn or saved, or when the window shows
+    // anything else (a cancelled picture).
+    std::optional<DraggedPicture> PictureToDrag() const;
 
     // A drawing is under way, or a cancelled one has not left yet.
     bool Drawing() const { return state_.job.active || job_.Running(); }

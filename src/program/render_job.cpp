@@ -381,7 +381,11 @@ bool RenderJob::CompletePicture() {
     const double drawingSeconds = platform_.clock.MonotonicSeconds() - state_.job.renderStartSeconds;
     // A picture of a series while the series goes on, or a later one of it.
     const int seriesPlace = state_.dialog.settings.series || pictureCount_ > 1 ? pictureCount_ : 0;
-    state_.dialog.preview = CaptureWindow();
+    Image captured = CaptureWindow();
+    // The same picture drawn again (the window draws its picture again when
+    // it is activated after a save) is still in the file it was saved to.
+    if (!state_.job.previewIsFinished || !(captured == state_.dialog.preview)) state_.job.finishedFile.clear();
+    state_.dialog.preview = std::move(captured);
     const Image& picture = state_.dialog.preview;
     // Recorded from the lists as they are now: a handler in the capture's
     // yield that changed them leaves the picture unrecorded.
@@ -389,7 +393,7 @@ bool RenderJob::CompletePicture() {
         state_.job.finishedFrom
             ? RecordFinishedPicture(state_, picture, {layout_.width, layout_.height}, drawingSeconds, seriesPlace)
             : 0;
-    state_.job.previewTicket = state_.job.finishedTicket;
+    state_.job.previewIsFinished = true;
     finishedPicture_ = picture;
     platform_.dialog.StateChanged();
     platform_.renderWindow.SetTopmost(false);
@@ -401,7 +405,7 @@ bool RenderJob::CompletePicture() {
     try {
         const std::string path = SaveWithoutReplacing(platform_.files, state_.dialog.preview, state_.desktopFolder,
                                                       "Tessaro" + FormatCompactClock(platform_.clock.TimeOfDay()));
-        if (state_.pictureLog != nullptr) state_.pictureLog->Saved(state_.job.finishedTicket, SavedAs::SeriesFile, path);
+        NoteSave(state_, SavedAs::SeriesFile, path, true);
     } catch (const std::exception& e) {
         // A series that cannot save stops here and keeps its picture.
         state_.LogFailure(std::string("series save: ") + e.what());

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -12,6 +13,13 @@
 #include "scene/conversions.h"
 
 namespace tessaro {
+
+std::string XdgFolder(const char* variable, std::string_view underHome) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && value[0] == '/') return value;
+    const char* home = std::getenv("HOME");
+    return std::string(home != nullptr ? home : "") + "/" + std::string(underHome);
+}
 
 DayFraction SystemClock::TimeOfDay() {
     const std::time_t now = std::time(nullptr);

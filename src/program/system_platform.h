@@ -1,11 +1,19 @@
-// The parts of the platform that need no window toolkit: the system clock
-// and picture files on disk.
+// The parts of the platform that need no window toolkit: the system clock,
+// picture files on disk and the user's folders.
 #pragma once
+
+#include <string>
+#include <string_view>
 
 #include "render/file_save.h"
 #include "render/platform.h"
 
 namespace tessaro {
+
+// A base folder of the user's files as the XDG variable `variable` names it
+// ("XDG_DATA_HOME"): its value when that is an absolute path (a relative one
+// is invalid and is ignored), else `underHome` in $HOME (".local/share").
+std::string XdgFolder(const char* variable, std::string_view underHome);
 
 class SystemClock : public Clock {
 public:

@@ -77,7 +77,7 @@ struct ComponentPicture {
 };
 
 // Draws the component's picture on `threads` threads (the calling one
-// among them; < 1 one per core), calling progress(rowsDone, rows) on the
+// among them; < 1 DefaultThreadCount()), calling progress(rowsDone, rows) on the
 // calling thread now and then. Nothing when `stop` is asked for first.
 std::optional<ComponentPicture> DrawComponent(const ComponentSource& source, Component component, int threads,
                                               const std::function<void(int, int)>& progress = {},

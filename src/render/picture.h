@@ -13,8 +13,8 @@
 
 namespace tessaro {
 
-// Traces the finished picture with the plain tracer. threads < 1 means one
-// thread per core.
+// Traces the finished picture with the plain tracer. threads < 1 means
+// DefaultThreadCount().
 Image RenderPicture(const Scene& scene, const ViewBasis& view, const ObjectSwitches& switches,
                     const WalkLayout& layout, int threads);
 
@@ -28,7 +28,7 @@ Image RenderSampledPicture(const Scene& scene, const ViewBasis& view, const Obje
                            const std::function<void()>& rowDone = {});
 
 // Calls rowFunction(y) for every y in [0, rows) on `threads` threads
-// (threads < 1: one per core), each row exactly once.
+// (threads < 1: DefaultThreadCount()), each row exactly once.
 template <typename RowFunction>
 void ForEachRow(int rows, int threads, RowFunction rowFunction);
 

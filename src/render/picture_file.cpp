@@ -172,12 +172,17 @@ std::vector<std::uint8_t> EncodePng(const Image& image, const std::vector<Pictur
     raw = {};
 
     std::vector<std::uint8_t> out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    out.reserve(8 + 25 + zlib.size() + (zlib.size() / (1u << 20) + 1) * 12 + 12);
+    out.reserve(8 + 25 + 13 + zlib.size() + (zlib.size() / (1u << 20) + 1) * 12 + 12);
     std::vector<std::uint8_t> header;
     PutBe32(header, static_cast<std::uint32_t>(width));
     PutBe32(header, static_cast<std::uint32_t>(height));
     header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, filter 0, no interlace
     PutChunk(out, "IHDR", header.data(), header.size());
+    // The colours are sRGB, which viewers then need not guess; the rendering
+    // intent, perceptual (0), matters only to a viewer that maps them into a
+    // smaller gamut.
+    constexpr std::uint8_t perceptual = 0;
+    PutChunk(out, "sRGB", &perceptual, 1);
     // Text before the image data, where readers that stop early still see it.
     for (const PictureText& text : texts) PutText(out, text);
     // A chunk holds at most 2^31 - 1 bytes; the stream is split over IDAT

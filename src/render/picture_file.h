@@ -48,7 +48,7 @@ std::vector<std::uint8_t> BmpHeader(const BmpLayout& layout);
 void PutBmpRow(const BmpLayout& layout, const std::uint32_t* colours, std::uint8_t* out);
 
 // An 8-bit RGB PNG, not interlaced, every row with filter 0, the image data
-// deflated by zlib. Each text becomes a tEXt chunk, or an iTXt chunk when it
+// deflated by zlib, marked as sRGB (perceptual intent). Each text becomes a tEXt chunk, or an iTXt chunk when it
 // is not plain ASCII; a text reads back as it was written, control
 // characters included, unless it holds bytes that are not UTF-8: those are
 // written as \xNN. Throws Failure for an empty picture.

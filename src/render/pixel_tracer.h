@@ -53,7 +53,7 @@ struct TraceSource {
 
 class RowAheadTracer {
 public:
-    // threads < 1: one per core; the calling thread counts as one.
+    // threads < 1: DefaultThreadCount(); the calling thread counts as one.
     // progress(rowsDone, rowsTotal) after each block row painted; may be empty.
     // Each traced pixel is sampled samples x samples times (SamplePixel);
     // with 1 it is the plain tracer's colour.

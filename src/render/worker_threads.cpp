@@ -3,11 +3,14 @@
 #include <new>
 #include <system_error>
 
+#include "render/process_limits.h"
+
 namespace tessaro {
 
 int DefaultThreadCount() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores == 0 ? 1 : static_cast<int>(cores);
+    const std::optional<int> quota =
+        ControlGroupProcessors(ReadSmallFile("/proc/self/cgroup").value_or(""), "/sys/fs/cgroup", ReadSmallFile);
+    return ThreadsGranted(AffinityProcessors(), std::thread::hardware_concurrency(), quota);
 }
 
 WorkerThreads::WorkerThreads(int threads, const std::function<void(std::stop_token)>& loop)

@@ -17,14 +17,16 @@
 
 namespace tessaro {
 
-// One thread per core, at least one.
+// One thread per processor the process may use: those its affinity mask
+// lets the calling thread run on (taskset), no more than the CPU quota of
+// its control groups grants (cpu.max; rounded up), at least one.
 int DefaultThreadCount();
 
 class WorkerThreads {
 public:
     // Starts up to threads - 1 helpers, each running loop(stop) until it
     // returns; stop.stop_requested() turns true once the owner stops them.
-    // threads < 1 means one per core. The first helper that cannot start
+    // threads < 1 means DefaultThreadCount(). The first helper that cannot start
     // ends the starting, and the helpers started so far keep their work.
     WorkerThreads(int threads, const std::function<void(std::stop_token)>& loop);
     // Stops and joins the helpers that are still running.

@@ -2,10 +2,13 @@
 // caption while the windows keep answering, ESC stops it with nothing
 // saved, and the file it saves is the one the renderer makes again from it;
 // (the same pixels and settings); a missing desktop folder is made when the folder it belongs in exists, and
-// every failed save says where and why.
+// every failed save says where and why; a finished picture dragged out
+// carries its image and the file it was saved to.
 #include <QDir>
+#include <QDrag>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QProcess>
 
 #include "gui_fixture.h"
@@ -26,11 +29,6 @@ void ChooseMenuItem(DesktopProgram& program, const QString& name) {
         }
     }));
     QVERIFY2(found, qPrintable(name));
-}
-
-QByteArray Contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 }  // namespace
@@ -146,6 +144,95 @@ private slots:
                          qPrintable(line));
             }
         }
+    }
+
+    // A finished picture dragged out of the render window carries the
+    // picture and, once it is saved, the file last saved (text/uri-list);
+    // only a move past the start distance drags, a click stays a click.
+    void finishedPictureIsDraggedWithItsSavedFile() {
+        QTemporaryDir desktop;
+        // The ESC posted at the last picture's first progress caption is
+        // read at its next yield.
+        auto program = MakeProgram(desktop, nullptr, EveryYield);
+        RenderWindowWidget& window = program->Render();
+        const ProgramState& state = program->Core().State();
+        DrawSmallCoarsePicture(*program);
+        const Image picture = state.dialog.preview;
+        const auto urls = [&window] {
+            const std::unique_ptr<QMimeData> data = window.PictureDragData();
+            return data ? data->urls() : QList<QUrl>{QUrl(QStringLiteral("no drag"))};
+        };
+
+        std::unique_ptr<QMimeData> data = window.PictureDragData();
+        QVERIFY(data && data->hasImage());
+        QCOMPARE(FromQImage(qvariant_cast<QImage>(data->imageData()).convertToFormat(QImage::Format_RGB32)), picture);
+        QCOMPARE(urls(), QList<QUrl>{});
+
+        // The desktop save, then the smooth save: the last file saved goes.
+        program->Dialog().Command(Command::Save).click();
+        QCOMPARE(FolderEntries(desktop.path()).size(), 1);
+        const QString bmp = desktop.filePath(FolderEntries(desktop.path())[0]);
+        QCOMPARE(urls(), QList<QUrl>{QUrl::fromLocalFile(bmp)});
+        // Activated after the save, the window draws its picture again: the
+        // same picture, still in that file.
+        window.activateWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(Caption(*program).startsWith(FinishedFirstCaption) && !program->Core().Job().Running(),
+                                 LongWaitMs);
+        QCOMPARE(state.dialog.preview, picture);
+        QCOMPARE(urls(), QList<QUrl>{QUrl::fromLocalFile(bmp)});
+        ChooseMenuItem(*program, QStringLiteral("m05"));
+        QTRY_VERIFY_WITH_TIMEOUT(Caption(*program).endsWith(QStringLiteral(" 保存しました。")), LongWaitMs);
+        QStringList saved = FolderEntries(desktop.path());
+        saved.removeOne(QFileInfo(bmp).fileName());
+        QCOMPARE(saved.size(), 1);
+        const QString png = desktop.filePath(saved[0]);
+        QVERIFY(png.endsWith(QStringLiteral(".png")));
+        QCOMPARE(urls(), QList<QUrl>{QUrl::fromLocalFile(png)});
+        const QString caption = Caption(*program);
+
+        // Pressed and moved with the left button, as the user drags.
+        const auto send = [&window](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, at, window.mapToGlobal(at),
+                              type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(&window, &event);
+        };
+        const QPoint from(20, 20);
+        const QPoint shortOfDrag = from + QPoint(QApplication::startDragDistance() - 1, 0);
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        send(QEvent::MouseMove, shortOfDrag, Qt::LeftButton);
+        QVERIFY(window.findChild<QDrag*>() == nullptr);
+        send(QEvent::MouseButtonRelease, shortOfDrag, Qt::NoButton);
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        send(QEvent::MouseMove, shortOfDrag + QPoint(0, 1), Qt::LeftButton);
+        // The drag has ended (offscreen, nothing takes it); Qt deletes it later.
+        const QDrag* drag = window.findChild<QDrag*>();
+        QVERIFY(drag != nullptr && drag->mimeData() != nullptr);
+        QVERIFY(drag->mimeData()->hasImage());
+        QCOMPARE(drag->mimeData()->urls(), QList<QUrl>{QUrl::fromLocalFile(png)});
+        send(QEvent::MouseButtonRelease, from, Qt::NoButton);
+        QTRY_VERIFY(window.findChild<QDrag*>() == nullptr);
+        // Neither the click nor the drag did anything else.
+        QCOMPARE(Caption(*program), caption);
+        QCOMPARE(QApplication::activePopupWidget(), nullptr);
+
+        // A file deleted since is not offered; the picture still is.
+        QVERIFY(QFile::remove(png));
+        QCOMPARE(urls(), QList<QUrl>{});
+
+        // A new picture cancelled part-way: nothing to drag.
+        connect(&program->Dialog(), &QWidget::windowTitleChanged, &window, [&window](const QString& title) {
+            if (title.contains(QLatin1Char('%')))
+                QCoreApplication::postEvent(&window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier,
+                                                                   QStringLiteral("\x1b")));
+        });
+        // Started from the parameter window, as a click on it makes it the
+        // active one: showing the render window then activates it.
+        program->Dialog().activateWindow();
+        QTRY_VERIFY(program->Dialog().isActiveWindow());
+        program->Dialog().Command(Command::Start).click();
+        QTRY_VERIFY_WITH_TIMEOUT(state.job.phase == JobPhase::Cancelled && !program->Core().Job().Running(),
+                                 LongWaitMs);
+        QVERIFY(window.PictureDragData() == nullptr);
     }
 };
 

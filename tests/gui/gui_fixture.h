@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -58,6 +59,12 @@ inline void DrawPicture(DesktopProgram& program, const char* quality, const char
 
 // A small, coarse picture: the render window is a sixth of the screen.
 inline void DrawSmallCoarsePicture(DesktopProgram& program) { DrawPicture(program, " 32:ラフレイアウト", " 90:画面 1/6"); }
+
+// The file's bytes; none when it cannot be read.
+inline QByteArray Contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 // Every entry of the folder, hidden temporaries included.
 inline QStringList FolderEntries(const QString& folder) {

@@ -100,7 +100,8 @@ private slots:
         ProgramOptions options;
         options.userDesktop = desktop.path().toStdString();
         const std::string path = data.filePath(QStringLiteral("library.sqlite3")).toStdString();
-        DesktopProgram program(options, nullptr, {.makeMissingFolder = true}, path);
+        const QString settings = config_.filePath(QStringLiteral("tessaro/tessaro.conf"));
+        DesktopProgram program(options, nullptr, {.makeMissingFolder = true}, path, settings);
         program.Start();
         ChooseQualityAndSize(program, " 32:ラフレイアウト", " 90:画面 1/6");
         program.Dialog().DataNumber().setEditText(QStringLiteral("4711"));
@@ -156,7 +157,8 @@ private slots:
         // Recording switched off, and kept so.
         library.Recording().setChecked(false);
         QVERIFY(!program.Recorder()->Enabled());
-        QCOMPARE(QSettings().value(QStringLiteral("library/recording")).toBool(), false);
+        QCOMPARE(QSettings(settings, QSettings::NativeFormat).value(QStringLiteral("library/recording")).toBool(),
+                 false);
         library.Recording().setChecked(true);
     }
 

@@ -129,12 +129,12 @@ INSTANTIATE_TEST_SUITE_P(
                         return AsText(EncodePng(Image(2, 2), {{"Software", "tessaro-render 1"}}));
                     },
                     "it has no data setting"},
-        BadFileCase{"PngCutInItsTexts", [](auto& png, auto&) { return png.substr(0, png.size() / 2); },
+        BadFileCase{"PngCutInItsTexts", [](auto& png, auto&) { return png.substr(0, png.find("quality") + 3); },
                     "the PNG file is cut short in its tEXt chunk"},
         BadFileCase{"PngCutInItsImage", [](auto& png, auto&) { return png.substr(0, png.size() - 20); },
                     "the PNG file is cut short in its IDAT chunk"},
         BadFileCase{"PngTextFailingItsCrc", [](auto& png, auto&) { return Replaced(png, "quality", "qualitz"); },
-                    "the PNG file is damaged: the tEXt chunk at byte 95 fails its CRC"},
+                    "the PNG file is damaged: the tEXt chunk at byte 108 fails its CRC"},
         BadFileCase{"NotJson", [](auto&, auto& dump) { return dump.substr(0, 20); },
                     "not a scene dump: parse error at line 2, column 19: syntax error while parsing value - "
                     "invalid string: missing closing quote; last read: '\"tessa'"},

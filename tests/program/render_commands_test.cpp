@@ -354,6 +354,30 @@ TEST_F(AntiAliasedSave, SeriesPictureWithItsSeed) {
         << Texts(png);
 }
 
+// A finished picture is dragged out with the file it was last saved to: the
+// kept picture of a series with none, though the ten before it were saved,
+// until the save button saves it; nothing is dragged while a picture is
+// drawn.
+TEST_F(ProgramFixture, DraggedPictureCarriesTheFileSavedLast) {
+    RenderCommands& commands = program.RenderWindowCommands();
+    bool offeredWhileDrawing = false;
+    events.hook = [&] { offeredWhileDrawing |= commands.PictureToDrag().has_value(); };
+    Settings().series = true;
+    Start();
+    events.hook = {};
+    EXPECT_FALSE(offeredWhileDrawing);
+    ASSERT_EQ(files.order.size(), 10u);
+    std::optional<DraggedPicture> dragged = commands.PictureToDrag();
+    ASSERT_TRUE(dragged);
+    EXPECT_EQ(dragged->picture, window.Screen());
+    EXPECT_EQ(dragged->file, "");
+    program.Dialog().SaveToDesktop();
+    ASSERT_EQ(files.order.size(), 11u);
+    dragged = commands.PictureToDrag();
+    ASSERT_TRUE(dragged);
+    EXPECT_EQ(dragged->file, files.order.back());
+}
+
 // A finished picture offers to look into the point under the click, as the
 // menu's last item, with what the picture was traced from; a cancelled one
 // and one being drawn do not.

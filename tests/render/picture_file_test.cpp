@@ -104,16 +104,21 @@ std::uint32_t ChunkCrc(const PngChunk& c) {
     return static_cast<std::uint32_t>(::crc32(0, typed.data(), static_cast<uInt>(typed.size())));
 }
 
-TEST(EncodePng, SignatureHeaderAndPixels) {
+TEST(EncodePng, SignatureHeaderColourSpaceAndPixels) {
     const Bytes png = EncodePng(TwoByTwo());
     const Bytes signature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     ASSERT_TRUE(std::equal(signature.begin(), signature.end(), png.begin()));
 
     const std::vector<PngChunk> chunks = Chunks(png);
-    ASSERT_EQ(chunks.size(), 3u);
+    ASSERT_EQ(chunks.size(), 4u);
     const Bytes header{0, 0, 0, 2, 0, 0, 0, 2, 8, 2, 0, 0, 0};
     EXPECT_EQ(chunks[0].type, "IHDR");
     EXPECT_EQ(chunks[0].data, header);
+    // sRGB, perceptual intent, before the image data as a viewer needs it.
+    EXPECT_EQ(chunks[1].type, "sRGB");
+    EXPECT_EQ(chunks[1].data, Bytes{0});
+    EXPECT_EQ(chunks[1].crc, 0xAECE1CE9u);  // the CRC of every perceptual sRGB chunk
+    EXPECT_EQ(chunks[2].type, "IDAT");
     for (const PngChunk& c : chunks) EXPECT_EQ(c.crc, ChunkCrc(c)) << c.type;
     EXPECT_EQ(chunks.back().type, "IEND");
     EXPECT_EQ(chunks.back().crc, 0xAE426082u);  // the CRC of every IEND chunk
@@ -180,11 +185,12 @@ class PngText : public testing::TestWithParam<TextCase> {};
 
 TEST_P(PngText, BecomesAChunkBeforeTheImageData) {
     const std::vector<PngChunk> chunks = Chunks(EncodePng(TwoByTwo(), {GetParam().text}));
-    ASSERT_EQ(chunks.size(), 4u);
-    EXPECT_EQ(chunks[1].type, GetParam().type);
-    EXPECT_EQ(chunks[1].data, GetParam().data);
-    EXPECT_EQ(chunks[1].crc, ChunkCrc(chunks[1]));
-    EXPECT_EQ(chunks[2].type, "IDAT");
+    ASSERT_EQ(chunks.size(), 5u);
+    EXPECT_EQ(chunks[1].type, "sRGB");
+    EXPECT_EQ(chunks[2].type, GetParam().type);
+    EXPECT_EQ(chunks[2].data, GetParam().data);
+    EXPECT_EQ(chunks[2].crc, ChunkCrc(chunks[2]));
+    EXPECT_EQ(chunks[3].type, "IDAT");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -361,7 +367,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         DamageCase{"Empty", [](std::string) { return std::string(); }, "not a PNG file"},
         DamageCase{"Bmp", [](std::string) { return AsText(EncodeBmp(TwoByTwo())); }, "not a PNG file"},
-        DamageCase{"CutInAChunk", [](std::string png) { return png.substr(0, 50); },
+        DamageCase{"CutInAChunk", [](std::string png) { return png.substr(0, 60); },
                    "the PNG file is cut short in its tEXt chunk"},
         DamageCase{"NoEnd", [](std::string png) { return png.substr(0, png.size() - 12); },
                    "the PNG file is cut short"},
@@ -370,10 +376,10 @@ INSTANTIATE_TEST_SUITE_P(
                        png[png.find("4711")] = '5';
                        return png;
                    },
-                   "the PNG file is damaged: the tEXt chunk at byte 33 fails its CRC"},
+                   "the PNG file is damaged: the tEXt chunk at byte 46 fails its CRC"},
         DamageCase{"HugeLength",
                    [](std::string png) {
-                       png.replace(33, 4, "\x7F\xFF\xFF\xFF");
+                       png.replace(46, 4, "\x7F\xFF\xFF\xFF");
                        return png;
                    },
                    "the PNG file is cut short in its tEXt chunk"},

@@ -1,5 +1,6 @@
 #include "render/worker_threads.h"
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -106,6 +107,31 @@ TEST(WorkerThreads, FewerStartWhenTheSystemIsShortOfThreads) {
         const std::string started = std::to_string(c.started);
         EXPECT_EQ(result, "count " + started + " of 8, loops " + started + ", same picture") << c.tasks << " tasks";
     }
+}
+
+// Under a mask of one processor (taskset -c N) one thread is started by
+// default, not one per processor of the machine. The mask is the calling
+// thread's, which the helpers it starts inherit: set on a thread of the
+// test's own, it leaves the other tests alone.
+TEST(WorkerThreads, DefaultFollowsTheAffinityMask) {
+    cpu_set_t mask;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof mask, &mask), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &mask)) ++first;
+    std::string result;
+    std::thread([&] {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(first, &one);
+        if (::sched_setaffinity(0, sizeof one, &one) != 0) {
+            result = "sched_setaffinity failed";
+            return;
+        }
+        const WorkerThreads workers(0, [](std::stop_token) {});
+        result = "default " + std::to_string(DefaultThreadCount()) + ", asked " + std::to_string(workers.Asked()) +
+                 ", started " + std::to_string(workers.Count());
+    }).join();
+    EXPECT_EQ(result, "default 1, asked 1, started 1");
 }
 
 TEST(WorkerThreads, JoinStopsTheLoops) {
