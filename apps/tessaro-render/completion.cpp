@@ -184,7 +184,7 @@ std::string BashCompletion(const CompletedProgram& program) {
 
 namespace {
 
-// A text inside the brackets or after the colons of a zsh option spec.
+// A text inside the brackets or after the colons of a zsh option description (_arguments).
 std::string ZshSpecText(std::string_view text) {
     std::string out;
     for (char c : text) {
