@@ -185,7 +185,7 @@ std::string BashCompletion(const CompletedProgram& program) {
 namespace {
 
 // A text inside the brackets or after the colons of a zsh option description (_arguments).
-std::string ZshSpecText(std::string_view text) {
+std::string ZshDescriptionText(std::string_view text) {
     std::string out;
     for (char c : text) {
         if (c == '\\' || c == '[' || c == ']' || c == ':') out += '\\';
@@ -223,7 +223,7 @@ std::string ZshCompletion(const CompletedProgram& program) {
     text += "_arguments -s -S :";
     for (const CompletedOption& option : program.options) {
         std::string value;
-        if (option.takes != Takes::Nothing) ((value += ':') += ZshSpecText(option.valueName)) += ':';
+        if (option.takes != Takes::Nothing) ((value += ':') += ZshDescriptionText(option.valueName)) += ':';
         switch (option.takes) {
             case Takes::Nothing: break;
             case Takes::Anything: value += " "; break;
@@ -243,7 +243,7 @@ std::string ZshCompletion(const CompletedProgram& program) {
         names.push_back("--" + option.name);
         const std::string exclusive = names.size() > 1 ? (std::string(1, '(') += Joined(names)) += ')' : "";
         const std::string summary =
-            option.summary.empty() ? "" : (std::string(1, '[') += ZshSpecText(option.summary)) += ']';
+            option.summary.empty() ? "" : (std::string(1, '[') += ZshDescriptionText(option.summary)) += ']';
         for (const std::string& name : names) {
             // -o+ and --out= take the value in the same word or the next.
             const std::string form = option.takes == Takes::Nothing ? "" : name.size() == 2 ? "+" : "=";
