@@ -80,9 +80,12 @@ int main(int argc, char** argv) {
         PrintError(parsed.error);
         return 2;
     }
-    if (!LanesFromEnvironment())
-        PrintError(std::string(LanesVariable) + ": " + std::getenv(LanesVariable) +
-                   " is not offered; allowed: avx512, avx2, portable; tracing in the widest lanes there are");
+    if (!LanesFromEnvironment()) {
+        std::string allowed;
+        for (TraceMethod lanes : LaneTypes) (allowed += allowed.empty() ? "" : ", ") += TraceMethodName(lanes);
+        PrintError(std::string(LanesVariable) + ": " + std::getenv(LanesVariable) + " is not offered; allowed: " +
+                   allowed + "; tracing in the widest lanes there are");
+    }
     if (parsed.options.help) {
         std::fputs(UsageText().c_str(), stdout);
         return WithStandardOutputClosed(0, true, streams);

@@ -394,9 +394,9 @@ inline Rgb TraceCulled(const Data& data, int px, int py, double x, double y, Tra
 // Four primary rays at once, one ray after another: the rays of four
 // neighbouring pixels of a row (or the same sample of each), all from the
 // eye and all in one screen tile, for the portable search. They walk the
-// tile's candidates together, and each ray keeps or drops its exact test's
-// result by NearestFromEye's own rules, so it ends with the hit it would
-// have found alone.
+// tile's candidates together, and each ray tests a candidate as
+// NearestFromEye does (TryObject), so it ends with the hit it would have
+// found alone.
 
 // The primary rays of the lanes in `lanes` (pixels px + i, py, one tile,
 // st[i].origin the eye): NearestFromEye for each. A lane leaves once the
@@ -404,7 +404,6 @@ inline Rgb TraceCulled(const Data& data, int px, int py, double x, double y, Tra
 inline void NearestFromEyeFour(const Data& data, TraceState* st, int px, int py, unsigned lanes,
                                std::int64_t* tests) {
     const int first = std::countr_zero(lanes);
-    const Vec3 eye = st[first].origin;
     const int tile = (py / data.tileHeight) * data.tileColumns + (px + first) / data.tileWidth;
     const std::uint16_t* item = data.tileLists.items.data() + data.tileLists.start[static_cast<std::size_t>(tile)];
     const std::uint16_t* end = data.tileLists.items.data() + data.tileLists.start[static_cast<std::size_t>(tile) + 1];
@@ -420,30 +419,8 @@ inline void NearestFromEyeFour(const Data& data, TraceState* st, int px, int py,
         if (py < rect.top || py > rect.bottom) continue;
         const int low = std::max(rect.left - px, 0), high = std::min(rect.right - px, 3);
         if (low > high) continue;
-        const PreparedObject& object = objects[*item];
-        const Vec3 o = eye - object.centre;
-        for (unsigned rest = lanes & ((2u << high) - 1) & ~((1u << low) - 1); rest != 0; rest &= rest - 1) {
-            TraceState& ray = st[std::countr_zero(rest)];
-            // As TryObject, from the eye's offset worked out once: an
-            // ellipsoid whose b is not below 0 is spared.
-            double t;
-            int axis = -1;
-            if (object.test == TestKind::Ellipsoid) {
-                if (!(EllipsoidSlope(o, object.size, ray.direction) < 0)) continue;
-                t = EllipsoidTestDistance(o, object.size, ray.direction, view.farDistance).t;
-            } else {
-                const BoxDistance hit = BoxTestDistance(o, object.size, ray.direction, view.farDistance);
-                t = hit.t;
-                axis = hit.axis;
-            }
-            Count(tests);
-            if (!Accepts(t, object.index, ray, view)) continue;
-            ray.nearest = t;
-            ray.hitObject = object.index;
-            ray.hitNormal = object.test == TestKind::Ellipsoid
-                                ? EllipsoidNormal(o, object.size, ray.direction, t)
-                                : BoxNormal({t, axis}, ray.direction, view.farDistance);
-        }
+        for (unsigned rest = lanes & ((2u << high) - 1) & ~((1u << low) - 1); rest != 0; rest &= rest - 1)
+            TryObject(objects[*item], st[std::countr_zero(rest)], view, true, tests);
     }
 }
 
@@ -527,7 +504,7 @@ inline void TracePacketLanes(const Data& data, int px, int py, const double* x, 
             TracePacketFromHits<L>(data, p, px, py, x, y, together, out, counts);
         },
         [&](int lane) {
-            out[lane] = TraceCulled<MeetQuadOf<typename L::Quads>>(data, px + lane, py, x[lane], y, counts);
+            out[lane] = TraceIn<L>(data, px + lane, py, x[lane], y, counts);
         });
 }
 
@@ -555,8 +532,7 @@ inline void TermsLanes(const Data& data, int px, int py, unsigned lanes, PixelTe
     for (int lane = 0; lane < W; ++lane) x[lane] = px + lane;
     auto alone = [&](int lane) {
         out[lane] = {};
-        TermsObserver observer(out[lane]);
-        TraceCulled<MeetQuadOf<typename L::Quads>>(data, px + lane, py, px + lane, py, nullptr, nullptr, observer);
+        TermsIn<L>(data, px + lane, py, out[lane]);
     };
     auto fromHits = [&](const RayPacket<L>& p, unsigned together) {
         LaneTerms<L> terms;

@@ -110,10 +110,19 @@ bool MethodAvailable(TraceMethod method) {
     return false;
 }
 
+TraceMethod WidestAvailable(TraceMethod asked) {
+    bool reached = asked == TraceMethod::Fastest;
+    for (TraceMethod method : LaneTypes) {
+        reached = reached || method == asked;
+        if (reached && MethodAvailable(method)) return method;
+    }
+    return TraceMethod::Portable;
+}
+
 std::optional<TraceMethod> LanesFromEnvironment() {
     const char* value = std::getenv(LanesVariable);
     if (value == nullptr || *value == '\0') return TraceMethod::Fastest;
-    for (TraceMethod method : {TraceMethod::Avx512, TraceMethod::Avx2, TraceMethod::Portable})
+    for (TraceMethod method : LaneTypes)
         if (std::strcmp(value, TraceMethodName(method)) == 0) return method;
     return std::nullopt;
 }

@@ -45,9 +45,15 @@ enum class TraceMethod {
     Plain,     // every switched-on object in index order, as TracePixel does
 };
 
+// The lane types, widest first.
+inline constexpr TraceMethod LaneTypes[] = {TraceMethod::Avx512, TraceMethod::Avx2, TraceMethod::Portable};
+
 // Whether this build and processor can trace with `method`. A scene asked
 // for lanes they cannot take traces with the widest ones below.
 bool MethodAvailable(TraceMethod method);
+// The widest lane type this build and processor have that is no wider than
+// `asked` (a lane type, or Fastest for any).
+TraceMethod WidestAvailable(TraceMethod asked);
 
 // "fastest", "avx512", "avx2", "portable" or "plain".
 const char* TraceMethodName(TraceMethod method);

@@ -82,21 +82,13 @@ void ChooseSearch(Data& data, TraceMethod method) {
     // TESSARO_LANES lets whole runs of each lane type be compared on one
     // machine; where it names none of them, the widest are taken.
     if (method == TraceMethod::Fastest) method = LanesFromEnvironment().value_or(TraceMethod::Fastest);
-    if (method == TraceMethod::Fastest) method = TraceMethod::Avx512;
+    data.method = WidestAvailable(method);
     SearchEntries entries{TracePortable, TraceRowPortable, TermsPortable, TermsRowOneByOne};
-    data.method = TraceMethod::Portable;
 #ifdef TESSARO_AVX512_PATH
-    if (method == TraceMethod::Avx512 && MethodAvailable(TraceMethod::Avx512)) {
-        entries = Avx512Search();
-        data.method = TraceMethod::Avx512;
-    }
+    if (data.method == TraceMethod::Avx512) entries = Avx512Search();
 #endif
 #ifdef TESSARO_AVX2_PATH
-    if ((method == TraceMethod::Avx512 || method == TraceMethod::Avx2) && data.method == TraceMethod::Portable &&
-        MethodAvailable(TraceMethod::Avx2)) {
-        entries = Avx2Search();
-        data.method = TraceMethod::Avx2;
-    }
+    if (data.method == TraceMethod::Avx2) entries = Avx2Search();
 #endif
     data.trace = entries.trace;
     data.traceRow = entries.traceRow;

@@ -23,8 +23,9 @@ namespace tessaro::test {
 // portable one and the plain one.
 inline std::vector<TraceMethod> Methods() {
     std::vector<TraceMethod> methods;
-    for (TraceMethod method : {TraceMethod::Avx512, TraceMethod::Avx2, TraceMethod::Portable, TraceMethod::Plain})
+    for (TraceMethod method : LaneTypes)
         if (MethodAvailable(method)) methods.push_back(method);
+    methods.push_back(TraceMethod::Plain);
     return methods;
 }
 
